@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "io/file_system.h"
+#include "io/full_name.h"
+#include "io/text_file.h"
+
+namespace feldo {
+
+// The open text files of the run, by file number 1 to 255.
+class FileTable {
+ public:
+  static constexpr int kMaxFileNumber = 255;
+
+  explicit FileTable(FileSystem& fs);
+  ~FileTable();
+
+  // Raise the failures of opening: 52, 53, 55, 64, 67, 68, 70, 75, 76, ...
+  TextFile& openForReading(const TypedName& name, int number);
+  TextFile& openForWriting(const TypedName& name, int number);
+  // Writes out and closes every open file, in file-number order. A file
+  // whose close raises stays in the table unless the failure closed it.
+  void closeAll();
+
+ private:
+  FileSystem& fs_;
+  std::array<std::unique_ptr<TextFile>, kMaxFileNumber + 1> files_;
+};
+
+}  // namespace feldo

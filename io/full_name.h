@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "io/file_system.h"
+
+namespace feldo {
+
+// A name as the system holds it (letters a to z upper-cased) beside the
+// spelling the user typed; both have the same length.
+struct TypedName {
+  std::string text;
+  std::string typed;
+};
+
+// A name made absolute and checked: `text` is the upper-cased full name that
+// decides whether two names are the same file, `path` the on-disk path to
+// open, spelled as the directory entries are (or as typed where none is).
+struct FullName {
+  std::string text;
+  std::string path;
+};
+
+// Builds the full name; raises 52 (empty), 64 (a rule of the name broken)
+// or 68 (a device prefix, a drive letter, an unreadable current directory).
+FullName buildFullName(const TypedName& name, FileSystem& fs);
+
+}  // namespace feldo
