@@ -12,7 +12,7 @@ struct Interrupted {
 void requestInterrupt(int signal);
 // The signal recorded by requestInterrupt, or 0.
 int pendingInterrupt();
-// Raises Interrupted when a signal was recorded. Blocking transfers call it
+// Raises Interrupted, once, when a signal was recorded. Blocking transfers call it
 // when a system call was interrupted; the conversion calls it once a line.
 void checkInterrupt();
 

@@ -1,0 +1,130 @@
+#include "app/run_sequence.h"
+
+#include <string>
+
+#include "app/command_line.h"
+#include "convert/file_list_converter.h"
+#include "convert/progress_indicator.h"
+
+namespace feldo {
+
+namespace {
+
+constexpr int kFileListNumber = 1;
+constexpr int kCatalogNumber = 2;
+
+constexpr int kBrightWhite = 15;
+constexpr int kLightCyan = 11;
+constexpr int kLightBlue = 9;
+constexpr int kLightGrey = 7;
+
+constexpr const char* kTitle = "Feldoplex! v1.0";
+constexpr const char* kPurpose =
+    "- Converts a TriBBS binary file list to catalog format, for 3vuDuvadev";
+constexpr const char* kNotice = "Free software: copy it, share it, enjoy it";
+
+constexpr const char* kUsage[] = {
+    "Syntax:",
+    "        FELDO filelist catalog",
+    "",
+    "              where \"filelist\" is the name of the TriBBS file list",
+    "                 and \"catalog\" is the name of your catalog.",
+    "",
+    "If \"filelist\" isn't specified, FILES.LST is assumed. Enter FELDO alone for help.",
+    "",
+};
+
+constexpr const char* kModuleName = "FELDO";
+constexpr const char* kKeyPrompt = "Hit any key to return to system";
+
+// Runs a step of an ending that must not stop the steps after it.
+template <typename Step>
+void bestEffort(Step step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+RunSequence::RunSequence(Console& console, FileTable& files) : console_(console), files_(files) {}
+
+int RunSequence::run(std::string_view commandTail) {
+  try {
+    printBanner();
+    int status = kExitNormal;
+    try {
+      runTrapped(commandTail);
+    } catch (const Failure&) {
+      // The trap: the usage screen, from wherever the failure left the screen.
+      showUsage();
+      status = kExitFailure;
+    }
+    ending();
+    return status;
+  } catch (const Failure& failure) {
+    return endUncaught(failure);
+  } catch (const Interrupted& interrupted) {
+    return endInterrupted(interrupted);
+  }
+}
+
+void RunSequence::printBanner() {
+  console_.setColor(kBrightWhite);
+  console_.printItem("", ItemEnd::lineEnd);
+  console_.printItem(kTitle, ItemEnd::lineEnd);
+  console_.setColor(kLightCyan);
+  console_.printItem(kPurpose, ItemEnd::lineEnd);
+  console_.setColor(kLightBlue);
+  console_.printItem(kNotice, ItemEnd::lineEnd);
+  console_.printItem("", ItemEnd::lineEnd);
+}
+
+void RunSequence::runTrapped(std::string_view commandTail) {
+  const CommandLine commandLine(commandTail);
+  if (commandLine.empty()) {
+    showUsage();
+    return;
+  }
+  const CommandLine::Names names = commandLine.split();
+  TextFile& fileList = files_.openForReading(names.fileList, kFileListNumber);
+  TextFile& catalog = files_.openForWriting(names.catalog, kCatalogNumber);
+  ProgressIndicator progress(console_);
+  progress.start();
+  FileListConverter converter;
+  converter.convert(fileList, catalog, &progress);
+  files_.closeAll();
+  progress.finish();
+}
+
+void RunSequence::showUsage() {
+  console_.setColor(kLightGrey);
+  for (const char* line : kUsage) console_.printItem(line, ItemEnd::lineEnd);
+}
+
+void RunSequence::ending() {
+  files_.closeAll();
+  console_.restoreCursor();
+}
+
+int RunSequence::endUncaught(const Failure& failure) {
+  bestEffort([&] {
+    console_.startLine();
+    const std::string message =
+        std::string(failure.text()) + " in module " + kModuleName + " at " + failure.place();
+    console_.printItem(message, ItemEnd::lineEnd);
+    console_.promptForKey(kKeyPrompt);
+  });
+  bestEffort([&] { files_.closeAll(); });
+  bestEffort([&] { console_.restoreCursor(); });
+  return kExitFailure;
+}
+
+int RunSequence::endInterrupted(const Interrupted& interrupted) {
+  bestEffort([&] { files_.closeAll(); });
+  bestEffort([&] { console_.restoreCursor(); });
+  return kExitSignalBase + interrupted.signal;
+}
+
+}  // namespace feldo

@@ -1,0 +1,41 @@
+#include "convert/file_list_converter.h"
+
+#include "io/interrupt.h"
+
+namespace feldo {
+
+namespace {
+
+constexpr size_t kNameFieldLength = 12;
+constexpr size_t kDescriptionColumn = 35;
+constexpr char kNameLineMark[] = "- ";
+constexpr char kTextLineIndent[] = "  ";
+
+std::string_view descriptionOf(std::string_view line) {
+  return line.size() < kDescriptionColumn ? std::string_view() : line.substr(kDescriptionColumn - 1);
+}
+
+}  // namespace
+
+void FileListConverter::convert(TextFile& fileList, TextFile& catalog,
+                                ProgressIndicator* progress) {
+  for (;;) {
+    checkInterrupt();  // between lines, so the catalog holds whole lines
+    if (progress != nullptr) progress->drawStar();
+    const std::string_view line = fileList.readLine();
+    const bool entryLine = line.empty() || line[0] != ' ';
+    entryText_.assign(entryLine ? kNameLineMark : kTextLineIndent);
+    entryText_.append(descriptionOf(line));
+    if (entryLine) {
+      catalog.printItem("", ItemEnd::lineEnd);
+      catalog.printItem(line.substr(0, kNameFieldLength), ItemEnd::zoneSeparator);
+    } else {
+      catalog.printItem("", ItemEnd::zoneSeparator);
+    }
+    catalog.printItem(entryText_, ItemEnd::lineEnd);
+    if (progress != nullptr) progress->advance();
+    if (fileList.atEnd()) return;
+  }
+}
+
+}  // namespace feldo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "io/console_device.h"
+#include "io/item_end.h"
+#include "io/terminal_screen.h"
+
+namespace feldo {
+
+// The screen channel: a PC-style text screen with a print position (whose
+// column may stand one past the last), a text window of every row but the
+// last, colours and a hidden cursor, realised on the terminal through a model
+// of its cells sent in coalesced frames. When standard output is not such a
+// terminal, the console's text goes to standard output as CR LF lines.
+class Console {
+ public:
+  explicit Console(ConsoleDevice& device);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Foreground 0 to 31 (16 to 31 blink); raises 5 above 31.
+  void setColor(int foreground);
+  // Raises 5 for a row or column off the screen, or a visibility not 0 or 1.
+  void setCursor(int row, int column);
+  void setCursor(int row, int column, int visible);
+  // The row on which the next character will appear.
+  int cursorRow() const;
+  // The text at the print position, then the item end.
+  void printItem(std::string_view text, ItemEnd end);
+
+  // Starts a new line unless the print position is at the start of one.
+  void startLine();
+  // When standard input is this console too: an empty line, then `prompt`;
+  // waits for one key and ends the line.
+  void promptForKey(std::string_view prompt);
+  // Sends the pending frame now.
+  void present();
+  // Gives the terminal back: the last frame, the whole screen as the scroll
+  // region, default colours, the cursor shown at the print position. Ends
+  // the console's use; later calls do nothing.
+  void restoreCursor();
+
+  bool isScreen() const { return screen_ != nullptr; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // The model of the terminal's cells; only in screen mode.
+  const TerminalScreen& screen() const { return *screen_; }
+
+ private:
+  long long columnCounter() const;
+  void beginOutput();
+  void writeBytes(const char* bytes, size_t count);
+  void lineEnd();
+  void scrollWindow();
+  void flushStandardOutput();
+
+  ConsoleDevice& device_;
+  std::unique_ptr<TerminalScreen> screen_;  // null in standard-output mode
+  volatile std::sig_atomic_t* frameDue_ = nullptr;
+  int rows_ = 25;
+  int columns_ = 80;
+  int windowBottom_ = 24;
+  int row_ = 1;
+  int column_ = 1;  // columns_ + 1 just after the last column was written
+  std::uint8_t attribute_ = 7;
+  long long standardOutputColumn_ = 0;
+  bool started_ = false;
+  bool scrollPendingAtStart_ = false;
+  bool cursorVisible_ = false;
+  bool restored_ = false;
+  std::string pending_;  // bytes waiting for the next write to standard output
+};
+
+}  // namespace feldo

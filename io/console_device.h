@@ -1,0 +1,48 @@
+#pragma once
+
+#include <csignal>
+#include <optional>
+#include <string_view>
+
+namespace feldo {
+
+// The platform's side of the console: where its bytes go, and what the
+// terminal on standard output is like when the program starts.
+class ConsoleDevice {
+ public:
+  // A terminal that takes escape sequences: its size and where its cursor
+  // stood at the start (1-based).
+  struct Terminal {
+    int rows = 25;
+    int columns = 80;
+    int cursorRow = 25;
+    int cursorColumn = 1;
+  };
+
+  virtual ~ConsoleDevice() = default;
+
+  // Learns, once, whether standard output is such a terminal. Nothing means
+  // standard-output mode: a file, a pipe, or a terminal that cannot take
+  // escape sequences.
+  virtual std::optional<Terminal> openScreen() = 0;
+
+  // Sends bytes to standard output, all of them; raises a Failure when the
+  // output refuses them.
+  virtual void write(std::string_view bytes) = 0;
+
+  // A flag that is raised, asynchronously, whenever the screen is due for a
+  // new frame; the console lowers it when it sends one. Checking it costs a
+  // load, so the console may look at it on every print.
+  virtual volatile std::sig_atomic_t* frameDueFlag() = 0;
+
+  // Whether standard input is the same console (a key can be waited for).
+  virtual bool inputIsConsole() = 0;
+  // Pauses briefly, discards keys already typed and waits for one key.
+  virtual void waitForKey() = 0;
+
+  // Ends the console's use of the terminal: stops the frame clock and throws
+  // away late answers to the start-up questions.
+  virtual void release() = 0;
+};
+
+}  // namespace feldo

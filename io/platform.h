@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "io/console_device.h"
+#include "io/file_system.h"
+
+namespace feldo {
+
+// What the program takes from the platform it runs on; each backend
+// (io/posix, ...) implements these.
+
+// The bytes typed after the program's name, blanks included.
+std::string commandTail(int argc, char** argv);
+
+// Arranges that an interrupt (Ctrl-C, a request to terminate, the terminal
+// hanging up) is recorded for checkInterrupt() instead of killing the
+// program outright, and that a closed pipe is reported as a failed write.
+void installInterruptHandlers();
+
+std::unique_ptr<ConsoleDevice> makeConsoleDevice();
+std::unique_ptr<FileSystem> makeFileSystem();
+
+}  // namespace feldo

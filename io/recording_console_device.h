@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "io/console_device.h"
+#include "io/failure.h"
+
+namespace feldo {
+
+// A console device for tests: a terminal of a chosen size and starting
+// cursor (or none, for standard-output mode) that records every write.
+class RecordingConsoleDevice : public ConsoleDevice {
+ public:
+  // Standard-output mode.
+  RecordingConsoleDevice() = default;
+  explicit RecordingConsoleDevice(Terminal terminal) : terminal_(terminal) {}
+
+  std::optional<Terminal> openScreen() override { return terminal_; }
+  void write(std::string_view bytes) override {
+    if (refuseWrites) throw Failure(kDeviceIoError, "write");
+    output.append(bytes);
+    ++writes;
+  }
+  volatile std::sig_atomic_t* frameDueFlag() override { return &frameDue; }
+  bool inputIsConsole() override { return false; }
+  void waitForKey() override {}
+  void release() override { ++releases; }
+
+  std::string output;
+  int writes = 0;
+  int releases = 0;
+  bool refuseWrites = false;
+  volatile std::sig_atomic_t frameDue = 0;
+
+ private:
+  std::optional<Terminal> terminal_;
+};
+
+}  // namespace feldo

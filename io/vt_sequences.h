@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace feldo {
+
+// The escape sequences (VT100 / ECMA-48) the console sends, by name.
+namespace vt {
+
+constexpr const char* kHideCursor = "\x1b[?25l";
+constexpr const char* kShowCursor = "\x1b[?25h";
+constexpr const char* kResetAttributes = "\x1b[0m";
+// Also homes the cursor, so a cursor move must follow.
+constexpr const char* kResetScrollRegion = "\x1b[r";
+
+// Cursor to (row, column), 1-based.
+void appendMoveCursor(std::string& out, int row, int column);
+// Rows top to bottom scroll; the rest of the screen stays. Homes the cursor.
+void appendSetScrollRegion(std::string& out, int top, int bottom);
+// The colours of a PC attribute byte: foreground in bits 0-3, background
+// in bits 4-6, blinking in bit 7.
+void appendAttribute(std::string& out, std::uint8_t attribute);
+
+// The terminal's colour index (ANSI order: red is 1, blue 4) of a PC colour
+// index (blue is 1, red 4); bit 3, the bright half, stays where it is.
+int terminalColor(int pcColor);
+
+}  // namespace vt
+}  // namespace feldo
