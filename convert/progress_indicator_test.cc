@@ -1,0 +1,126 @@
+#include "convert/progress_indicator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io/recording_console_device.h"
+
+namespace feldo {
+namespace {
+
+// A 25 by 80 screen with the cursor in column 1 of `row`.
+class ProgressIndicatorTest : public ::testing::Test {
+ protected:
+  explicit ProgressIndicatorTest(int row = 6) : device_({25, 80, row, 1}), console_(device_) {}
+
+  char at(int row, int column) const {
+    const TerminalScreen::Cell& cell = console_.screen().cell(row, column);
+    return cell.known ? cell.character : '.';
+  }
+  std::string columns(int row, int first, int last) const {
+    std::string text;
+    for (int c = first; c <= last; ++c) text += at(row, c);
+    return text;
+  }
+  // Where the star stands on the row, 0 when there is none.
+  int starColumn(int row) const {
+    for (int c = 1; c <= 80; ++c) {
+      if (at(row, c) == '*') return c;
+    }
+    return 0;
+  }
+
+  RecordingConsoleDevice device_;
+  Console console_;
+};
+
+TEST_F(ProgressIndicatorTest, StarStepsThroughColumns12To17AndWraps) {
+  ProgressIndicator progress(console_);
+  progress.start();
+  ASSERT_EQ(progress.spinnerRow(), 6);
+  EXPECT_EQ(columns(6, 1, 10), " working  ");
+  EXPECT_EQ(console_.screen().cell(6, 2).attribute, 12);
+
+  for (int pass = 1; pass <= 13; ++pass) {
+    const int column = 12 + (pass - 1) % 6;
+    EXPECT_EQ(progress.spinnerColumn(), column - 1) << "pass " << pass;
+    progress.drawStar();
+    EXPECT_EQ(starColumn(6), column) << "pass " << pass;
+    EXPECT_EQ(at(6, 11), ' ') << "pass " << pass;
+    EXPECT_EQ(console_.screen().cell(6, column).attribute, 12);
+    progress.advance();
+    if (pass % 6 == 0) {
+      EXPECT_EQ(starColumn(6), 0) << "the sixth pass blanks its own star";
+      EXPECT_EQ(columns(6, 17, 49), std::string(33, ' '));
+      EXPECT_EQ(at(6, 50), '.');
+    }
+    EXPECT_EQ(progress.spinnerRow(), 6);
+    EXPECT_EQ(console_.cursorRow(), 7);
+  }
+}
+
+TEST_F(ProgressIndicatorTest, FinishWritesTheCompletionLineOverTheRow) {
+  ProgressIndicator progress(console_);
+  progress.start();
+  progress.drawStar();
+  progress.advance();
+  progress.finish();
+  EXPECT_EQ(columns(6, 1, 33), "   Done!                         ");
+  EXPECT_EQ(console_.screen().cell(6, 4).attribute, 10);
+  EXPECT_EQ(at(7, 1), '.') << "the row between is not written";
+  EXPECT_EQ(console_.cursorRow(), 8);
+}
+
+TEST_F(ProgressIndicatorTest, TextLeftOnTheRowGivesWayOnlyWhereTheDisplayWrites) {
+  console_.setCursor(6, 1);
+  console_.printItem(std::string(80, 'x'), ItemEnd::lineEnd);
+  console_.setCursor(6, 1);
+  ProgressIndicator progress(console_);
+  progress.start();
+  for (int pass = 1; pass <= 6; ++pass) {
+    progress.drawStar();
+    progress.advance();
+  }
+  progress.finish();
+  EXPECT_EQ(columns(6, 1, 49), "   Done!" + std::string(41, ' '));
+  EXPECT_EQ(columns(6, 50, 80), std::string(31, 'x'));
+}
+
+class ProgressOnBottomRowTest : public ProgressIndicatorTest {
+ protected:
+  ProgressOnBottomRowTest() : ProgressIndicatorTest(24) {}
+};
+
+TEST_F(ProgressOnBottomRowTest, LabelOnTheBottomRowScrollsOnceAndStaysPut) {
+  ProgressIndicator progress(console_);
+  progress.start();
+  EXPECT_EQ(progress.spinnerRow(), 23);
+  EXPECT_EQ(columns(23, 1, 10), " working  ");
+  for (int pass = 1; pass <= 20; ++pass) {
+    progress.drawStar();
+    progress.advance();
+    ASSERT_EQ(progress.spinnerRow(), 23) << "nothing scrolls during the conversion";
+  }
+  progress.finish();
+  // The final line end scrolls once more: the completion line stands two rows above.
+  EXPECT_EQ(columns(22, 1, 8), "   Done!");
+  EXPECT_EQ(console_.cursorRow(), 24);
+}
+
+TEST(ProgressStandardOutputTest, LabelAndCompletionLineOnceEachAndNothingPerLine) {
+  RecordingConsoleDevice device;  // standard output is not a screen
+  Console console(device);
+  ProgressIndicator progress(console);
+  progress.start();
+  for (int pass = 0; pass < 1000; ++pass) {
+    progress.drawStar();
+    progress.advance();
+  }
+  progress.finish();
+  console.restoreCursor();
+  EXPECT_EQ(device.output, " working  \r\n   Done!                         \r\n\r\n");
+}
+
+}  // namespace
+}  // namespace feldo
