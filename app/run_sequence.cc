@@ -79,6 +79,8 @@ void RunSequence::printBanner() {
   console_.setColor(kLightBlue);
   console_.printItem(kNotice, ItemEnd::lineEnd);
   console_.printItem("", ItemEnd::lineEnd);
+  // Opening a file can wait (a pipe with no writer yet): show the banner first.
+  console_.present();
 }
 
 void RunSequence::runTrapped(std::string_view commandTail) {

@@ -27,6 +27,8 @@ void ProgressIndicator::start() {
   // The label's line end left the print position on the row below it, or
   // scrolled the window so that the label stands just above it.
   spinnerRow_ = console_.cursorRow() - 1;
+  // The first read can wait (a slow pipe): show the label before it.
+  console_.present();
 }
 
 void ProgressIndicator::drawStar() {

@@ -30,7 +30,8 @@ class FileHandle {
   // Up to `size` bytes; 0 at the end of the file.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
   // Returns how many bytes the file took: fewer than `size` only when the
-  // disk is full (the caller raises 61 then).
+  // disk is full (the caller raises 61 then), or when a transfer to a
+  // character device failed (57).
   virtual std::size_t write(const char* data, std::size_t size) = 0;
   // Cuts the file to length 0.
   virtual void truncate() = 0;

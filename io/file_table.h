@@ -19,12 +19,18 @@ class FileTable {
 
   // Raise the failures of opening: 52, 53, 55, 64, 67, 68, 70, 75, 76, ...
   TextFile& openForReading(const TypedName& name, int number);
+  // Also raises 55 when the name, or the file it opens, is that of an open
+  // disk file; that file is then left untouched.
   TextFile& openForWriting(const TypedName& name, int number);
   // Writes out and closes every open file, in file-number order. A file
   // whose close raises stays in the table unless the failure closed it.
   void closeAll();
 
  private:
+  // Raises 52 for a number outside 1 to 255, 55 for one in use.
+  void checkNumberIsFree(int number, const char* place) const;
+  TextFile& install(int number, std::unique_ptr<TextFile> file);
+
   FileSystem& fs_;
   std::array<std::unique_ptr<TextFile>, kMaxFileNumber + 1> files_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "io/file_system.h"
 
@@ -21,8 +23,16 @@ struct FullName {
   std::string path;
 };
 
-// Builds the full name; raises 52 (empty), 64 (a rule of the name broken)
-// or 68 (a device prefix, a drive letter, an unreadable current directory).
+// Builds the full name from the typed spelling; raises 52 (empty), 64 (a
+// rule of the name broken, or longer than longestFullName()) or 68 (a device
+// prefix, a drive letter, an unreadable current directory).
 FullName buildFullName(const TypedName& name, FileSystem& fs);
+
+// The longest full name, in bytes, that the platform can open.
+std::size_t longestFullName();
+
+// How a name part is matched to a directory entry: letters a to z match
+// their capitals; every other byte only itself.
+bool sameIgnoringLetterCase(std::string_view a, std::string_view b);
 
 }  // namespace feldo

@@ -1,0 +1,79 @@
+#include "io/file_table.h"
+
+#include <utility>
+
+#include "io/failure.h"
+
+namespace feldo {
+
+namespace {
+
+bool isOpenDiskFile(const std::unique_ptr<TextFile>& file) {
+  return file && file->isOpen() && !file->isCharacterDevice();
+}
+
+}  // namespace
+
+FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
+
+FileTable::~FileTable() = default;
+
+TextFile& FileTable::openForReading(const TypedName& name, int number) {
+  static constexpr const char* kPlace = "openForReading";
+  const FullName fullName = buildFullName(name, fs_);
+  checkNumberIsFree(number, kPlace);
+  std::unique_ptr<FileHandle> handle = fs_.openForReading(fullName.path);
+  return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::reading,
+                                                    fullName.text));
+}
+
+TextFile& FileTable::openForWriting(const TypedName& name, int number) {
+  static constexpr const char* kPlace = "openForWriting";
+  const FullName fullName = buildFullName(name, fs_);
+  checkNumberIsFree(number, kPlace);
+  for (const auto& file : files_) {
+    if (isOpenDiskFile(file) && file->fullName() == fullName.text) {
+      throw Failure(kFileAlreadyOpen, kPlace);
+    }
+  }
+  std::unique_ptr<FileHandle> handle = fs_.openForWriting(fullName.path);
+  // Another name for an open file (a link, a symbolic link) shows only once
+  // it is open; it has not been cut yet, so closing it again loses nothing.
+  for (const auto& file : files_) {
+    if (isOpenDiskFile(file) && file->identity() == handle->identity()) {
+      try {
+        handle->close();
+      } catch (const Failure&) {
+        // Nothing was written through it; the refusal to open is what counts.
+      }
+      throw Failure(kFileAlreadyOpen, kPlace);
+    }
+  }
+  return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::writing,
+                                                    fullName.text));
+}
+
+void FileTable::closeAll() {
+  for (std::unique_ptr<TextFile>& file : files_) {
+    if (!file) continue;
+    // A close that raises leaves the file here; if the failure closed it, it
+    // no longer counts as open and goes at the next closeAll.
+    file->close();
+    file.reset();
+  }
+}
+
+void FileTable::checkNumberIsFree(int number, const char* place) const {
+  if (number < 1 || number > kMaxFileNumber) throw Failure(kBadFileNameOrNumber, place);
+  // A file that a short write closed has left the table already.
+  const std::unique_ptr<TextFile>& file = files_[static_cast<std::size_t>(number)];
+  if (file && file->isOpen()) throw Failure(kFileAlreadyOpen, place);
+}
+
+TextFile& FileTable::install(int number, std::unique_ptr<TextFile> file) {
+  std::unique_ptr<TextFile>& slot = files_[static_cast<std::size_t>(number)];
+  slot = std::move(file);
+  return *slot;
+}
+
+}  // namespace feldo

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace feldo {
+
+// What the failed system call was doing; it decides the failure number of
+// an error the table below has no row for.
+enum class FileOperation { openForReading, openForWriting, transfer };
+
+// The one table from an errno value to a failure number. An error without a
+// row gets the operation's default: 53 for opening for reading, 67 for
+// opening for writing, 57 for a transfer. ENOENT gives 53 here; telling a
+// missing directory (76) from a missing file needs the name, which the
+// caller has.
+int failureNumberForErrno(int error, FileOperation operation);
+
+}  // namespace feldo

@@ -1,0 +1,204 @@
+#include "io/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "io/failure.h"
+#include "io/full_name.h"
+#include "io/interrupt.h"
+#include "io/posix/posix_errors.h"
+
+namespace feldo {
+
+namespace {
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
+constexpr mode_t kCreationMode = 0666;  // narrowed by the umask
+
+// Runs a system call again when a signal interrupted it, unless the signal
+// asks the run to end.
+template <typename Call>
+auto retryOnInterrupt(Call call) {
+  while (true) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+    checkInterrupt();
+  }
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string entryPath(const std::string& directory, const std::string& part) {
+  return directory == "/" ? "/" + part : directory + "/" + part;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Failure openingFailure(int error, const std::string& path, FileOperation operation,
+                       const char* place) {
+  if (error == ENOENT && !isDirectory(parentOf(path))) return Failure(kPathNotFound, place);
+  return Failure(failureNumberForErrno(error, operation), place);
+}
+
+class PosixFileHandle : public FileHandle {
+ public:
+  PosixFileHandle(int fd, const struct stat& status)
+      : fd_(fd),
+        characterDevice_(S_ISCHR(status.st_mode)),
+        regularFile_(S_ISREG(status.st_mode)),
+        identity_{static_cast<std::uint64_t>(status.st_dev),
+                  static_cast<std::uint64_t>(status.st_ino)} {}
+  ~PosixFileHandle() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFileHandle(const PosixFileHandle&) = delete;
+  PosixFileHandle& operator=(const PosixFileHandle&) = delete;
+
+  bool isCharacterDevice() const override { return characterDevice_; }
+  FileIdentity identity() const override { return identity_; }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const ssize_t count = retryOnInterrupt([&] { return ::read(fd_, buffer, size); });
+    if (count < 0) throw Failure(transferFailure(errno), "read");
+    return static_cast<std::size_t>(count);
+  }
+
+  // Hands the rest to the system again after a partial write, until it
+  // reports why it takes no more.
+  std::size_t write(const char* data, std::size_t size) override {
+    std::size_t taken = 0;
+    while (taken < size) {
+      const ssize_t count = ::write(fd_, data + taken, size - taken);
+      if (count > 0) {
+        taken += static_cast<std::size_t>(count);
+        continue;
+      }
+      if (count == 0) return taken;
+      const int error = errno;
+      if (error == EINTR) {
+        checkInterrupt();
+        continue;
+      }
+      const int number = transferFailure(error);
+      // The caller raises 61, or 57 for a device, and closes the file.
+      if (characterDevice_ || number == kDiskFull) return taken;
+      throw Failure(number, "write");
+    }
+    return taken;
+  }
+
+  // Only a regular file has a length to cut; a FIFO or a device has none.
+  void truncate() override {
+    if (!regularFile_) return;
+    if (retryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) {
+      throw Failure(transferFailure(errno), "truncate");
+    }
+  }
+
+  // The descriptor is released even when close reports an error, so it is
+  // never closed twice; EINTR leaves nothing to retry.
+  void close() override {
+    if (fd_ < 0) return;
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
+      throw Failure(transferFailure(errno), "close");
+    }
+  }
+
+ private:
+  int transferFailure(int error) const {
+    return characterDevice_ ? kDeviceIoError
+                            : failureNumberForErrno(error, FileOperation::transfer);
+  }
+
+  int fd_;
+  const bool characterDevice_;
+  const bool regularFile_;
+  const FileIdentity identity_;
+};
+
+// Takes over an open descriptor; a directory is refused, as no text file
+// can be read from or written to it.
+std::unique_ptr<FileHandle> handleFor(int fd, FileOperation operation, const char* place) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw Failure(failureNumberForErrno(error, operation), place);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    throw Failure(kPathFileAccessError, place);
+  }
+  return std::make_unique<PosixFileHandle>(fd, status);
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+}  // namespace
+
+std::optional<std::string> PosixFileSystem::currentDirectory() {
+  std::string directory(256, '\0');
+  while (::getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  // Linux reports a directory outside the process's root as "(unreachable)/...".
+  if (directory.empty() || directory.front() != '/') return std::nullopt;
+  return directory;
+}
+
+std::optional<std::string> PosixFileSystem::findEntry(const std::string& directory,
+                                                      const std::string& part) {
+  struct stat status;
+  if (::lstat(entryPath(directory, part).c_str(), &status) == 0) return part;
+  std::unique_ptr<DIR, DirectoryCloser> entries(::opendir(directory.c_str()));
+  if (!entries) return std::nullopt;
+  std::optional<std::string> first;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (sameIgnoringLetterCase(name, part) && (!first || name < *first)) first = std::string(name);
+  }
+  return first;
+}
+
+std::unique_ptr<FileHandle> PosixFileSystem::openForReading(const std::string& path) {
+  static constexpr const char* kPlace = "openForReading";
+  const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | kOpenFlags); });
+  if (fd < 0) throw openingFailure(errno, path, FileOperation::openForReading, kPlace);
+  return handleFor(fd, FileOperation::openForReading, kPlace);
+}
+
+std::unique_ptr<FileHandle> PosixFileSystem::openForWriting(const std::string& path) {
+  static constexpr const char* kPlace = "openForWriting";
+  constexpr FileOperation kOperation = FileOperation::openForWriting;
+  // A second round covers a file that another program made between the two opens.
+  for (int round = 0;; ++round) {
+    int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | kOpenFlags); });
+    if (fd >= 0) return handleFor(fd, kOperation, kPlace);
+    if (errno != ENOENT) throw openingFailure(errno, path, kOperation, kPlace);
+    fd = retryOnInterrupt([&] {
+      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kCreationMode);
+    });
+    if (fd >= 0) return handleFor(fd, kOperation, kPlace);
+    if (errno != EEXIST || round == 1) throw openingFailure(errno, path, kOperation, kPlace);
+  }
+}
+
+}  // namespace feldo

@@ -1,0 +1,248 @@
+#include "io/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "io/failure.h"
+#include "io/file_table.h"
+
+namespace feldo {
+namespace {
+
+namespace fsys = std::filesystem;
+
+constexpr const char* kListBytes = "ARCADE.ZIP\r\n README\r\n";
+
+TypedName typedName(const std::string& typed) {
+  std::string text = typed;
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return TypedName{text, typed};
+}
+
+template <typename Action>
+int failureOf(Action&& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+// Runs each test in a directory of its own, made afresh and removed after,
+// with every tmpfs mounted in it unmounted again.
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fsys::temp_directory_path() / "feldo-posix-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    directory_ = pattern;
+    previousDirectory_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(previousDirectory_, 0);
+    ASSERT_EQ(::chdir(directory_.c_str()), 0);
+  }
+
+  void TearDown() override {
+    files_.closeAll();
+    for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount) {
+      ::umount2(mount->c_str(), MNT_DETACH);
+    }
+    if (previousDirectory_ >= 0) {
+      EXPECT_EQ(::fchdir(previousDirectory_), 0);
+      ::close(previousDirectory_);
+    }
+    std::error_code ignored;
+    if (!directory_.empty()) fsys::remove_all(directory_, ignored);
+  }
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> entries() {
+    std::set<std::string> names;
+    for (const auto& entry : fsys::directory_iterator(directory_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // A tmpfs at `name` with `options`; false where mounting is not allowed.
+  bool mountTmpfs(const std::string& name, const char* options) {
+    fsys::create_directory(name);
+    const std::string target = directory_ + "/" + name;
+    if (::mount("tmpfs", target.c_str(), "tmpfs", 0, options) != 0) return false;
+    mounts_.push_back(target);
+    return true;
+  }
+  bool remountReadOnly(const std::string& name) {
+    const std::string target = directory_ + "/" + name;
+    return ::mount("tmpfs", target.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+  std::string directory_;
+  int previousDirectory_ = -1;
+  std::vector<std::string> mounts_;
+  PosixFileSystem fs_;
+  FileTable files_{fs_};
+};
+
+TEST_F(PosixFileSystemTest, OpeningFailures) {
+  fsys::create_directory("adir");
+  write("plain.txt", "x");
+  struct {
+    bool forWriting;
+    const char* name;
+    int failure;
+  } const cases[] = {
+      {false, "missing.lst", kFileNotFound}, {false, "nodir/x.lst", kPathNotFound},
+      {true, "nodir/x.txt", kPathNotFound},  {false, "plain.txt/x", kPathNotFound},
+      {true, "plain.txt/x", kPathNotFound},  {false, "adir", kPathFileAccessError},
+      {true, "adir", kPathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf([&] {
+                c.forWriting ? files_.openForWriting(typedName(c.name), 2)
+                             : files_.openForReading(typedName(c.name), 1);
+              }),
+              c.failure);
+  }
+  EXPECT_EQ(entries(), (std::set<std::string>{"adir", "plain.txt"}));
+}
+
+TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
+  write("FILES.LST", kListBytes);
+  fsys::create_directory("sub");
+  fsys::create_symlink("FILES.LST", "sym.lst");
+  fsys::create_hard_link("FILES.LST", "hard.lst");
+  fsys::create_directory_symlink(".", "here");
+  fsys::create_directory_symlink("..", "sub/up");
+  TextFile& list = files_.openForReading(TypedName{"files.lst", "files.lst"}, 1);
+  const char* const names[] = {"FILES.LST", "sub/../Files.lst", "sym.lst",
+                               "HARD.LST",  "here/files.lst",   "sub/up/files.lst"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName(name), 2); }), kFileAlreadyOpen);
+  }
+  EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
+  files_.closeAll();
+  EXPECT_EQ(read("FILES.LST"), kListBytes);
+}
+
+TEST_F(PosixFileSystemTest, NamesOpenWhateverTheirLetterCase) {
+  write("Files.Lst", "mixed\r\n");
+  write("FILES.LST", "upper\r\n");
+  write("files.LST", "other\r\n");
+  fsys::create_directory("Sub");
+  write("Sub/list.txt", "lower\r\n");
+  // An exact spelling wins; among the others the first in byte order.
+  EXPECT_EQ(files_.openForReading(TypedName{"files.lst", "files.lst"}, 1).readLine(), "upper");
+  EXPECT_EQ(files_.openForReading(typedName("Files.Lst"), 2).readLine(), "mixed");
+  EXPECT_EQ(files_.openForReading(typedName("SUB/LIST.TXT"), 3).readLine(), "lower");
+}
+
+TEST_F(PosixFileSystemTest, CatalogIsCreatedAsTypedOrWrittenUnderItsOwnSpelling) {
+  write("Report.Txt", "old");
+  files_.openForWriting(TypedName{"OUT.TXT", "out.txt"}, 2).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting(typedName("REPORT.TXT"), 3).printItem("new", ItemEnd::lineEnd);
+  files_.closeAll();
+  EXPECT_EQ(entries(), (std::set<std::string>{"Report.Txt", "out.txt"}));
+  EXPECT_EQ(read("out.txt"), "new\r\n");
+  EXPECT_EQ(read("Report.Txt"), "new\r\n");
+}
+
+TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
+  const mode_t previousMask = ::umask(027);
+  files_.openForWriting(typedName("out.txt"), 2);
+  ::umask(previousMask);
+  EXPECT_EQ(fsys::status("out.txt").permissions(), static_cast<fsys::perms>(0640));
+}
+
+TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
+  write("old.txt", "old content");
+  write("kept.txt", "old content");
+  TextFile& catalog = files_.openForWriting(typedName("old.txt"), 2);
+  catalog.printItem("new", ItemEnd::lineEnd);
+  EXPECT_EQ(read("old.txt"), "old content");
+  catalog.printItem(std::string(TextFile::kDiskBufferSize, 'x'), ItemEnd::lineEnd);
+  EXPECT_EQ(read("old.txt"), "new\r\n" + std::string(TextFile::kDiskBufferSize - 5, 'x'));
+  files_.openForWriting(typedName("kept.txt"), 3);
+  EXPECT_EQ(read("kept.txt"), "old content");
+  files_.closeAll();
+  EXPECT_EQ(read("kept.txt"), "");
+  EXPECT_EQ(read("old.txt"), "new\r\n" + std::string(TextFile::kDiskBufferSize, 'x') + "\r\n");
+}
+
+TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
+  TextFile& list = files_.openForReading(typedName("/dev/null"), 1);
+  EXPECT_TRUE(list.isCharacterDevice());
+  EXPECT_TRUE(list.atEnd());
+  EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
+  TextFile& catalog = files_.openForWriting(typedName("/dev/null"), 2);
+  catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
+  catalog.printItem("- Arcade games", ItemEnd::lineEnd);
+  files_.closeAll();
+}
+
+TEST_F(PosixFileSystemTest, FullDeviceAsCatalogFailsWith57AndCloses) {
+  if (!fsys::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  TextFile& catalog = files_.openForWriting(typedName("/dev/full"), 2);
+  EXPECT_EQ(failureOf([&] { catalog.printItem("x", ItemEnd::lineEnd); }), kDeviceIoError);
+  EXPECT_FALSE(catalog.isOpen());
+  files_.closeAll();
+}
+
+TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
+  if (!mountTmpfs("small", "size=64k")) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
+  }
+  TextFile& catalog = files_.openForWriting(typedName("small/out.txt"), 2);
+  std::string printed;
+  int failure = 0;
+  for (int line = 0; failure == 0 && printed.size() < 16 * TextFile::kDiskBufferSize; ++line) {
+    const std::string text = "line " + std::to_string(line) + std::string(90, '.');
+    failure = failureOf([&] { catalog.printItem(text, ItemEnd::lineEnd); });
+    printed += text + "\r\n";
+  }
+  EXPECT_EQ(failure, kDiskFull);
+  EXPECT_FALSE(catalog.isOpen());
+  files_.closeAll();
+  const std::string onDisk = read("small/out.txt");
+  EXPECT_GT(onDisk.size(), 0u);
+  EXPECT_LT(onDisk.size(), printed.size());
+  EXPECT_EQ(onDisk, printed.substr(0, onDisk.size()));
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyDiskRefusesTheCatalogWith70) {
+  if (!mountTmpfs("ro", "size=64k")) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
+  }
+  write("ro/existing.txt", "kept");
+  ASSERT_TRUE(remountReadOnly("ro")) << std::strerror(errno);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("ro/new.txt"), 2); }),
+            kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("ro/existing.txt"), 2); }),
+            kPermissionDenied);
+  EXPECT_EQ(files_.openForReading(typedName("ro/existing.txt"), 1).readLine(), "kept");
+}
+
+}  // namespace
+}  // namespace feldo

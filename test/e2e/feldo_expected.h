@@ -1,0 +1,121 @@
+#pragma once
+
+// What feldo shows, as the tests expect it: the texts of its lines with their
+// colours, how its program's PC colours appear on a terminal, and where lines
+// printed one after another end up on a screen whose text window is every row
+// but the last.
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The terminal colour index of a PC colour index: PC blue is 1 and red 4,
+// the terminal has them the other way round; the bright half stays.
+constexpr int TerminalColor(int pc) {
+  return ((pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2) + (pc & 8);
+}
+
+constexpr int kBrightWhite = TerminalColor(15);
+constexpr int kLightCyan = TerminalColor(11);
+constexpr int kLightBlue = TerminalColor(9);
+constexpr int kLightRed = TerminalColor(12);
+constexpr int kLightGreen = TerminalColor(10);
+constexpr int kLightGrey = TerminalColor(7);
+
+struct Line {
+  std::string text;
+  int color;  // terminal colour index of the text
+};
+
+inline std::vector<Line> BannerLines() {
+  return {
+      {"", kBrightWhite},
+      {"Feldoplex! v1.0", kBrightWhite},
+      {"- Converts a TriBBS binary file list to catalog format, for 3vuDuvadev", kLightCyan},
+      {"Free software: copy it, share it, enjoy it", kLightBlue},
+      {"", kLightBlue},
+  };
+}
+
+inline std::vector<Line> UsageLines() {
+  return {
+      {"Syntax:", kLightGrey},
+      {"        FELDO filelist catalog", kLightGrey},
+      {"", kLightGrey},
+      {"              where \"filelist\" is the name of the TriBBS file list", kLightGrey},
+      {"                 and \"catalog\" is the name of your catalog.", kLightGrey},
+      {"", kLightGrey},
+      {"If \"filelist\" isn't specified, FILES.LST is assumed. Enter FELDO alone for help.",
+       kLightGrey},
+      {"", kLightGrey},
+  };
+}
+
+inline const std::string kLabel = " working  ";
+inline const std::string kDone = "   Done!                         ";  // 33 characters
+
+inline std::vector<Line> Concat(std::vector<Line> a, const std::vector<Line>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Lines as standard output receives them: each text followed by CR LF.
+inline std::string AsStdout(const std::vector<Line>& lines) {
+  std::string out;
+  for (const Line& line : lines) out += line.text + "\r\n";
+  return out;
+}
+
+// Where lines printed one after another end up. The text window is rows 1 to
+// rows - 1: a line end on its bottom row scrolls it up by one; the last row
+// never moves. A start on the last row counts as a start on the row above it
+// after one scroll.
+class Flow {
+ public:
+  Flow(int rows, int start_row) : bottom_(rows - 1), row_(start_row) {
+    if (row_ > bottom_) {
+      row_ = bottom_;
+      ++scrolls_;
+    }
+  }
+
+  // Prints `count` lines, each with its line end.
+  Flow& print(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      printed_row_.push_back(row_);
+      scrolls_before_.push_back(scrolls_);
+      if (row_ < bottom_) {
+        ++row_;
+      } else {
+        ++scrolls_;
+      }
+    }
+    return *this;
+  }
+
+  // The final row of the line printed as number `line` (from 0); 0 when it
+  // has scrolled off the top.
+  int row_of(int line) const {
+    int row = printed_row_.at(line) - (scrolls_ - scrolls_before_.at(line));
+    return row < 1 ? 0 : row;
+  }
+
+  // The final row of what stood on `row` before the run; 0 when gone.
+  int moved(int row) const {
+    if (row > bottom_) return row;
+    return row - scrolls_ < 1 ? 0 : row - scrolls_;
+  }
+
+  int print_row() const { return row_; }
+  int scrolls() const { return scrolls_; }
+
+ private:
+  int bottom_;
+  int row_;
+  int scrolls_ = 0;
+  std::vector<int> printed_row_;
+  std::vector<int> scrolls_before_;
+};
+
+}  // namespace e2e

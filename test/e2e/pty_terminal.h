@@ -1,0 +1,160 @@
+#pragma once
+
+// A real terminal for end-to-end tests.
+//
+// PtyTerminal runs a program on a pseudo-terminal of a chosen size and feeds
+// every byte the program writes into a libvterm screen of the same size, so a
+// test sees what a user would see: the character in each cell, its colours,
+// where the cursor stands and whether it is shown. The emulator answers the
+// program's questions (cursor position, device attributes) over the pty as a
+// real terminal does, or stays silent like a terminal that does not know them.
+// Bytes fed to the emulator before the program starts set up what was on the
+// screen before it ran.
+//
+// RunRedirected runs a program with standard output going to a file or a pipe
+// instead, standard input from /dev/null and no controlling terminal, and
+// returns the exact bytes written.
+//
+// Children always run in a session of their own, with a clean environment, and
+// are always reaped: a child still running when its owner goes away is killed.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+// Colour values of a Cell besides the palette indexes 0 to 255.
+constexpr int kDefaultColor = -1;  // the terminal's default foreground or background
+constexpr int kDirectColor = -2;   // an RGB colour outside the palette
+
+struct Cell {
+  char32_t ch = U' ';  // a cell never written reads as a blank
+  int fg = kDefaultColor;
+  int bg = kDefaultColor;
+  bool blink = false;
+  bool bold = false;
+};
+
+// How a child is started.
+struct Launch {
+  Launch() = default;
+  explicit Launch(std::vector<std::string> args) : argv(std::move(args)) {}
+
+  std::vector<std::string> argv;  // argv[0] is the path of the program
+  std::string cwd;                // empty: the test's own working directory
+  std::optional<std::string> term = std::string("xterm");  // nullopt: TERM unset
+  std::vector<std::string> env;                            // further NAME=value entries
+  // PtyTerminal only: when set, standard output goes to this file (created or
+  // truncated) while standard input and error stay on the terminal.
+  std::string stdout_path;
+};
+
+using Millis = std::chrono::milliseconds;
+constexpr Millis kGuard{30000};  // a guard against hangs, never a measurement
+
+class PtyTerminal {
+ public:
+  PtyTerminal(int rows = 25, int cols = 80);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Whether the emulator's replies to queries reach the program (default yes).
+  void set_answering(bool answers) { answering_ = answers; }
+
+  // Feeds bytes straight into the emulator, as if an earlier program had
+  // written them. Replies they provoke are dropped.
+  void feed(std::string_view bytes);
+
+  // Starts the child on the pty. Throws std::runtime_error when it cannot
+  // be started (the program is missing, the directory does not exist).
+  void start(const Launch& launch);
+
+  // Reads the child's output until pred() holds, the child's side of the pty
+  // is closed, or the guard passes; returns pred().
+  bool pump_until(const std::function<bool()>& pred, Millis guard = kGuard);
+
+  void send_signal(int sig);
+
+  // Reads all output until the child has ended and reaps it; a child still
+  // running when the guard passes is killed (see timed_out()). Returns the exit
+  // status: the exit code, or 128 + the signal number that ended the child.
+  int wait(Millis guard = kGuard);
+
+  int run(const Launch& launch, Millis guard = kGuard) {
+    start(launch);
+    return wait(guard);
+  }
+
+  bool timed_out() const { return timed_out_; }
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  // Rows and columns count from 1.
+  Cell cell(int row, int col) const;
+  // The characters of columns first..last of a row, blanks included.
+  std::string text(int row, int first, int last) const;
+  // The whole row without its trailing blanks.
+  std::string row_text(int row) const;
+  int cursor_row() const;
+  int cursor_col() const;
+  bool cursor_visible() const { return cursor_visible_; }
+
+  // Every byte the child wrote to the terminal, in order.
+  const std::string& received() const { return received_; }
+
+  // The screen as text with row numbers and the cursor, for failure messages.
+  std::string dump() const;
+
+ private:
+  friend struct PtyTerminalCallbacks;
+  void absorb(const char* bytes, size_t len);
+  void write_replies();
+  bool read_some(int timeout_ms);
+  void reap_or_kill();
+
+  int rows_;
+  int cols_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool answering_ = true;
+  bool child_started_ = false;
+  std::string replies_;
+  std::string received_;
+  bool cursor_visible_ = true;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool output_closed_ = false;
+  bool timed_out_ = false;
+  int exit_status_ = -1;
+};
+
+enum class Redirect { kFile, kPipe };
+
+struct RedirectedRun {
+  std::string out;  // the exact bytes written to standard output
+  std::string err;  // standard error, for failure messages
+  int status = -1;  // the exit code, or 128 + signal number
+  bool timed_out = false;
+};
+
+// Runs the program with standard output to an unnamed temporary file or to a
+// pipe, standard input from /dev/null and no controlling terminal.
+RedirectedRun RunRedirected(const Launch& launch, Redirect to = Redirect::kFile,
+                            Millis guard = kGuard);
+
+// The exit status of a wait status: the code, or 128 + signal number.
+int ExitStatus(int wait_status);
+
+}  // namespace e2e
