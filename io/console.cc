@@ -57,31 +57,13 @@ void Console::setColor(int foreground) {
   attribute_ = attributeOf(foreground);
 }
 
-void Console::setCursor(int row, int column) {
-  if (row < 1 || row > rows_ || column < 1 || column > columns_) {
-    throw Failure(kIllegalFunctionCall, "setCursor");
-  }
-  beginOutput();
-  row_ = row;
-  column_ = column;
-}
-
-void Console::setCursor(int row, int column, int visible) {
-  if (visible != 0 && visible != 1) throw Failure(kIllegalFunctionCall, "setCursor");
-  setCursor(row, column);
-  cursorVisible_ = visible == 1;
-}
-
-int Console::cursorRow() const {
-  if (column_ <= columns_) return row_;
-  return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
-}
+void Console::failIllegal(const char* place) { throw Failure(kIllegalFunctionCall, place); }
 
 long long Console::columnCounter() const {
   return isScreen() ? column_ - 1 : standardOutputColumn_;
 }
 
-void Console::printItem(std::string_view text, ItemEnd end) {
+void Console::printAnyItem(std::string_view text, ItemEnd end) {
   beginOutput();
   const long long room = columns_ - columnCounter();
   if (columnCounter() > 0 && static_cast<long long>(text.size()) > room) lineEnd();

@@ -26,12 +26,38 @@ class Console {
   // Foreground 0 to 31 (16 to 31 blink); raises 5 above 31.
   void setColor(int foreground);
   // Raises 5 for a row or column off the screen, or a visibility not 0 or 1.
-  void setCursor(int row, int column);
-  void setCursor(int row, int column, int visible);
+  void setCursor(int row, int column) {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_) failIllegal("setCursor");
+    if (!started_) beginOutput();
+    row_ = row;
+    column_ = column;
+  }
+  void setCursor(int row, int column, int visible) {
+    if (visible != 0 && visible != 1) failIllegal("setCursor");
+    setCursor(row, column);
+    cursorVisible_ = visible == 1;
+  }
   // The row on which the next character will appear.
-  int cursorRow() const;
+  int cursorRow() const {
+    if (column_ <= columns_) return row_;
+    return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
+  }
   // The text at the print position, then the item end.
-  void printItem(std::string_view text, ItemEnd end);
+  void printItem(std::string_view text, ItemEnd end) {
+    // The progress row prints once a line read: a text that fits in its row
+    // and a line end that does not scroll. Those take the short way.
+    if (end == ItemEnd::lineEnd && started_ && isScreen() && row_ < windowBottom_ &&
+        text.size() <= static_cast<size_t>(columns_ + 1 - column_)) {
+      if (!text.empty()) {
+        screen_->put(row_, column_, text.data(), static_cast<int>(text.size()), attribute_);
+      }
+      column_ = 1;
+      ++row_;
+      if (*frameDue_) present();
+      return;
+    }
+    printAnyItem(text, end);
+  }
 
   // Starts a new line unless the print position is at the start of one.
   void startLine();
@@ -52,6 +78,8 @@ class Console {
   const TerminalScreen& screen() const { return *screen_; }
 
  private:
+  [[noreturn]] static void failIllegal(const char* place);
+  void printAnyItem(std::string_view text, ItemEnd end);
   long long columnCounter() const;
   void beginOutput();
   void writeBytes(const char* bytes, size_t count);

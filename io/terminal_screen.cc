@@ -25,19 +25,6 @@ TerminalScreen::TerminalScreen(int rows, int columns)
       dirtyFirst_(rows + 1, columns + 1),
       dirtyLast_(rows + 1, 0) {}
 
-void TerminalScreen::put(int row, int column, const char* bytes, int count,
-                         std::uint8_t attribute) {
-  Cell* cell = &model_[index(row, column)];
-  for (int i = 0; i < count; ++i) {
-    cell[i].character = bytes[i];
-    cell[i].attribute = attribute;
-    cell[i].known = true;
-  }
-  dirtyFirst_[row] = std::min(dirtyFirst_[row], column);
-  dirtyLast_[row] = std::max(dirtyLast_[row], column + count - 1);
-  anyDirty_ = true;
-}
-
 void TerminalScreen::scrollUp(int bottom, std::uint8_t attribute, std::string& out) {
   render(out);
   vt::appendMoveCursor(out, bottom, 1);

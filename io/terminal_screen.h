@@ -30,7 +30,13 @@ class TerminalScreen {
 
   // Puts `count` bytes into row `row` from column `column` (1-based); the
   // run must fit in the row.
-  void put(int row, int column, const char* bytes, int count, std::uint8_t attribute);
+  void put(int row, int column, const char* bytes, int count, std::uint8_t attribute) {
+    Cell* cell = &model_[index(row, column)];
+    for (int i = 0; i < count; ++i) cell[i] = Cell{bytes[i], attribute, true};
+    if (column < dirtyFirst_[row]) dirtyFirst_[row] = column;
+    if (column + count - 1 > dirtyLast_[row]) dirtyLast_[row] = column + count - 1;
+    anyDirty_ = true;
+  }
 
   // Scrolls rows 1 to `bottom` up by one; row `bottom` becomes blanks in
   // `attribute`. The terminal is brought up to date first and then sent the

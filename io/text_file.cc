@@ -42,7 +42,7 @@ struct TextFile::State {
 
   // Reading.
   bool refill();
-  bool skipNuls();
+  bool byteWaits();
   std::size_t nextOf(char byte, std::size_t& cache);
   std::string_view readLine();
 
@@ -119,16 +119,9 @@ bool TextFile::State::refill() {
   return false;
 }
 
-// NUL bytes are dropped wherever they stand, as if the file did not hold
-// them. True when a readable byte waits at `begin`.
-bool TextFile::State::skipNuls() {
-  if (begin < end && buffer[begin] != '\0') return true;
-  while (true) {
-    if (begin == end && !refill()) return false;
-    while (begin < end && buffer[begin] == '\0') ++begin;
-    if (begin < end) return true;
-  }
-}
+// True when a readable byte waits at `begin`, refilling when needed. A NUL
+// counts: it is a byte of the file, dropped only when it is gathered.
+bool TextFile::State::byteWaits() { return begin < end || refill(); }
 
 std::size_t TextFile::State::nextOf(char byte, std::size_t& cache) {
   if (cache == kStale || cache < begin) {
@@ -139,7 +132,7 @@ std::size_t TextFile::State::nextOf(char byte, std::size_t& cache) {
 }
 
 std::string_view TextFile::State::readLine() {
-  if (!skipNuls()) throw Failure(kInputPastEndOfFile, "readLine");
+  if (!byteWaits()) throw Failure(kInputPastEndOfFile, "readLine");
   // The line stays where it lies in the buffer, buffer[viewBegin, viewEnd),
   // until a refill or a dropped NUL makes it move into `line`.
   bool copied = false;
@@ -174,12 +167,7 @@ std::string_view TextFile::State::readLine() {
         afterLf = c == '\n';
         continue;
       }
-      if (c == '\0') {
-        keepCopy();
-        ++begin;
-        continue;
-      }
-      afterLf = false;
+      afterLf = false;  // any other byte, a NUL too, ends the run
     }
     const std::size_t stop =
         std::min({nextOf('\r', nextCr), nextOf('\n', nextLf), nextOf('\0', nextNul)});
@@ -188,18 +176,11 @@ std::string_view TextFile::State::readLine() {
     switch (buffer[stop]) {
       case '\r':  // ends the line; an LF right after it belongs to the line end
         ++begin;
-        while (true) {
-          if (begin == end) {
-            keepCopy();
-            if (!refill()) break;
-          }
-          if (buffer[begin] == '\0') {
-            ++begin;
-            continue;
-          }
-          if (buffer[begin] == '\n') ++begin;
-          break;
+        if (begin == end) {
+          keepCopy();
+          if (!refill()) return gathered();
         }
+        if (buffer[begin] == '\n') ++begin;  // any other byte begins the next line
         return gathered();
       case '\n':
         gatherTo(stop + 1);
@@ -317,7 +298,7 @@ std::string_view TextFile::readLine() {
 
 bool TextFile::atEnd() {
   state_->require(Mode::reading, "atEnd");
-  return !state_->skipNuls();
+  return !state_->byteWaits();
 }
 
 void TextFile::printItem(std::string_view text, ItemEnd end) {

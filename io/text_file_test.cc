@@ -112,17 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"LastLineWithoutEnd", "abc\r\nxy", {"abc", "xy"}},
                     ReadCase{"OtherBytesKept", "\t\x01\x7f\x80\xff \r\n", {"\t\x01\x7f\x80\xff "}},
                     ReadCase{"LongLine", std::string(1000, 'x') + "\r\n", {std::string(1000, 'x')}},
-                    // A NUL is dropped and changes nothing else: not the CR LF pairing,
-                    // not an LF run, not the end test.
+                    // A NUL is a byte of the file that gathering drops: it stands
+                    // between a CR and an LF, ends an LF run and counts for the end test.
                     ReadCase{"NulDropped", "a\0b\r\n"s, {"ab"}},
-                    ReadCase{"NulBetweenCrAndLf", "a\r\0\nb"s, {"a", "b"}},
-                    ReadCase{"NulInLfRun", "a\n\0\rb\r"s, {"a\n\rb"}},
-                    ReadCase{"NulAfterLastLine", "abc\r\n\0"s, {"abc"}},
+                    ReadCase{"NulBetweenCrAndLf", "a\r\0\nb"s, {"a", "\nb"}},
+                    ReadCase{"NulInLfRun", "a\n\0\rb\r"s, {"a\n", "b"}},
+                    ReadCase{"NulAfterLastLine", "abc\r\n\0"s, {"abc", ""}},
                     ReadCase{"OnlyNuls",
                              "\0\0\x1a"
                              "x"s,
-                             {}},
-                    ReadCase{"NulLine", "\0\0x\0\r\0\0"s, {"x"}}),
+                             {""}},
+                    ReadCase{"NulLine", "\0\0x\0\r\0\0"s, {"x", ""}}),
     [](const testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
 
 TEST_F(TextFileTest, CharacterDeviceIsReadByteByByteAndHasNoMark) {
