@@ -23,16 +23,15 @@ void FileListConverter::convert(TextFile& fileList, TextFile& catalog,
     checkInterrupt();  // between lines, so the catalog holds whole lines
     if (progress != nullptr) progress->drawStar();
     const std::string_view line = fileList.readLine();
-    const bool entryLine = line.empty() || line[0] != ' ';
-    entryText_.assign(entryLine ? kNameLineMark : kTextLineIndent);
-    entryText_.append(descriptionOf(line));
-    if (entryLine) {
+    const std::string_view description = descriptionOf(line);
+    if (line.empty() || line[0] != ' ') {  // an entry line
       catalog.printItem("", ItemEnd::lineEnd);
       catalog.printItem(line.substr(0, kNameFieldLength), ItemEnd::zoneSeparator);
+      catalog.printItem(kNameLineMark, description, ItemEnd::lineEnd);
     } else {
       catalog.printItem("", ItemEnd::zoneSeparator);
+      catalog.printItem(kTextLineIndent, description, ItemEnd::lineEnd);
     }
-    catalog.printItem(entryText_, ItemEnd::lineEnd);
     if (progress != nullptr) progress->advance();
     if (fileList.atEnd()) return;
   }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "convert/progress_indicator.h"
 #include "io/text_file.h"
 
@@ -17,9 +15,6 @@ class FileListConverter {
   // Returns when the file list is exhausted; every failure passes out
   // unchanged. `progress` may be null.
   void convert(TextFile& fileList, TextFile& catalog, ProgressIndicator* progress);
-
- private:
-  std::string entryText_;  // reused from line to line
 };
 
 }  // namespace feldo

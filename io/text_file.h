@@ -1,17 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "io/file_system.h"
 #include "io/item_end.h"
+#include "io/line_scan.h"
 
 namespace feldo {
 
 // One open sequential text file: lines read with the end-of-file test, or
 // items printed with the zone separator and CR LF line ends, through a buffer.
+// The common cases (a line ended by CR LF that lies whole in the buffer, an
+// item that fits in the buffer) take an inline path; everything else, and
+// every failure, goes through the general one.
 class TextFile {
  public:
   enum class Mode { reading, writing };
@@ -22,6 +27,8 @@ class TextFile {
   // in the CPU cache; 128 KiB and more took up to 1.5 times as long. A
   // character device goes byte by byte.
   static constexpr std::size_t kDiskBufferSize = 64 * 1024;
+  // A line of this many bytes or more is refused with 5.
+  static constexpr std::size_t kLineLimit = 32767;
 
   // Tests pass a small buffer to make refills and flushes frequent.
   TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
@@ -32,26 +39,106 @@ class TextFile {
 
   // The next line without its line end; valid until the next call on this
   // file. Raises 62 when nothing is left, 5 for a line of 32,767 bytes or more.
-  std::string_view readLine();
+  std::string_view readLine() {
+    if (readEnd_ - nextBreak_ > 1 && nextBreak_[0] == '\r' && nextBreak_[1] == '\n' &&
+        static_cast<std::size_t>(nextBreak_ - readNext_) < kLineLimit) {
+      const std::string_view line(readNext_, static_cast<std::size_t>(nextBreak_ - readNext_));
+      readNext_ = nextBreak_ + 2;
+      nextBreak_ = findLineBreak(readNext_, readEnd_);
+      return line;
+    }
+    return readAnyLine();
+  }
   // True when nothing readable follows the line just read.
-  bool atEnd();
+  bool atEnd() { return readNext_ < readEnd_ ? false : atEndAfterRefill(); }
+
   // Appends the text, then the item end. Raises 61 (57 on a character
   // device) when the disk takes fewer bytes than it was handed, and closes
   // the file then; a refused write (70, 75) loses its bytes, the file stays open.
-  void printItem(std::string_view text, ItemEnd end);
+  void printItem(std::string_view text, ItemEnd end) { printItem(text, {}, end); }
+  // The same for the item made of `first` and `second` side by side, which
+  // spares the caller joining them.
+  void printItem(std::string_view first, std::string_view second, ItemEnd end) {
+    const std::size_t size = first.size() + second.size();
+    if (size + kZoneWidth <= static_cast<std::size_t>(writeEnd_ - writeNext_)) {
+      const std::size_t column = end == ItemEnd::zoneSeparator ? columnAfter(first, second) : 0;
+      append(first);
+      append(second);
+      if (end == ItemEnd::lineEnd) {
+        append("\r\n");
+        column_ = 0;
+      } else {
+        const std::size_t blanks = kZoneWidth - column % kZoneWidth;
+        std::memset(writeNext_, ' ', blanks);
+        writeNext_ += blanks;
+        column_ = static_cast<unsigned char>(column + blanks);
+      }
+      return;
+    }
+    printAnyItem(first, second, end);
+  }
+
   // Makes the pending cut, writes what waits and closes; a no-op once closed.
   // Raises as printItem does.
   void close();
 
-  bool isOpen() const;
-  Mode mode() const;
-  const std::string& fullName() const;
-  bool isCharacterDevice() const;
-  FileIdentity identity() const;
+  bool isOpen() const { return open_; }
+  Mode mode() const { return mode_; }
+  const std::string& fullName() const { return fullName_; }
+  bool isCharacterDevice() const { return characterDevice_; }
+  FileIdentity identity() const { return identity_; }
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  void append(std::string_view bytes) {
+    std::memcpy(writeNext_, bytes.data(), bytes.size());
+    writeNext_ += bytes.size();
+  }
+  // The column counter after the item: CR sets it to 0, every byte of 0x20
+  // and above adds one (modulo 256), other control bytes leave it.
+  std::size_t columnAfter(std::string_view first, std::string_view second) const;
+
+  void require(Mode wanted, const char* place) const;
+  std::string_view readAnyLine();
+  bool atEndAfterRefill();
+  bool byteWaits();
+  bool refill();
+  void gather(const char* from, const char* to);
+  void printAnyItem(std::string_view first, std::string_view second, ItemEnd end);
+  void put(std::string_view bytes, const char* place);
+  void putToDevice(std::string_view bytes, const char* place);
+  void flush(const char* place);
+  void cutIfPending();
+  void closeAfterShortWrite();
+  // No inline path applies to a file that is closed, or open the other way.
+  void leaveInlinePaths();
+
+  std::unique_ptr<FileHandle> handle_;
+  const Mode mode_;
+  const std::string fullName_;
+  const bool characterDevice_;
+  const FileIdentity identity_;
+  bool open_ = true;
+  const std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+
+  // Reading: [readNext_, readEnd_) are the bytes not yet handed out, and
+  // nextBreak_ the first CR, LF or NUL among them (readEnd_ when none).
+  const char* readNext_ = nullptr;
+  const char* readEnd_ = nullptr;
+  const char* nextBreak_ = nullptr;
+  bool moreData_ = true;
+  bool bufferEndsAtMark_ = false;
+  // A line that the inline path could not hand out from the buffer; reused,
+  // so it keeps its memory.
+  std::string line_;
+
+  // Writing: [buffer_, writeNext_) are the bytes waiting to be written.
+  // writeEnd_ is the buffer's end, or null where every print must take the
+  // general path (a character device, a file open for reading).
+  char* writeNext_ = nullptr;
+  char* writeEnd_ = nullptr;
+  bool cutPending_;
+  unsigned char column_ = 0;
 };
 
 }  // namespace feldo
