@@ -37,16 +37,14 @@ void ProgressIndicator::drawStar() {
   if (!onScreen_) return;
   console_.setCursor(spinnerRow_, spinnerColumn_, 0);
   console_.printItem(kStarLeft, ItemEnd::lineEnd);
-  console_.setCursor(spinnerRow_, spinnerColumn_);
-  console_.printItem(kStarRight, ItemEnd::lineEnd);
+  console_.printLineAt(spinnerRow_, spinnerColumn_, kStarRight);
 }
 
 void ProgressIndicator::advance() {
   if (!onScreen_) return;
   ++spinnerColumn_;
   if (spinnerColumn_ > kLastStarColumn) {
-    console_.setCursor(spinnerRow_, kClearingColumn);
-    console_.printItem(kClearing, ItemEnd::lineEnd);
+    console_.printLineAt(spinnerRow_, kClearingColumn, kClearing);
     spinnerColumn_ = kFirstStarColumn;
   }
   spinnerRow_ = console_.cursorRow() - 1;

@@ -59,6 +59,20 @@ class Console {
     printAnyItem(text, end);
   }
 
+  // setCursor(row, column) and then printItem(text, lineEnd), in one step:
+  // the progress row's statements, made once per line read.
+  void printLineAt(int row, int column, std::string_view text) {
+    if (row >= 1 && row < windowBottom_ && column >= 1 && started_ && isScreen() &&
+        text.size() <= static_cast<size_t>(columns_ + 1 - column)) {
+      screen_->put(row, column, text.data(), static_cast<int>(text.size()), attribute_);
+      row_ = row + 1;
+      column_ = 1;
+      if (*frameDue_) present();
+      return;
+    }
+    setCursor(row, column);
+    printItem(text, ItemEnd::lineEnd);
+  }
   // Starts a new line unless the print position is at the start of one.
   void startLine();
   // When standard input is this console too: an empty line, then `prompt`;

@@ -20,64 +20,50 @@ char printable(char c) {
 TerminalScreen::TerminalScreen(int rows, int columns)
     : rows_(rows),
       columns_(columns),
-      model_(static_cast<size_t>(rows) * columns),
-      shown_(model_.size()),
-      dirtyFirst_(rows + 1, columns + 1),
-      dirtyLast_(rows + 1, 0) {}
+      model_(static_cast<size_t>(rows) * columns, kUnknown),
+      shown_(model_.size(), kUnknown) {}
 
 void TerminalScreen::scrollUp(int bottom, std::uint8_t attribute, std::string& out) {
   render(out);
   vt::appendMoveCursor(out, bottom, 1);
   out += '\n';  // a line feed on the scroll region's bottom row scrolls the region
 
-  const auto rowStart = [this](std::vector<Cell>& cells, int row) {
+  const auto rowStart = [this](std::vector<Packed>& cells, int row) {
     return cells.begin() + index(row, 1);
   };
   std::move(rowStart(model_, 2), rowStart(model_, bottom + 1), rowStart(model_, 1));
   std::move(rowStart(shown_, 2), rowStart(shown_, bottom + 1), rowStart(shown_, 1));
 
   // The terminal fills the new row as it sees fit; send the blanks outright.
-  const Cell blank{' ', attribute, true};
-  std::fill(rowStart(model_, bottom), rowStart(model_, bottom + 1), blank);
-  std::fill(rowStart(shown_, bottom), rowStart(shown_, bottom + 1), Cell{});
-  dirtyFirst_[bottom] = 1;
-  dirtyLast_[bottom] = columns_;
-  anyDirty_ = true;
+  std::fill(rowStart(model_, bottom), rowStart(model_, bottom + 1), pack(' ', attribute));
+  std::fill(rowStart(shown_, bottom), rowStart(shown_, bottom + 1), kUnknown);
 }
 
 void TerminalScreen::render(std::string& out) {
-  if (!anyDirty_) return;
+  // A frame compares every cell: a few thousand comparisons, a few dozen
+  // times a second, where keeping track of changes would cost on every put.
+  const auto changed = [&](size_t i) { return model_[i] != kUnknown && model_[i] != shown_[i]; };
   for (int row = 1; row <= rows_; ++row) {
-    if (dirtyFirst_[row] <= dirtyLast_[row]) renderRow(row, out);
-  }
-  anyDirty_ = false;
-}
-
-void TerminalScreen::renderRow(int row, std::string& out) {
-  const int last = dirtyLast_[row];
-  int column = dirtyFirst_[row];
-  while (column <= last) {
-    const int i = index(row, column);
-    if (!model_[i].known || model_[i] == shown_[i]) {
-      ++column;
-      continue;
-    }
-    vt::appendMoveCursor(out, row, column);
-    // One run of changed cells, with a colour change wherever it needs one.
-    while (column <= last) {
-      const int j = index(row, column);
-      if (!model_[j].known || model_[j] == shown_[j]) break;
-      if (model_[j].attribute != sentAttribute_) {
-        vt::appendAttribute(out, model_[j].attribute);
-        sentAttribute_ = model_[j].attribute;
+    int column = 1;
+    while (column <= columns_) {
+      if (!changed(static_cast<size_t>(index(row, column)))) {
+        ++column;
+        continue;
       }
-      out += printable(model_[j].character);
-      shown_[j] = model_[j];
-      ++column;
+      vt::appendMoveCursor(out, row, column);
+      // One run of changed cells, with a colour change wherever it needs one.
+      for (; column <= columns_ && changed(static_cast<size_t>(index(row, column))); ++column) {
+        const size_t i = static_cast<size_t>(index(row, column));
+        const int attribute = model_[i] >> 8;
+        if (attribute != sentAttribute_) {
+          vt::appendAttribute(out, static_cast<std::uint8_t>(attribute));
+          sentAttribute_ = attribute;
+        }
+        out += printable(static_cast<char>(model_[i] & 0xff));
+        shown_[i] = model_[i];
+      }
     }
   }
-  dirtyFirst_[row] = columns_ + 1;
-  dirtyLast_[row] = 0;
 }
 
 }  // namespace feldo

@@ -17,10 +17,6 @@ class TerminalScreen {
     char character = ' ';
     std::uint8_t attribute = 0;
     bool known = false;
-    bool operator==(const Cell& o) const {
-      return character == o.character && attribute == o.attribute && known == o.known;
-    }
-    bool operator!=(const Cell& o) const { return !(*this == o); }
   };
 
   TerminalScreen(int rows, int columns);
@@ -29,13 +25,11 @@ class TerminalScreen {
   int columns() const { return columns_; }
 
   // Puts `count` bytes into row `row` from column `column` (1-based); the
-  // run must fit in the row.
+  // run must fit in the row. Written once per line converted, so it is kept
+  // to plain stores: a frame finds the changes by comparing every cell.
   void put(int row, int column, const char* bytes, int count, std::uint8_t attribute) {
-    Cell* cell = &model_[index(row, column)];
-    for (int i = 0; i < count; ++i) cell[i] = Cell{bytes[i], attribute, true};
-    if (column < dirtyFirst_[row]) dirtyFirst_[row] = column;
-    if (column + count - 1 > dirtyLast_[row]) dirtyLast_[row] = column + count - 1;
-    anyDirty_ = true;
+    Packed* cell = &model_[index(row, column)];
+    for (int i = 0; i < count; ++i) cell[i] = pack(bytes[i], attribute);
   }
 
   // Scrolls rows 1 to `bottom` up by one; row `bottom` becomes blanks in
@@ -46,21 +40,29 @@ class TerminalScreen {
   // Appends the escape sequences and text that show every changed cell.
   void render(std::string& out);
 
-  const Cell& cell(int row, int column) const { return model_[index(row, column)]; }
+  Cell cell(int row, int column) const {
+    const Packed packed = model_[index(row, column)];
+    if (packed == kUnknown) return Cell{};
+    return Cell{static_cast<char>(packed & 0xff), static_cast<std::uint8_t>(packed >> 8), true};
+  }
 
  private:
+  // A cell as its character in the low byte and its attribute in the high
+  // one. A 16-bit type, so that stores to cells cannot alias the console's
+  // own counters and the compiler keeps those in registers.
+  using Packed = std::uint16_t;
+  // The background is always black, so no attribute has all bits set.
+  static constexpr Packed kUnknown = 0xffff;
+  static Packed pack(char character, std::uint8_t attribute) {
+    return static_cast<Packed>(static_cast<unsigned char>(character) | attribute << 8);
+  }
+
   int index(int row, int column) const { return (row - 1) * columns_ + (column - 1); }
-  void renderRow(int row, std::string& out);
 
   int rows_;
   int columns_;
-  std::vector<Cell> model_;  // what the program has put there
-  std::vector<Cell> shown_;  // what the terminal was last sent
-  // Per row, the columns that may differ from what the terminal shows;
-  // dirtyFirst_ > dirtyLast_ when the row is clean.
-  std::vector<int> dirtyFirst_;
-  std::vector<int> dirtyLast_;
-  bool anyDirty_ = false;
+  std::vector<Packed> model_;  // what the program has put there
+  std::vector<Packed> shown_;  // what the terminal was last sent
   int sentAttribute_ = -1;  // the terminal's current colours, -1 when unknown
 };
 
