@@ -6,24 +6,32 @@
 
 namespace feldo {
 
-// The first byte in [p, end) that can end or change a line as it is read
-// (CR, LF or NUL), or `end`. Sixteen bytes at a time where the processor
-// allows: this scan is most of the reading work.
+// The first byte in [p, end) from 0x00 to 0x0D, or `end`: every byte that
+// can end or change a line as it is read (NUL, LF, CR) is among them, with a
+// few other control bytes (a tab, say) that the caller passes over. Thirty-two
+// bytes at a time where the processor allows, as this scan is most of the
+// reading work.
 inline const char* findLineBreak(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                      _mm_cmpeq_epi8(bytes, nul));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  const __m128i highestBreak = _mm_set1_epi8(0x0D);
+  const __m128i zero = _mm_setzero_si128();
+  // A byte is at most 0x0D exactly when subtracting 0x0D, saturating, leaves 0.
+  const auto breaks = [&](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, highestBreak), zero));
+  };
+  while (end - p >= 32) {
+    const unsigned mask = static_cast<unsigned>(breaks(p)) | static_cast<unsigned>(breaks(p + 16)) << 16;
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 32;
+  }
+  if (end - p >= 16) {
+    const unsigned mask = static_cast<unsigned>(breaks(p));
+    if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
   }
 #endif
-  while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+  while (p < end && static_cast<unsigned char>(*p) > 0x0D) ++p;
   return p;
 }
 

@@ -52,30 +52,7 @@ void TextFile::leaveInlinePaths() {
   writeNext_ = writeEnd_ = nullptr;
 }
 
-namespace {
-
-// True when no byte of `text` is a control byte (below 0x20), eight at a time.
-bool allPrintable(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; left -= 8, p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if ((word - kOnes * 0x20) & ~word & kHighBits) return false;  // some byte below 0x20
-  }
-  for (; left > 0; --left, ++p) {
-    if (static_cast<unsigned char>(*p) < 0x20) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::size_t TextFile::columnAfter(std::string_view first, std::string_view second) const {
-  // The usual name field holds no control byte: every byte counts one.
-  if (second.empty() && allPrintable(first)) return (column_ + first.size()) & 0xff;
+std::size_t TextFile::columnAfterAny(std::string_view first, std::string_view second) const {
   unsigned char column = column_;
   for (std::string_view part : {first, second}) {
     for (char c : part) {
@@ -160,11 +137,9 @@ std::string_view TextFile::readAnyLine() {
         }
         break;
       }
-      if (*stop == '\n') {
-        gather(stop, stop + 1);
-        afterLf = true;
-      }
-      // A NUL is dropped.
+      if (*stop == '\n') afterLf = true;
+      // A NUL is dropped; any other byte the scan stopped at is an ordinary one.
+      if (*stop != '\0') gather(stop, stop + 1);
     }
     if (readEnd_ != nullptr) nextBreak_ = findLineBreak(readNext_, readEnd_);
     return line_;

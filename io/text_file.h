@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,19 +61,23 @@ class TextFile {
   // spares the caller joining them.
   void printItem(std::string_view first, std::string_view second, ItemEnd end) {
     const std::size_t size = first.size() + second.size();
-    if (size + kZoneWidth <= static_cast<std::size_t>(writeEnd_ - writeNext_)) {
-      const std::size_t column = end == ItemEnd::zoneSeparator ? columnAfter(first, second) : 0;
+    if (size + kItemEndRoom <= static_cast<std::size_t>(writeEnd_ - writeNext_)) {
+      if (end == ItemEnd::lineEnd) {
+        append(first);
+        append(second);
+        std::memcpy(writeNext_, "\r\n", 2);
+        writeNext_ += 2;
+        column_ = 0;
+        return;
+      }
+      const std::size_t column = columnAfter(first, second);
       append(first);
       append(second);
-      if (end == ItemEnd::lineEnd) {
-        append("\r\n");
-        column_ = 0;
-      } else {
-        const std::size_t blanks = kZoneWidth - column % kZoneWidth;
-        std::memset(writeNext_, ' ', blanks);
-        writeNext_ += blanks;
-        column_ = static_cast<unsigned char>(column + blanks);
-      }
+      // Sixteen blanks are always copied, of which the zone's count stay.
+      const std::size_t blanks = kZoneWidth - column % kZoneWidth;
+      std::memcpy(writeNext_, kSixteenBlanks, 16);
+      writeNext_ += blanks;
+      column_ = static_cast<unsigned char>(column + blanks);
       return;
     }
     printAnyItem(first, second, end);
@@ -89,13 +94,36 @@ class TextFile {
   FileIdentity identity() const { return identity_; }
 
  private:
+  // Room an item end needs in the buffer on the inline path.
+  static constexpr std::size_t kItemEndRoom = 16;
+  static constexpr char kSixteenBlanks[17] = "                ";
+
   void append(std::string_view bytes) {
     std::memcpy(writeNext_, bytes.data(), bytes.size());
     writeNext_ += bytes.size();
   }
   // The column counter after the item: CR sets it to 0, every byte of 0x20
   // and above adds one (modulo 256), other control bytes leave it.
-  std::size_t columnAfter(std::string_view first, std::string_view second) const;
+  std::size_t columnAfter(std::string_view first, std::string_view second) const {
+    // The usual item before a zone separator is a name field of 8 to 12
+    // bytes without control bytes, told by two overlapping eight-byte words.
+    if (second.empty() && first.size() >= 8 && first.size() <= 16) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, first.data(), 8);
+      std::memcpy(&tail, first.data() + first.size() - 8, 8);
+      if (!hasControlByte(head) && !hasControlByte(tail)) return (column_ + first.size()) & 0xff;
+    }
+    if (first.empty() && second.empty()) return column_;
+    return columnAfterAny(first, second);
+  }
+  // Whether any of the eight bytes is below 0x20.
+  static bool hasControlByte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    return ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+  }
+  std::size_t columnAfterAny(std::string_view first, std::string_view second) const;
 
   void require(Mode wanted, const char* place) const;
   std::string_view readAnyLine();
