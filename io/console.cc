@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/failure.h"
+#include "io/interrupt.h"
 #include "io/vt_sequences.h"
 
 namespace feldo {
@@ -41,6 +42,7 @@ Console::Console(ConsoleDevice& device) : device_(device) {
   }
   screen_ = std::make_unique<TerminalScreen>(rows_, columns_);
   frameDue_ = device_.frameDueFlag();
+  setSuspendHandler([](void* console) { static_cast<Console*>(console)->suspend(); }, this);
 }
 
 Console::~Console() {
@@ -99,9 +101,36 @@ void Console::promptForKey(std::string_view prompt) {
 void Console::beginOutput() {
   if (started_ || !isScreen()) return;
   started_ = true;
+  appendTakeOver();
+  if (scrollPendingAtStart_) scrollWindow();
+}
+
+void Console::appendTakeOver() {
   pending_ += vt::kHideCursor;
   vt::appendSetScrollRegion(pending_, 1, windowBottom_);
-  if (scrollPendingAtStart_) scrollWindow();
+}
+
+void Console::appendGiveBack() {
+  screen_->render(pending_);
+  pending_ += vt::kResetScrollRegion;
+  vt::appendMoveCursor(pending_, row_, std::min(column_, columns_));
+  pending_ += vt::kResetAttributes;
+  pending_ += vt::kShowCursor;
+}
+
+void Console::suspend() {
+  if (!started_ || restored_) {
+    device_.suspendProgram();
+    return;
+  }
+  appendGiveBack();
+  flushStandardOutput();
+  device_.suspendProgram();
+  // The shell has written on the screen meanwhile: take it again and send
+  // every cell of the program's once more.
+  appendTakeOver();
+  screen_->forgetShown();
+  present();
 }
 
 void Console::writeBytes(const char* bytes, size_t count) {
@@ -177,13 +206,8 @@ void Console::restoreCursor() {
     ConsoleDevice& device;
     ~ReleaseAtExit() { device.release(); }
   } release{device_};
-  if (isScreen() && started_) {
-    screen_->render(pending_);
-    pending_ += vt::kResetScrollRegion;
-    vt::appendMoveCursor(pending_, row_, std::min(column_, columns_));
-    pending_ += vt::kResetAttributes;
-    pending_ += vt::kShowCursor;
-  }
+  setSuspendHandler(nullptr, nullptr);
+  if (isScreen() && started_) appendGiveBack();
   flushStandardOutput();
 }
 

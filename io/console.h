@@ -80,6 +80,10 @@ class Console {
   void promptForKey(std::string_view prompt);
   // Sends the pending frame now.
   void present();
+  // Gives the terminal back as restoreCursor does, stops the program while
+  // the user wants it stopped, then takes the terminal again and redraws
+  // every cell the program has written.
+  void suspend();
   // Gives the terminal back: the last frame, the whole screen as the scroll
   // region, default colours, the cursor shown at the print position. Ends
   // the console's use; later calls do nothing.
@@ -100,6 +104,8 @@ class Console {
   void lineEnd();
   void scrollWindow();
   void flushStandardOutput();
+  void appendGiveBack();
+  void appendTakeOver();
 
   ConsoleDevice& device_;
   std::unique_ptr<TerminalScreen> screen_;  // null in standard-output mode

@@ -40,6 +40,10 @@ class ConsoleDevice {
   // Pauses briefly, discards keys already typed and waits for one key.
   virtual void waitForKey() = 0;
 
+  // Stops the program until it is continued (the shell's job control), with
+  // the frame clock stopped meanwhile.
+  virtual void suspendProgram() = 0;
+
   // Ends the console's use of the terminal: stops the frame clock and throws
   // away late answers to the start-up questions.
   virtual void release() = 0;

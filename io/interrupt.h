@@ -12,7 +12,18 @@ struct Interrupted {
 void requestInterrupt(int signal);
 // The signal recorded by requestInterrupt, or 0.
 int pendingInterrupt();
-// Raises Interrupted, once, when a signal was recorded. Blocking transfers call it
+// Set from a signal handler when the user asks the program to stop for a
+// while (Ctrl-Z at the shell); async-signal-safe.
+void requestSuspend();
+// What is done about such a request at the next safe point: the console
+// gives the terminal back, stops the program, and takes the terminal again
+// when the program goes on. Null for nothing.
+void setSuspendHandler(void (*handler)(void*), void* context);
+
+// Raises Interrupted, once, when a signal was recorded.
+void raiseIfInterrupted();
+// Acts on a recorded request to stop for a while; then raises Interrupted,
+// once, when a signal was recorded. Blocking transfers call it
 // when a system call was interrupted; the conversion calls it once a line.
 void checkInterrupt();
 

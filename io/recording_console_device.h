@@ -25,11 +25,13 @@ class RecordingConsoleDevice : public ConsoleDevice {
   volatile std::sig_atomic_t* frameDueFlag() override { return &frameDue; }
   bool inputIsConsole() override { return false; }
   void waitForKey() override {}
+  void suspendProgram() override { ++suspensions; }
   void release() override { ++releases; }
 
   std::string output;
   int writes = 0;
   int releases = 0;
+  int suspensions = 0;
   bool refuseWrites = false;
   volatile std::sig_atomic_t frameDue = 0;
 

@@ -37,6 +37,13 @@ class TerminalScreen {
   // scroll itself, so text and scrolls reach it in order.
   void scrollUp(int bottom, std::uint8_t attribute, std::string& out);
 
+  // Takes the terminal to show nothing of the program's, so that the next
+  // frame sends every cell the program has written.
+  void forgetShown() {
+    shown_.assign(shown_.size(), kUnknown);
+    sentAttribute_ = -1;
+  }
+
   // Appends the escape sequences and text that show every changed cell.
   void render(std::string& out);
 

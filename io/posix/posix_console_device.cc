@@ -39,6 +39,8 @@ volatile std::sig_atomic_t frameDue = 0;
 
 void onFrameTimer(int) { frameDue = 1; }
 
+void onStopRequest(int) { requestSuspend(); }
+
 long millisecondsSince(const timespec& start) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -128,6 +130,7 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   }
   screen_ = true;
   startFrameClock();
+  catchStopRequests();
   return terminal;
 }
 
@@ -182,7 +185,7 @@ void PosixConsoleDevice::write(std::string_view bytes) {
     const ssize_t n = ::write(STDOUT_FILENO, data, size);
     if (n < 0) {
       if (errno == EINTR) {
-        checkInterrupt();
+        raiseIfInterrupted();  // a stop request waits for the next line: this frame goes first
         continue;
       }
       if (errno == EAGAIN) {
@@ -240,7 +243,33 @@ void PosixConsoleDevice::stopFrameClock() {
   frameClockRunning_ = false;
 }
 
+// Ctrl-Z would stop the program with the cursor hidden and the last row cut
+// off; instead the request is noted and acted on between two lines.
+void PosixConsoleDevice::catchStopRequests() {
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) return;  // no job control: nothing will stop us
+  struct sigaction action {};
+  action.sa_handler = onStopRequest;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked read returns and the request is acted on
+  catchingStopRequests_ = sigaction(SIGTSTP, &action, nullptr) == 0;
+}
+
+void PosixConsoleDevice::suspendProgram() {
+  const bool clockWasRunning = frameClockRunning_;
+  stopFrameClock();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // stops here until the shell continues the program
+  if (catchingStopRequests_) catchStopRequests();
+  if (clockWasRunning) startFrameClock();
+}
+
 void PosixConsoleDevice::release() {
+  if (catchingStopRequests_) {
+    signal(SIGTSTP, SIG_DFL);
+    catchingStopRequests_ = false;
+  }
   stopFrameClock();
   if (terminalFd_ < 0) return;
   if (lateAnswersPossible_) {

@@ -17,6 +17,7 @@ class PosixConsoleDevice : public ConsoleDevice {
   volatile std::sig_atomic_t* frameDueFlag() override;
   bool inputIsConsole() override;
   void waitForKey() override;
+  void suspendProgram() override;
   void release() override;
 
  private:
@@ -24,11 +25,13 @@ class PosixConsoleDevice : public ConsoleDevice {
   bool askCursorPosition(int& row, int& column);
   void startFrameClock();
   void stopFrameClock();
+  void catchStopRequests();
 
   bool screen_ = false;
   int terminalFd_ = -1;            // the controlling terminal, for questions and keys
   bool lateAnswersPossible_ = false;
   bool frameClockRunning_ = false;
+  bool catchingStopRequests_ = false;
 };
 
 }  // namespace feldo
