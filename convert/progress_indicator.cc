@@ -5,15 +5,9 @@ namespace feldo {
 namespace {
 
 constexpr char kLabel[] = " working  ";
-constexpr char kStarLeft[] = "* ";
-constexpr char kStarRight[] = " *";
-constexpr char kClearing[] = "                                 ";  // 33 blanks, columns 17 to 49
 constexpr char kCompletion[] = "   Done!                         ";
 constexpr int kWorkingColor = 12;  // light red
 constexpr int kDoneColor = 10;     // light green
-constexpr int kFirstStarColumn = 11;
-constexpr int kLastStarColumn = 16;
-constexpr int kClearingColumn = 17;
 
 }  // namespace
 
@@ -29,25 +23,6 @@ void ProgressIndicator::start() {
   spinnerRow_ = console_.cursorRow() - 1;
   // The first read can wait (a slow pipe): show the label before it.
   console_.present();
-}
-
-void ProgressIndicator::drawStar() {
-  // On standard output a star per line would fill the user's log, and its row
-  // arithmetic has no screen to stand on.
-  if (!onScreen_) return;
-  console_.setCursor(spinnerRow_, spinnerColumn_, 0);
-  console_.printItem(kStarLeft, ItemEnd::lineEnd);
-  console_.printLineAt(spinnerRow_, spinnerColumn_, kStarRight);
-}
-
-void ProgressIndicator::advance() {
-  if (!onScreen_) return;
-  ++spinnerColumn_;
-  if (spinnerColumn_ > kLastStarColumn) {
-    console_.printLineAt(spinnerRow_, kClearingColumn, kClearing);
-    spinnerColumn_ = kFirstStarColumn;
-  }
-  spinnerRow_ = console_.cursorRow() - 1;
 }
 
 void ProgressIndicator::finish() {

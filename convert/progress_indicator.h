@@ -15,10 +15,26 @@ class ProgressIndicator {
 
   // Prints the label and fixes the progress row; both files are open.
   void start();
-  // At the top of every pass, before its line is read.
-  void drawStar();
+  // At the top of every pass, before its line is read. Inline, as it runs
+  // once per line read.
+  void drawStar() {
+    // On standard output a star per line would fill the user's log, and its
+    // row arithmetic has no screen to stand on.
+    if (!onScreen_) return;
+    console_.setCursor(spinnerRow_, spinnerColumn_, 0);
+    console_.printItem(kStarLeft, ItemEnd::lineEnd);
+    console_.printLineAt(spinnerRow_, spinnerColumn_, kStarRight);
+  }
   // At the end of every pass, after its catalog lines are printed.
-  void advance();
+  void advance() {
+    if (!onScreen_) return;
+    ++spinnerColumn_;
+    if (spinnerColumn_ > kLastStarColumn) {
+      console_.printLineAt(spinnerRow_, kClearingColumn, kClearing);
+      spinnerColumn_ = kFirstStarColumn;
+    }
+    spinnerRow_ = console_.cursorRow() - 1;
+  }
   // Prints the completion line once all files are closed.
   void finish();
 
@@ -26,6 +42,13 @@ class ProgressIndicator {
   int spinnerRow() const { return spinnerRow_; }
 
  private:
+  static constexpr const char* kStarLeft = "* ";
+  static constexpr const char* kStarRight = " *";
+  static constexpr const char* kClearing = "                                 ";  // columns 17 to 49
+  static constexpr int kFirstStarColumn = 11;
+  static constexpr int kLastStarColumn = 16;
+  static constexpr int kClearingColumn = 17;
+
   Console& console_;
   bool onScreen_;
   int spinnerColumn_ = 0;
