@@ -7,6 +7,7 @@
 
 #include "io/failure.h"
 #include "io/recording_console_device.h"
+#include "io/test_helpers.h"
 
 namespace feldo {
 namespace {
@@ -22,15 +23,6 @@ std::string rowText(const Console& console, int row) {
   }
   while (!text.empty() && text.back() == '.') text.pop_back();
   return text;
-}
-
-int failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
 }
 
 TEST(ConsoleTest, EightyCharactersAndLineEndFillOneRow) {

@@ -7,30 +7,13 @@
 
 #include "io/failure.h"
 #include "io/memory_file_system.h"
+#include "io/test_helpers.h"
 
 namespace feldo {
 namespace {
 
 constexpr const char* kFileList = "/home/bob/work/FILES.LST";
 constexpr const char* kListBytes = "ARCADE.ZIP\r\n";
-
-TypedName typedName(const std::string& typed) {
-  std::string text = typed;
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return TypedName{text, typed};
-}
-
-template <typename Action>
-int failureOf(Action&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 class FileTableTest : public testing::Test {
  protected:

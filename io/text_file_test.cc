@@ -9,22 +9,12 @@
 
 #include "io/failure.h"
 #include "io/memory_file_system.h"
+#include "io/test_helpers.h"
 
 namespace feldo {
 namespace {
 
 using namespace std::string_literals;
-
-// The failure number `action` raises, or 0.
-template <typename Action>
-int failureOf(Action&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 class TextFileTest : public testing::Test {
  protected:

@@ -17,6 +17,7 @@
 
 #include "io/failure.h"
 #include "io/file_table.h"
+#include "io/test_helpers.h"
 
 namespace feldo {
 namespace {
@@ -24,24 +25,6 @@ namespace {
 namespace fsys = std::filesystem;
 
 constexpr const char* kListBytes = "ARCADE.ZIP\r\n README\r\n";
-
-TypedName typedName(const std::string& typed) {
-  std::string text = typed;
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return TypedName{text, typed};
-}
-
-template <typename Action>
-int failureOf(Action&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 // Runs each test in a directory of its own, made afresh and removed after,
 // with every tmpfs mounted in it unmounted again.
