@@ -1,8 +1,10 @@
 #include "io/interrupt.h"
 
-#include <csignal>
-
 namespace feldo {
+
+namespace detail {
+volatile std::sig_atomic_t requestPending = 0;
+}  // namespace detail
 
 namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
@@ -13,23 +15,21 @@ void* suspendContext = nullptr;
 bool raised = false;
 }  // namespace
 
-void requestInterrupt(int signal) { pendingSignal = signal; }
-
-void requestSuspend() { suspendPending = 1; }
-
-void setSuspendHandler(void (*handler)(void*), void* context) {
-  suspendHandler = handler;
-  suspendContext = context;
+void requestInterrupt(int signal) {
+  pendingSignal = signal;
+  detail::requestPending = 1;
 }
 
 int pendingInterrupt() { return pendingSignal; }
 
-void checkInterrupt() {
-  if (suspendPending != 0) {
-    suspendPending = 0;
-    if (suspendHandler != nullptr) suspendHandler(suspendContext);
-  }
-  raiseIfInterrupted();
+void requestSuspend() {
+  suspendPending = 1;
+  detail::requestPending = 1;
+}
+
+void setSuspendHandler(void (*handler)(void*), void* context) {
+  suspendHandler = handler;
+  suspendContext = context;
 }
 
 void raiseIfInterrupted() {
@@ -37,6 +37,15 @@ void raiseIfInterrupted() {
     raised = true;
     throw Interrupted{pendingSignal};
   }
+}
+
+void detail::actOnRequests() {
+  requestPending = 0;
+  if (suspendPending != 0) {
+    suspendPending = 0;
+    if (suspendHandler != nullptr) suspendHandler(suspendContext);
+  }
+  raiseIfInterrupted();
 }
 
 }  // namespace feldo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+
 namespace feldo {
 
 // Raised at a safe point after SIGINT, SIGTERM or SIGHUP (or Ctrl-C on other
@@ -22,9 +24,19 @@ void setSuspendHandler(void (*handler)(void*), void* context);
 
 // Raises Interrupted, once, when a signal was recorded.
 void raiseIfInterrupted();
+
+namespace detail {
+// Raised by either request; cleared once both are acted on.
+extern volatile std::sig_atomic_t requestPending;
+void actOnRequests();
+}  // namespace detail
+
 // Acts on a recorded request to stop for a while; then raises Interrupted,
-// once, when a signal was recorded. Blocking transfers call it
-// when a system call was interrupted; the conversion calls it once a line.
-void checkInterrupt();
+// once, when a signal was recorded. Blocking transfers call it when a system
+// call was interrupted; the conversion calls it once a line, so it costs a
+// load when nothing was asked.
+inline void checkInterrupt() {
+  if (detail::requestPending != 0) detail::actOnRequests();
+}
 
 }  // namespace feldo
