@@ -43,6 +43,7 @@ Console::Console(ConsoleDevice& device) : device_(device) {
   screen_ = std::make_unique<TerminalScreen>(rows_, columns_);
   frameDue_ = device_.frameDueFlag();
   setSuspendHandler([](void* console) { static_cast<Console*>(console)->suspend(); }, this);
+  setFrameHandler([](void* console) { static_cast<Console*>(console)->present(); }, this);
 }
 
 Console::~Console() {
@@ -207,6 +208,7 @@ void Console::restoreCursor() {
     ~ReleaseAtExit() { device.release(); }
   } release{device_};
   setSuspendHandler(nullptr, nullptr);
+  setFrameHandler(nullptr, nullptr);
   if (isScreen() && started_) appendGiveBack();
   flushStandardOutput();
 }

@@ -11,6 +11,9 @@ volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t suspendPending = 0;
 void (*suspendHandler)(void*) = nullptr;
 void* suspendContext = nullptr;
+volatile std::sig_atomic_t framePending = 0;
+void (*frameHandler)(void*) = nullptr;
+void* frameContext = nullptr;
 // The interrupt is raised once; the ending that follows it runs to its end.
 bool raised = false;
 }  // namespace
@@ -32,6 +35,16 @@ void setSuspendHandler(void (*handler)(void*), void* context) {
   suspendContext = context;
 }
 
+void requestFrame() {
+  framePending = 1;
+  detail::requestPending = 1;
+}
+
+void setFrameHandler(void (*handler)(void*), void* context) {
+  frameHandler = handler;
+  frameContext = context;
+}
+
 void raiseIfInterrupted() {
   if (pendingSignal != 0 && !raised) {
     raised = true;
@@ -41,6 +54,10 @@ void raiseIfInterrupted() {
 
 void detail::actOnRequests() {
   requestPending = 0;
+  if (framePending != 0) {
+    framePending = 0;
+    if (frameHandler != nullptr) frameHandler(frameContext);
+  }
   if (suspendPending != 0) {
     suspendPending = 0;
     if (suspendHandler != nullptr) suspendHandler(suspendContext);

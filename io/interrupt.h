@@ -22,6 +22,12 @@ void requestSuspend();
 // when the program goes on. Null for nothing.
 void setSuspendHandler(void (*handler)(void*), void* context);
 
+// Set from the frame clock's signal handler: the screen is due for a frame.
+void requestFrame();
+// What sends that frame at the next safe point, also while a read from a
+// pipe or a device waits; null for nothing.
+void setFrameHandler(void (*handler)(void*), void* context);
+
 // Raises Interrupted, once, when a signal was recorded.
 void raiseIfInterrupted();
 
@@ -31,7 +37,8 @@ extern volatile std::sig_atomic_t requestPending;
 void actOnRequests();
 }  // namespace detail
 
-// Acts on a recorded request to stop for a while; then raises Interrupted,
+// Sends a frame that is due and acts on a recorded request to stop for a
+// while; then raises Interrupted,
 // once, when a signal was recorded. Blocking transfers call it when a system
 // call was interrupted; the conversion calls it once a line, so it costs a
 // load when nothing was asked.

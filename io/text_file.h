@@ -99,6 +99,7 @@ class TextFile {
   static constexpr char kSixteenBlanks[17] = "                ";
 
   void append(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may hold no pointer at all
     std::memcpy(writeNext_, bytes.data(), bytes.size());
     writeNext_ += bytes.size();
   }

@@ -37,7 +37,10 @@ constexpr char kDeviceAttributesQuery[] = "\x1b[c";
 
 volatile std::sig_atomic_t frameDue = 0;
 
-void onFrameTimer(int) { frameDue = 1; }
+void onFrameTimer(int) {
+  frameDue = 1;
+  requestFrame();  // reaches a read that waits on a pipe, too
+}
 
 void onStopRequest(int) { requestSuspend(); }
 
@@ -227,7 +230,9 @@ void PosixConsoleDevice::startFrameClock() {
   struct sigaction action {};
   action.sa_handler = onFrameTimer;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No restart: a read that waits for a pipe or a device returns, and the
+  // frame drawn before it is sent while it waits.
+  action.sa_flags = 0;
   if (sigaction(SIGALRM, &action, nullptr) != 0) return;
   itimerval interval{};
   interval.it_interval.tv_usec = kFrameIntervalMicroseconds;
