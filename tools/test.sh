@@ -1,9 +1,27 @@
 #!/bin/sh
-# Installs what is missing, builds feldo with warnings as errors, and runs
-# every test.
+# Installs what is missing and runs every test: the normal build with warnings
+# as errors and its tests; the Debian package of the release build, installed,
+# tried and removed; the same tests on the debug build with the address and
+# undefined-behaviour sanitizers; and the fuzzers for a short while (when
+# fuzz/ has its run script).
+# The end-to-end tests mount a small tmpfs, which needs root; without it
+# they are skipped.
 set -eu
 cd "$(dirname "$0")/.."
-sh tools/install-deps.sh
+sh tools/install-deps.sh test
+
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
+
+sh tools/test-package.sh
+
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+if [ -f fuzz/run-short.sh ]; then
+  cmake --preset fuzz
+  cmake --build --preset fuzz
+  bash fuzz/run-short.sh build/fuzz
+fi

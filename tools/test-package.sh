@@ -1,0 +1,95 @@
+#!/bin/sh
+# Builds the release preset, checks what `cmake --install` lays out, makes
+# the Debian package with CPack, installs it, converts samples/files.lst with
+# the installed program, finds its manual page, removes the package and
+# checks that nothing is left. Needs root, or sudo, for dpkg; leaves no feldo
+# package installed.
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=build/release
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+
+fail() {
+  echo "test-package: $*" >&2
+  exit 1
+}
+
+# The program refuses names with a part that starts with a dot or holds two
+# dots, so the scratch directory's name has neither.
+scratch=$(mktemp -d /tmp/feldo-package-XXXXXX)
+installed=no
+cleanup() {
+  if [ "$installed" = yes ]; then $sudo dpkg -r feldo >/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+cmake --preset release
+cmake --build --preset release
+ctest --preset release
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+# cmake --install: the program in bin/, the manual page in share/man/man1/,
+# its header carrying the version.
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+[ -x "$scratch/prefix/bin/feldo" ] || fail "cmake --install put no bin/feldo"
+page="$scratch/prefix/share/man/man1/feldo.1"
+[ -f "$page" ] || fail "cmake --install put no share/man/man1/feldo.1"
+grep -q "^\.TH FELDO 1 .* \"feldo $version\"" "$page" ||
+  fail "the manual page's header does not carry version $version"
+
+# The package.
+rm -f "$build"/feldo_*.deb
+(cd "$build" && cpack -G DEB)
+set -- "$build"/feldo_"$version"_*.deb
+[ -f "$1" ] || fail "cpack made no feldo_${version}_*.deb"
+deb=$1
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = feldo ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+for dependency in libc6 libstdc++6; do
+  field Depends | grep -q "\\b$dependency\\b" || fail "Depends lacks $dependency: $(field Depends)"
+done
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/bin/feldo ./usr/share/man/man1/feldo.1.gz; do
+  echo "$contents" | grep -q " $file\$" || fail "the package lacks $file"
+done
+
+$sudo dpkg -i "$deb"
+installed=yes
+[ "$(command -v feldo)" = /usr/bin/feldo ] || fail "feldo is not /usr/bin/feldo after dpkg -i"
+
+# The installed program on the sample, with standard output redirected: it
+# must end with status 0 and write the catalog that the build's own program
+# writes.
+cp samples/files.lst "$scratch/files.lst"
+status=0
+(cd "$scratch" && feldo files.lst files.cat </dev/null >screen.txt 2>&1) || status=$?
+[ "$status" -eq 0 ] || fail "the installed feldo ended with status $status: $(cat "$scratch/screen.txt")"
+[ -s "$scratch/files.cat" ] || fail "the installed feldo wrote an empty catalog"
+grep -q "^   Done!" "$scratch/screen.txt" || fail "no completion line: $(cat "$scratch/screen.txt")"
+(cd "$scratch" && "$root/$build/feldo" files.lst expected.cat </dev/null >/dev/null 2>&1)
+cmp "$scratch/expected.cat" "$scratch/files.cat" ||
+  fail "the installed feldo's catalog differs from the build's"
+
+[ "$(man -w feldo)" = /usr/share/man/man1/feldo.1.gz ] ||
+  fail "man -w feldo gives '$(man -w feldo 2>&1)'"
+MANWIDTH=80 MANPAGER=cat man feldo 2>/dev/null | grep -q "EXIT STATUS" ||
+  fail "man feldo does not show the page"
+
+$sudo dpkg -r feldo
+installed=no
+[ ! -e /usr/bin/feldo ] || fail "/usr/bin/feldo is still there after dpkg -r"
+[ ! -e /usr/share/man/man1/feldo.1.gz ] || fail "the manual page is still there after dpkg -r"
+if dpkg-query -W -f='${Status}' feldo 2>/dev/null | grep -q "ok installed"; then
+  fail "dpkg still lists feldo as installed"
+fi
+echo "test-package: $deb installs, converts the sample, shows its manual page and removes cleanly"
