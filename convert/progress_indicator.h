@@ -21,9 +21,9 @@ class ProgressIndicator {
     // On standard output a star per line would fill the user's log, and its
     // row arithmetic has no screen to stand on.
     if (!onScreen_) return;
-    console_.setCursor(spinnerRow_, spinnerColumn_, 0);
-    console_.printItem(kStarLeft, ItemEnd::lineEnd);
-    console_.printLineAt(spinnerRow_, spinnerColumn_, kStarRight);
+    // The star in this column and at once one column to the right: the
+    // cursor hidden, "* " and then " *" over it.
+    console_.printOverAt(spinnerRow_, spinnerColumn_, 0, kStarLeft, kStarRight);
   }
   // At the end of every pass, after its catalog lines are printed.
   void advance() {

@@ -46,7 +46,7 @@ class Console {
   void printItem(std::string_view text, ItemEnd end) {
     // The progress row prints once a line read: a text that fits in its row
     // and a line end that does not scroll. Those take the short way.
-    if (end == ItemEnd::lineEnd && started_ && isScreen() && row_ < windowBottom_ &&
+    if (end == ItemEnd::lineEnd && started_ && row_ < windowBottom_ &&
         text.size() <= static_cast<size_t>(columns_ + 1 - column_)) {
       if (!text.empty()) {
         screen_->put(row_, column_, text.data(), static_cast<int>(text.size()), attribute_);
@@ -60,18 +60,39 @@ class Console {
   }
 
   // setCursor(row, column) and then printItem(text, lineEnd), in one step:
-  // the progress row's statements, made once per line read.
+  // the progress row's statements, made once per line read. Frames for
+  // these come from the frame clock's request, acted on once a line.
   void printLineAt(int row, int column, std::string_view text) {
-    if (row >= 1 && row < windowBottom_ && column >= 1 && started_ && isScreen() &&
+    if (row >= 1 && row < windowBottom_ && column >= 1 && started_ &&
         text.size() <= static_cast<size_t>(columns_ + 1 - column)) {
       screen_->put(row, column, text.data(), static_cast<int>(text.size()), attribute_);
       row_ = row + 1;
       column_ = 1;
-      if (*frameDue_) present();
       return;
     }
     setCursor(row, column);
     printItem(text, ItemEnd::lineEnd);
+  }
+  // Four statements in one step: setCursor(row, column, visible), then
+  // printItem(first, lineEnd), setCursor(row, column) and printItem(second,
+  // lineEnd). The second text lands in the cells of the first, as the
+  // progress row's star is drawn once per line read; the screen ends as the
+  // four leave it, and no frame falls between them. Frames as for printLineAt.
+  void printOverAt(int row, int column, int visible, std::string_view first,
+                   std::string_view second) {
+    if ((visible == 0 || visible == 1) && row >= 1 && row < windowBottom_ && column >= 1 &&
+        started_ && first.size() <= second.size() &&
+        second.size() <= static_cast<size_t>(columns_ + 1 - column)) {
+      screen_->put(row, column, second.data(), static_cast<int>(second.size()), attribute_);
+      row_ = row + 1;
+      column_ = 1;
+      cursorVisible_ = visible == 1;
+      return;
+    }
+    setCursor(row, column, visible);
+    printItem(first, ItemEnd::lineEnd);
+    setCursor(row, column);
+    printItem(second, ItemEnd::lineEnd);
   }
   // Starts a new line unless the print position is at the start of one.
   void startLine();
@@ -117,7 +138,7 @@ class Console {
   int column_ = 1;  // columns_ + 1 just after the last column was written
   std::uint8_t attribute_ = 7;
   long long standardOutputColumn_ = 0;
-  bool started_ = false;
+  bool started_ = false;  // only ever in screen mode
   bool scrollPendingAtStart_ = false;
   bool cursorVisible_ = false;
   bool restored_ = false;

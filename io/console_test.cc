@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/failure.h"
+#include "io/interrupt.h"
 #include "io/recording_console_device.h"
 #include "io/test_helpers.h"
 
@@ -131,6 +132,23 @@ TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
   const size_t before = device.output.size();
   console.present();
   EXPECT_EQ(device.output.size(), before);
+}
+
+TEST(ConsoleTest, FrameClockRequestIsSentAtTheNextSafePoint) {
+  RecordingConsoleDevice device(pcScreen(6));
+  Console console(device);
+  console.setColor(12);
+  console.printItem(" working  ", ItemEnd::lineEnd);
+  console.printOverAt(6, 11, 0, "* ", " *");  // the progress step checks no clock itself
+  EXPECT_EQ(device.writes, 0);
+  requestFrame();
+  checkInterrupt();
+  EXPECT_EQ(device.writes, 1);
+  EXPECT_NE(device.output.find(" working   *"), std::string::npos);
+  console.restoreCursor();
+  requestFrame();
+  checkInterrupt();  // a console given back takes no more frames
+  EXPECT_EQ(device.writes, 2);
 }
 
 TEST(ConsoleTest, ScrollReachesTheTerminalAfterTheTextBeforeIt) {

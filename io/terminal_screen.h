@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace feldo {
 
 // The console's model of the terminal's cells. It knows what the program has
@@ -29,7 +33,18 @@ class TerminalScreen {
   // to plain stores: a frame finds the changes by comparing every cell.
   void put(int row, int column, const char* bytes, int count, std::uint8_t attribute) {
     Packed* cell = &model_[index(row, column)];
-    for (int i = 0; i < count; ++i) cell[i] = pack(bytes[i], attribute);
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters at a time, each beside its attribute byte.
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i), _mm_unpacklo_epi8(characters, attributes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i + 8),
+                       _mm_unpackhi_epi8(characters, attributes));
+    }
+#endif
+    for (; i < count; ++i) cell[i] = pack(bytes[i], attribute);
   }
 
   // Scrolls rows 1 to `bottom` up by one; row `bottom` becomes blanks in
