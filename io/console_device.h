@@ -19,6 +19,12 @@ class ConsoleDevice {
     int cursorColumn = 1;
   };
 
+  // The smallest terminal used as a screen: the progress row needs a row
+  // above the text window's bottom one, and its star and clearing text reach
+  // column 49. A smaller terminal is written to as standard output is.
+  static constexpr int kFewestRows = 3;
+  static constexpr int kFewestColumns = 49;
+
   virtual ~ConsoleDevice() = default;
 
   // Learns, once, whether standard output is such a terminal. Nothing means

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "io/failure.h"
+#include "io/interrupt.h"
 
 namespace feldo {
 
@@ -72,6 +73,8 @@ std::size_t TextFile::columnAfterAny(std::string_view first, std::string_view se
 // the readable content is met, for good.
 bool TextFile::refill() {
   if (!moreData_) return false;
+  // A device that never ends a line (endless NULs) is still interruptible.
+  checkInterrupt();
   if (!bufferEndsAtMark_) {
     const std::size_t count = handle_->read(buffer_.get(), capacity_);
     const char* end = buffer_.get() + count;

@@ -112,14 +112,19 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   Terminal terminal;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    // A text window needs two rows, so that the progress row never is its bottom one.
-    if (size.ws_row < 3) return std::nullopt;
+    if (size.ws_row < kFewestRows || size.ws_col < kFewestColumns) return std::nullopt;
     terminal.rows = size.ws_row;
     terminal.columns = size.ws_col;
   }
 
   terminalFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminalFd_ < 0 && isatty(STDIN_FILENO)) terminalFd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  // A job in the background may write to the terminal, but changing its mode
+  // to ask it something would stop the job.
+  if (terminalFd_ >= 0 && tcgetpgrp(terminalFd_) != getpgrp()) {
+    ::close(terminalFd_);
+    terminalFd_ = -1;
+  }
 
   int row = 0;
   int column = 0;
@@ -206,7 +211,10 @@ void PosixConsoleDevice::write(std::string_view bytes) {
 
 volatile std::sig_atomic_t* PosixConsoleDevice::frameDueFlag() { return &frameDue; }
 
-bool PosixConsoleDevice::inputIsConsole() { return screen_ && isatty(STDIN_FILENO); }
+bool PosixConsoleDevice::inputIsConsole() {
+  // Only the job in the foreground may read keys.
+  return screen_ && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
 
 void PosixConsoleDevice::waitForKey() {
   stopFrameClock();
@@ -219,8 +227,17 @@ void PosixConsoleDevice::waitForKey() {
   raw.c_cc[VTIME] = 0;
   tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed before the prompt do not count
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-    char key = 0;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && pendingInterrupt() == 0) {
+    // Waits in short steps, so that an interrupt that came before the wait
+    // began ends it too.
+    while (pendingInterrupt() == 0) {
+      pollfd wait{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&wait, 1, 100);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready > 0) {
+        char key = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &key, 1);
+        if (n >= 0 || errno != EINTR) break;  // a key, the end of input, or an error
+      }
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   }
@@ -277,6 +294,7 @@ void PosixConsoleDevice::release() {
   }
   stopFrameClock();
   if (terminalFd_ < 0) return;
+  // (terminalFd_ is only kept by a job in the foreground, which may flush.)
   if (lateAnswersPossible_) {
     // An answer that missed the wait would reach the shell as typed text.
     usleep(50000);

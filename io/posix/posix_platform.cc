@@ -37,6 +37,8 @@ void installInterruptHandlers() {
     sigaction(signal, &action, nullptr);
   }
   ::signal(SIGPIPE, SIG_IGN);
+  // A catalog that reaches the file-size limit is a full disk, not a crash.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
