@@ -29,7 +29,7 @@ void installInterruptHandlers() {
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a blocked read returns and the interrupt is acted on
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction current {};
     sigaction(signal, nullptr, &current);
     // A signal the caller chose to ignore (a job started in the background) stays ignored.

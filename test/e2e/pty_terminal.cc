@@ -70,6 +70,70 @@ void ResetSignals() {
   _exit(127);
 }
 
+// In the child: every descriptor but standard input, output and error is
+// closed at exec, also those the test runner left open without asking, so
+// that the program starts with a clean table (a test may limit its count).
+void CloseOthersAtExec() {
+  for (int fd = 3; fd < 1024; ++fd) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+// In the child, on its terminal: standard output to `out` when given, else
+// like standard input and error to the terminal; then the program.
+[[noreturn]] void ExecOnTerminal(int slave, int out, int error_pipe, ExecArgs& args,
+                                 const char* cwd) {
+  if (dup2(slave, 0) < 0 || dup2(out >= 0 ? out : slave, 1) < 0 || dup2(slave, 2) < 0) {
+    ChildFail(error_pipe);
+  }
+  if (cwd && chdir(cwd) != 0) ChildFail(error_pipe);
+  CloseOthersAtExec();
+  execve(args.argv()[0], args.argv(), args.envp());
+  ChildFail(error_pipe);
+}
+
+// In the child, the leader of the terminal's session: a stand-in for a shell
+// with job control. It starts the program as a job in a process group of its
+// own (a stop request reaches a job only when its group has a parent outside
+// it in the same session), the terminal's foreground group unless the job is
+// to run in the background; it reports the job's process id and then every
+// change of its state, as a wait status, on `report`, and leaves when the job
+// has ended.
+[[noreturn]] void RunAsJob(int slave, int out, int error_pipe, int report, bool background,
+                           ExecArgs& args, const char* cwd) {
+  pid_t job = fork();
+  if (job < 0) ChildFail(error_pipe);
+  if (job == 0) {
+    close(report);
+    setpgid(0, 0);
+    // Taking the terminal from the background needs SIGTTOU held off.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    if (!background && tcsetpgrp(slave, getpid()) != 0) ChildFail(error_pipe);
+    sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    ExecOnTerminal(slave, out, error_pipe, args, cwd);
+  }
+  setpgid(job, job);  // whichever of the two comes first
+  // Hold nothing of the test's open: an end of a pipe or of the terminal kept
+  // here would keep it from ever reporting its end.
+  for (int fd = 0; fd < 1024; ++fd) {
+    if (fd != report) close(fd);
+  }
+  if (write(report, &job, sizeof job) != sizeof job) _exit(1);
+  for (;;) {
+    int status;
+    if (waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    if (write(report, &status, sizeof status) != sizeof status) _exit(1);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+  }
+}
+
 // In the parent: waits for the exec-error pipe to close (exec succeeded) or to
 // deliver the child's errno; throws in the second case after reaping it.
 void AwaitExec(int error_pipe, pid_t pid, const std::string& program) {
@@ -160,12 +224,14 @@ PtyTerminal::PtyTerminal(int rows, int cols) : rows_(rows), cols_(cols) {
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && exit_status_ < 0) {
-    kill(pid_, SIGKILL);
+    // The stand-in shell reaps the job and then leaves by itself.
+    kill(job_pid_ > 0 ? job_pid_ : pid_, SIGKILL);
     int status;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
   if (master_ >= 0) close(master_);
+  if (job_events_ >= 0) close(job_events_);
   vterm_free(vt_);
 }
 
@@ -180,6 +246,10 @@ void PtyTerminal::absorb(const char* bytes, size_t len) {
 }
 
 void PtyTerminal::write_replies() {
+  if (master_ < 0) {
+    replies_.clear();
+    return;
+  }
   size_t done = 0;
   while (done < replies_.size()) {
     ssize_t n = write(master_, replies_.data() + done, replies_.size() - done);
@@ -225,12 +295,21 @@ void PtyTerminal::start(const Launch& launch) {
     close_all();
     throw SystemError("pipe2", err);
   }
+  int job_pipe[2] = {-1, -1};
+  if (launch.job_control && pipe2(job_pipe, O_CLOEXEC) != 0) {
+    int err = errno;
+    close_all();
+    throw SystemError("pipe2", err);
+  }
   const char* cwd = launch.cwd.empty() ? nullptr : launch.cwd.c_str();
 
   pid_t pid = fork();
   if (pid < 0) {
     int err = errno;
     close_all();
+    for (int fd : job_pipe) {
+      if (fd >= 0) close(fd);
+    }
     throw SystemError("fork", err);
   }
   if (pid == 0) {
@@ -238,20 +317,31 @@ void PtyTerminal::start(const Launch& launch) {
     ResetSignals();
     if (setsid() < 0) ChildFail(error_pipe[1]);
     if (ioctl(slave, TIOCSCTTY, 0) != 0) ChildFail(error_pipe[1]);
-    if (dup2(slave, 0) < 0 || dup2(out >= 0 ? out : slave, 1) < 0 || dup2(slave, 2) < 0) {
-      ChildFail(error_pipe[1]);
+    if (launch.job_control) {
+      RunAsJob(slave, out, error_pipe[1], job_pipe[1], launch.background, args, cwd);
     }
-    if (cwd && chdir(cwd) != 0) ChildFail(error_pipe[1]);
-    execve(args.argv()[0], args.argv(), args.envp());
-    ChildFail(error_pipe[1]);
+    ExecOnTerminal(slave, out, error_pipe[1], args, cwd);
   }
   close(error_pipe[1]);
   error_pipe[1] = -1;
   if (out >= 0) close(out);
   out = -1;
   pid_ = pid;
+  if (launch.job_control) {
+    close(job_pipe[1]);
+    job_events_ = job_pipe[0];
+  }
   try {
     AwaitExec(error_pipe[0], pid, launch.argv[0]);
+    if (launch.job_control) {
+      pid_t job = -1;
+      ssize_t n;
+      do {
+        n = read(job_events_, &job, sizeof job);
+      } while (n < 0 && errno == EINTR);
+      if (n != sizeof job) throw std::runtime_error("the stand-in shell did not start the job");
+      job_pid_ = job;
+    }
   } catch (...) {
     exit_status_ = 127;
     close(slave);
@@ -288,8 +378,59 @@ bool PtyTerminal::pump_until(const std::function<bool()>& pred, Millis guard) {
   return true;
 }
 
+void PtyTerminal::type(std::string_view keys) {
+  if (master_ >= 0) replies_.append(keys);
+  write_replies();
+}
+
 void PtyTerminal::send_signal(int sig) {
-  if (pid_ > 0 && exit_status_ < 0) kill(pid_, sig);
+  if (pid_ > 0 && exit_status_ < 0) kill(job_pid_ > 0 ? job_pid_ : pid_, sig);
+}
+
+std::optional<int> PtyTerminal::job_event(int timeout_ms) {
+  if (job_events_ < 0 || job_end_) return std::nullopt;
+  struct pollfd p = {job_events_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+  int status;
+  ssize_t n = read(job_events_, &status, sizeof status);
+  if (n != sizeof status) return std::nullopt;
+  if (WIFEXITED(status) || WIFSIGNALED(status)) job_end_ = status;
+  return status;
+}
+
+bool PtyTerminal::pump_until_job(const std::function<bool(int)>& is_wanted, Millis guard) {
+  if (job_events_ < 0) throw std::runtime_error("the child does not run under job control");
+  auto deadline = Clock::now() + guard;
+  while (!job_end_ && Clock::now() < deadline) {
+    read_some(0);
+    if (std::optional<int> status = job_event(10)) {
+      if (is_wanted(*status)) return true;
+    }
+  }
+  return false;
+}
+
+int PtyTerminal::wait_for_stop(Millis guard) {
+  int sig = 0;
+  pump_until_job(
+      [&](int status) {
+        if (WIFSTOPPED(status)) sig = WSTOPSIG(status);
+        return WIFSTOPPED(status);
+      },
+      guard);
+  return sig;
+}
+
+bool PtyTerminal::wait_for_continue(Millis guard) {
+  if (pump_until_job([](int status) { return WIFCONTINUED(status); }, guard)) return true;
+  // A job that ends right after it goes on is reported as ended only.
+  return job_end_ && WIFEXITED(*job_end_);
+}
+
+void PtyTerminal::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  output_closed_ = true;
 }
 
 int PtyTerminal::wait(Millis guard) {
@@ -301,12 +442,18 @@ int PtyTerminal::wait(Millis guard) {
     auto now = Clock::now();
     if (now >= deadline && !timed_out_) {
       timed_out_ = true;
-      kill(pid_, SIGKILL);
+      kill(job_pid_ > 0 ? job_pid_ : pid_, SIGKILL);
     }
     if (now >= give_up) break;  // something else holds the pty; stop reading
     read_some(50);
   }
   reap_or_kill();
+  if (job_pid_ > 0) {
+    // The shell has reported everything before it left.
+    while (job_event(0)) {
+    }
+    exit_status_ = job_end_ ? ExitStatus(*job_end_) : -1;
+  }
   return exit_status_;
 }
 
@@ -319,6 +466,7 @@ void PtyTerminal::reap_or_kill() {
     if (r < 0 && errno != EINTR) throw SystemError("waitpid");
     if (Clock::now() >= deadline) {
       timed_out_ = true;
+      if (job_pid_ > 0) kill(job_pid_, SIGKILL);
       kill(pid_, SIGKILL);
       while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
@@ -389,8 +537,18 @@ std::string PtyTerminal::dump() const {
 
 RedirectedRun RunRedirected(const Launch& launch, Redirect to, Millis guard) {
   ExecArgs args(launch);
-  int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null_in < 0) throw SystemError("open /dev/null");
+  // Standard input: /dev/null, or a pipe that the loop below fills.
+  int in_fds[2] = {-1, -1};  // read end, write end
+  if (launch.input) {
+    // A child that leaves before it has read everything must not end the test.
+    signal(SIGPIPE, SIG_IGN);
+    MakePipe(in_fds);
+    fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
+  } else {
+    in_fds[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in_fds[0] < 0) throw SystemError("open /dev/null");
+  }
+  int stdin_fd = in_fds[0];
   int out_fds[2] = {-1, -1};  // read end, write end
   if (to == Redirect::kPipe) {
     MakePipe(out_fds);
@@ -405,7 +563,8 @@ RedirectedRun RunRedirected(const Launch& launch, Redirect to, Millis guard) {
   pid_t pid = fork();
   if (pid < 0) {
     int err = errno;
-    for (int fd : {null_in, out_fds[0], out_fds[1], err_fd, error_pipe[0], error_pipe[1]}) {
+    for (int fd :
+         {stdin_fd, in_fds[1], out_fds[0], out_fds[1], err_fd, error_pipe[0], error_pipe[1]}) {
       if (fd >= 0) close(fd);
     }
     throw SystemError("fork", err);
@@ -414,20 +573,39 @@ RedirectedRun RunRedirected(const Launch& launch, Redirect to, Millis guard) {
     close(error_pipe[0]);
     ResetSignals();
     if (setsid() < 0) ChildFail(error_pipe[1]);  // no controlling terminal
-    if (dup2(null_in, 0) < 0 || dup2(out_fds[1], 1) < 0 || dup2(err_fd, 2) < 0) {
+    if (dup2(stdin_fd, 0) < 0 || dup2(out_fds[1], 1) < 0 || dup2(err_fd, 2) < 0) {
       ChildFail(error_pipe[1]);
     }
     if (cwd && chdir(cwd) != 0) ChildFail(error_pipe[1]);
+    CloseOthersAtExec();
     execve(args.argv()[0], args.argv(), args.envp());
     ChildFail(error_pipe[1]);
   }
   close(error_pipe[1]);
-  close(null_in);
+  close(stdin_fd);
   RedirectedRun result;
   auto cleanup = [&] {
+    if (in_fds[1] >= 0) close(in_fds[1]);
+    in_fds[1] = -1;
     if (out_fds[0] >= 0) close(out_fds[0]);
     if (out_fds[1] >= 0) close(out_fds[1]);
     close(err_fd);
+  };
+  size_t input_sent = 0;
+  // Hands the child the next part of its input; closes the pipe once all of
+  // it is sent, or when the child no longer reads.
+  auto send_input = [&] {
+    if (in_fds[1] < 0) return;
+    const std::string& input = *launch.input;
+    while (input_sent < input.size()) {
+      ssize_t n = write(in_fds[1], input.data() + input_sent, input.size() - input_sent);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      if (n <= 0) break;
+      input_sent += static_cast<size_t>(n);
+    }
+    close(in_fds[1]);
+    in_fds[1] = -1;
   };
   try {
     AwaitExec(error_pipe[0], pid, launch.argv[0]);
@@ -449,9 +627,14 @@ RedirectedRun RunRedirected(const Launch& launch, Redirect to, Millis guard) {
       result.timed_out = true;
       kill(pid, SIGKILL);
     }
+    send_input();
+    if (reaped && in_fds[1] >= 0) {
+      close(in_fds[1]);
+      in_fds[1] = -1;
+    }
     if (pipe_open) {
       struct pollfd p = {out_fds[0], POLLIN, 0};
-      if (poll(&p, 1, 20) > 0) {
+      if (poll(&p, 1, in_fds[1] >= 0 ? 1 : 20) > 0) {
         char buf[65536];
         ssize_t n = read(out_fds[0], buf, sizeof buf);
         if (n > 0) {
@@ -463,6 +646,9 @@ RedirectedRun RunRedirected(const Launch& launch, Redirect to, Millis guard) {
       if (result.timed_out && Clock::now() >= deadline + std::chrono::seconds(5)) {
         pipe_open = false;  // a descendant holds the pipe; stop reading
       }
+    } else if (in_fds[1] >= 0) {
+      struct pollfd p = {in_fds[1], POLLOUT, 0};
+      poll(&p, 1, 2);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -15,8 +15,11 @@
 // instead, standard input from /dev/null and no controlling terminal, and
 // returns the exact bytes written.
 //
-// Children always run in a session of their own, with a clean environment, and
-// are always reaped: a child still running when its owner goes away is killed.
+// Children always run in a session of their own, with a clean environment and
+// no open descriptors but their standard three, and are always reaped: a child
+// still running when its owner goes away is killed. Under job control a child
+// runs as a job of a stand-in for a shell, which reports when it stops, goes on
+// and ends.
 
 #include <sys/types.h>
 
@@ -57,6 +60,16 @@ struct Launch {
   // PtyTerminal only: when set, standard output goes to this file (created or
   // truncated) while standard input and error stay on the terminal.
   std::string stdout_path;
+  // PtyTerminal only: the child runs as the foreground job of a stand-in for
+  // a shell with job control, so that it can be stopped (SIGTSTP) and
+  // continued; see PtyTerminal::wait_for_stop.
+  bool job_control = false;
+  // Under job control: the job starts in the background (as after `&`); the
+  // terminal's foreground stays with the stand-in shell.
+  bool background = false;
+  // RunRedirected only: standard input is a pipe that gets these bytes and is
+  // then closed (instead of /dev/null).
+  std::optional<std::string> input;
 };
 
 using Millis = std::chrono::milliseconds;
@@ -84,7 +97,24 @@ class PtyTerminal {
   // is closed, or the guard passes; returns pred().
   bool pump_until(const std::function<bool()>& pred, Millis guard = kGuard);
 
+  // Keys typed on the terminal's keyboard.
+  void type(std::string_view keys);
+
+  // To the child itself (under job control, not to the stand-in shell).
   void send_signal(int sig);
+
+  // Under job control: reads output until the child has stopped and then
+  // everything it wrote before it stopped; returns the signal that stopped
+  // it, or 0 when it ended instead or the guard passed.
+  int wait_for_stop(Millis guard = kGuard);
+  // Under job control: reads output until the child has been continued (or
+  // has gone on and ended, which the shell reports as the end alone).
+  bool wait_for_continue(Millis guard = kGuard);
+
+  // Closes the terminal's side of the pty, as when a terminal window is
+  // closed or a modem line drops: the child's terminal hangs up. Nothing more
+  // is read from it; wait() still reaps the child.
+  void hang_up();
 
   // Reads all output until the child has ended and reaps it; a child still
   // running when the guard passes is killed (see timed_out()). Returns the exit
@@ -97,6 +127,8 @@ class PtyTerminal {
   }
 
   bool timed_out() const { return timed_out_; }
+  // The child's process id (under job control, of the job itself).
+  pid_t child_pid() const { return job_pid_ > 0 ? job_pid_ : pid_; }
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -123,6 +155,10 @@ class PtyTerminal {
   void write_replies();
   bool read_some(int timeout_ms);
   void reap_or_kill();
+  // Under job control: the next change of the child's state that the
+  // stand-in shell reports within `timeout_ms`, as a wait status.
+  std::optional<int> job_event(int timeout_ms);
+  bool pump_until_job(const std::function<bool(int)>& is_wanted, Millis guard);
 
   int rows_;
   int cols_;
@@ -134,7 +170,10 @@ class PtyTerminal {
   std::string received_;
   bool cursor_visible_ = true;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;              // the child, or under job control the stand-in shell
+  pid_t job_pid_ = -1;          // under job control, the child itself
+  int job_events_ = -1;         // the stand-in shell's reports: wait statuses of the child
+  std::optional<int> job_end_;  // how the child ended, as the shell reported it
   bool output_closed_ = false;
   bool timed_out_ = false;
   int exit_status_ = -1;

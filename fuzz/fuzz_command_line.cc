@@ -1,0 +1,111 @@
+// The command line and its split into the two names, held against the
+// command-tail rules: leading blanks skipped (a tab is not), the tail cut at
+// the first CR or NUL, letters a to z upper-cased and nothing else changed;
+// the first blank separates the file list's name from the catalog's, and with
+// no blank the file list is "files.lst", in lower case. The spelling as typed
+// stays beside every typed name's upper-cased text, byte for byte in step.
+//
+// Input: the bytes of the command tail. The same bytes, cut at NULs into
+// words, are also taken as the program's arguments, joined as the platform
+// joins them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "fuzz/check.h"
+#include "io/platform.h"
+
+namespace {
+
+std::string UpperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void CheckName(const feldo::TypedName& name, const char* which) {
+  FUZZ_CHECK(name.text.size() == name.typed.size(),
+             which << ": text and spelling differ in length");
+  FUZZ_CHECK(name.text == UpperCased(name.typed),
+             which << ": text is not the upper-cased spelling");
+}
+
+// Checks one command tail, and its split, against the rules.
+void CheckTail(const std::string& tail) {
+  const feldo::CommandLine line(tail);
+
+  std::size_t start = 0;
+  while (start < tail.size() && tail[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
+  const std::string typed = tail.substr(start, end - start);
+  const std::string text = UpperCased(typed);
+
+  FUZZ_CHECK(line.text() == text, "command line " << fuzzfeldo::Shown(line.text()) << " for tail "
+                                                  << fuzzfeldo::Shown(tail) << ", expected "
+                                                  << fuzzfeldo::Shown(text));
+  FUZZ_CHECK(line.empty() == text.empty(), "empty() is " << line.empty());
+  FUZZ_CHECK(feldo::CommandLine(line.text()).text() == line.text(),
+             "not stable when derived again");
+  FUZZ_CHECK(feldo::CommandLine("   " + tail).text() == line.text(), "leading blanks count");
+  if (line.empty()) return;
+  FUZZ_CHECK(text.front() != ' ', "begins with a blank");
+
+  const feldo::CommandLine::Names names = line.split();
+  CheckName(names.catalog, "catalog");
+  FUZZ_CHECK(!names.fileList.text.empty(), "the file list's name is empty");
+  FUZZ_CHECK(names.fileList.text.find(' ') == std::string::npos,
+             "the file list's name has a blank");
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) {
+    FUZZ_CHECK(names.fileList.text == "files.lst" && names.fileList.typed == "files.lst",
+               "the default file list is " << fuzzfeldo::Shown(names.fileList.text));
+    FUZZ_CHECK(names.catalog.text == text && names.catalog.typed == typed,
+               "the catalog is not the whole line");
+  } else {
+    CheckName(names.fileList, "file list");
+    FUZZ_CHECK(names.fileList.typed == typed.substr(0, blank), "the file list's spelling");
+    FUZZ_CHECK(names.catalog.typed == typed.substr(blank + 1), "the catalog's spelling");
+    FUZZ_CHECK(names.fileList.text + " " + names.catalog.text == text,
+               "the two names do not make up the line");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string tail(reinterpret_cast<const char*>(data), size);
+  CheckTail(tail);
+
+  // The same bytes as arguments: the words between NULs.
+  std::vector<std::string> words = {"feldo"};
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= tail.size(); ++i) {
+    if (i == tail.size() || tail[i] == '\0') {
+      words.push_back(tail.substr(from, i - from));
+      from = i + 1;
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string joined = feldo::commandTail(static_cast<int>(words.size()), argv.data());
+  std::string expected;
+  for (std::size_t i = 1; i < words.size(); ++i) expected += (i > 1 ? " " : "") + words[i];
+  FUZZ_CHECK(joined == expected, "arguments joined as " << fuzzfeldo::Shown(joined));
+  CheckTail(joined);
+  // Two plain words are the two names, as typed.
+  const auto plain = [](const std::string& word) {
+    return !word.empty() && word.find_first_of(std::string(" \r\0", 3)) == std::string::npos;
+  };
+  if (words.size() == 3 && plain(words[1]) && plain(words[2])) {
+    const feldo::CommandLine::Names names = feldo::CommandLine(joined).split();
+    FUZZ_CHECK(names.fileList.typed == words[1] && names.catalog.typed == words[2],
+               "two words do not give the two names");
+  }
+  return 0;
+}

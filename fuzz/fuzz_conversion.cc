@@ -1,0 +1,258 @@
+// The whole conversion of a file list into a catalog, held byte for byte
+// against the plain model, and against the end-to-end tests' model too.
+//
+// What must hold, whatever the file list holds:
+// - a first read that finds nothing ends the run with 62 and leaves the
+//   catalog empty (an older catalog is cut);
+// - a line of 32,767 bytes or more ends it with 5; the catalog then holds
+//   the catalog lines of every line before it;
+// - a disk that takes no more ends it with 61 (57 on a character device),
+//   the catalog holding exactly what the disk took;
+// - otherwise the catalog is the model's, and the run ends normally;
+// - the file list is never written or cut, and every handle is closed;
+// - through the run sequence, standard output shows the banner, the label
+//   and then the completion line or the usage screen, and the exit status
+//   says which.
+//
+// Input: five bytes of set-up, then the file list.
+//   byte 0: bit 0 the file list is a character device; bit 1 the catalog is
+//           one; bit 2 text files with small buffers instead of the file
+//           table; bit 3 the catalog's disk holds at most bytes 2-3; bit 4
+//           an older catalog is there; bit 5 the whole run sequence; bits
+//           6-7 lay a run of bytes near the line limit at byte 4's place.
+//   byte 1: bits 0-2 the transfer size of reads (0 to 3: unlimited; then
+//           1, 2, 3 or 7 bytes); bits 3-6 the buffer size of the small text
+//           files.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/run_sequence.h"
+#include "convert/file_list_converter.h"
+#include "fuzz/check.h"
+#include "fuzz/model.h"
+#include "io/console.h"
+#include "io/failure.h"
+#include "io/file_table.h"
+#include "io/memory_file_system.h"
+#include "io/recording_console_device.h"
+#include "io/text_file.h"
+#include "test/e2e/catalog_model.h"
+
+namespace {
+
+constexpr std::size_t kBufferSizes[16] = {
+    1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 32, 33, 64, 512, 4096, feldo::TextFile::kDiskBufferSize};
+
+const char* const kListPath = "/bbs/files.lst";
+const char* const kCatalogPath = "/bbs/out.txt";
+
+struct Setup {
+  bool listIsDevice;
+  bool catalogIsDevice;
+  bool smallBuffers;
+  std::optional<std::size_t> diskRoom;
+  bool olderCatalog;
+  bool runSequence;
+  std::size_t readChunk;
+  std::size_t bufferSize;
+};
+
+// What the run must leave: the catalog's bytes, the failure numbers it may
+// end with (0 for a normal end), and whether the ending may meet a full disk
+// after the failure trap has shown the usage screen.
+struct Expected {
+  std::string catalog;
+  std::set<int> failures;
+  bool fullDiskWhileEnding = false;
+};
+
+Expected Expect(const std::string& list, const Setup& setup) {
+  const std::vector<fuzzmodel::ReadLine> lines = fuzzmodel::LinesOf(list, setup.listIsDevice);
+  Expected expected;
+  if (lines.empty()) {
+    expected.failures = {feldo::kInputPastEndOfFile};
+    return expected;
+  }
+  std::string printed;
+  bool longLine = false;
+  for (const fuzzmodel::ReadLine& line : lines) {
+    if (line.text.size() >= fuzzmodel::kLineLimit) {
+      longLine = true;
+      break;
+    }
+    printed += fuzzmodel::CatalogLinesOf(line.text);
+  }
+  const std::string kept = setup.catalogIsDevice ? fuzzmodel::AsDeviceTakesIt(printed) : printed;
+  const bool overflows = setup.diskRoom && kept.size() > *setup.diskRoom;
+  expected.catalog = overflows ? kept.substr(0, *setup.diskRoom) : kept;
+  if (overflows && setup.catalogIsDevice) {
+    // A device takes each byte as it is printed: the refusal comes before
+    // the long line is read.
+    expected.failures = {feldo::kDeviceIoError};
+  } else if (overflows && longLine) {
+    // Which comes first depends on when the buffer is written out.
+    expected.failures = {feldo::kDiskFull, feldo::kIllegalFunctionCall};
+    expected.fullDiskWhileEnding = true;
+  } else if (overflows) {
+    expected.failures = {feldo::kDiskFull};
+  } else if (longLine) {
+    expected.failures = {feldo::kIllegalFunctionCall};
+  } else {
+    expected.failures = {0};
+  }
+  return expected;
+}
+
+// The run as the run sequence makes it, from the opening of both files to
+// the ending; the failure that reached the trap, or 0.
+int Convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
+  int failure = 0;
+  if (setup.smallBuffers) {
+    feldo::TextFile list(fs.openForReading(kListPath), feldo::TextFile::Mode::reading, "/L",
+                         setup.bufferSize);
+    feldo::TextFile catalog(fs.openForWriting(kCatalogPath), feldo::TextFile::Mode::writing, "/C",
+                            kBufferSizes[(setup.bufferSize * 7 + 3) % 16]);
+    try {
+      feldo::FileListConverter().convert(list, catalog, nullptr);
+      list.close();
+      catalog.close();
+    } catch (const feldo::Failure& f) {
+      failure = f.number();
+    }
+    // The ending: what is still open is closed; a failure here goes uncaught.
+    try {
+      list.close();
+      catalog.close();
+    } catch (const feldo::Failure& f) {
+      FUZZ_CHECK(f.number() == feldo::kDiskFull, "closing at the ending raised " << f.number());
+    }
+    return failure;
+  }
+  feldo::FileTable files(fs);
+  try {
+    feldo::TextFile& list = files.openForReading({"FILES.LST", "files.lst"}, 1);
+    feldo::TextFile& catalog = files.openForWriting({"OUT.TXT", "out.txt"}, 2);
+    feldo::FileListConverter().convert(list, catalog, nullptr);
+    files.closeAll();
+  } catch (const feldo::Failure& f) {
+    failure = f.number();
+  }
+  try {
+    files.closeAll();
+  } catch (const feldo::Failure& f) {
+    FUZZ_CHECK(f.number() == feldo::kDiskFull, "closing at the ending raised " << f.number());
+    files.closeAll();
+  }
+  return failure;
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* line : lines) out += std::string(line) + "\r\n";
+  return out;
+}
+
+const std::string kBanner = Lines({"", "Feldoplex! v1.0",
+                                   "- Converts a TriBBS binary file list to catalog format, for "
+                                   "3vuDuvadev",
+                                   "Free software: copy it, share it, enjoy it", "", " working  "});
+const std::string kCompleted = Lines({"   Done!                         ", ""});
+const std::string kUsage = Lines(
+    {"Syntax:", "        FELDO filelist catalog", "",
+     "              where \"filelist\" is the name of the TriBBS file list",
+     "                 and \"catalog\" is the name of your catalog.", "",
+     "If \"filelist\" isn't specified, FILES.LST is assumed. Enter FELDO alone for help.", ""});
+const std::string kFullDiskWhileEnding = Lines({"Disk full in module FELDO at close"});
+
+void RunWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
+  feldo::RecordingConsoleDevice device;
+  int status;
+  {
+    feldo::Console console(device);
+    feldo::FileTable files(fs);
+    status = feldo::RunSequence(console, files).run("files.lst out.txt");
+  }
+  const bool normal = expected.failures.count(0) != 0;
+  FUZZ_CHECK(status == (normal ? feldo::kExitNormal : feldo::kExitFailure),
+             "exit status " << status);
+  if (normal) {
+    FUZZ_CHECK(device.output == kBanner + kCompleted,
+               "standard output " << fuzzfeldo::Shown(device.output, 1000));
+  } else {
+    FUZZ_CHECK(device.output == kBanner + kUsage ||
+                   (expected.fullDiskWhileEnding &&
+                    device.output == kBanner + kUsage + kFullDiskWhileEnding),
+               "standard output " << fuzzfeldo::Shown(device.output, 1000));
+  }
+  FUZZ_CHECK(device.releases == 1, "the console released " << device.releases << " times");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 5) return 0;
+  Setup setup{};
+  setup.listIsDevice = (data[0] & 1u) != 0;
+  setup.catalogIsDevice = (data[0] & 2u) != 0;
+  setup.smallBuffers = (data[0] & 4u) != 0;
+  if ((data[0] & 8u) != 0) setup.diskRoom = data[2] | std::size_t{data[3]} << 8;
+  setup.olderCatalog = (data[0] & 16u) != 0 && !setup.catalogIsDevice;
+  setup.runSequence = (data[0] & 32u) != 0 && !setup.smallBuffers;
+  setup.readChunk = fuzzfeldo::kReadChunks[data[1] & 7u];
+  setup.bufferSize = kBufferSizes[(data[1] >> 3) & 15u];
+  std::string list(reinterpret_cast<const char*>(data + 5), size - 5);
+  if (const unsigned longRun = data[0] >> 6; longRun != 0) {
+    list.insert(list.size() * data[4] / 256,
+                std::string(fuzzfeldo::kLongRunBase + longRun, '\x8e'));
+  }
+
+  feldo::MemoryFileSystem fs;
+  fs.setCurrentDirectory("/bbs");
+  if (setup.listIsDevice) {
+    fs.addCharacterDevice(kListPath, list);
+  } else {
+    fs.addFile(kListPath, list);
+  }
+  const std::string older = "an older catalog, longer than some of the new ones\r\n";
+  if (setup.catalogIsDevice) {
+    fs.addCharacterDevice(kCatalogPath);
+  } else if (setup.olderCatalog || setup.diskRoom) {
+    fs.addFile(kCatalogPath, setup.olderCatalog ? older : "");
+  }
+  if (setup.diskRoom) fs.limitSize(kCatalogPath, *setup.diskRoom);
+  fs.setReadChunk(setup.readChunk);
+
+  const Expected expected = Expect(list, setup);
+  if (setup.runSequence) {
+    RunWhole(fs, expected);
+  } else {
+    const int failure = Convert(fs, setup);
+    FUZZ_CHECK(expected.failures.count(failure) != 0, "the run ended with failure " << failure);
+  }
+
+  const std::string catalog = fs.contents(kCatalogPath);
+  FUZZ_CHECK(catalog == expected.catalog,
+             "catalog differs at byte " << fuzzfeldo::FirstDifference(catalog, expected.catalog)
+                                        << ": got " << fuzzfeldo::Shown(catalog) << ", expected "
+                                        << fuzzfeldo::Shown(expected.catalog));
+  if (!setup.listIsDevice) {
+    FUZZ_CHECK(fs.contents(kListPath) == list, "the file list changed");
+    // The end-to-end tests' model must agree with this one.
+    if (expected.failures == std::set<int>{0} && !setup.catalogIsDevice && !setup.diskRoom) {
+      FUZZ_CHECK(e2e::CatalogFor(list) == expected.catalog, "the two models disagree");
+    }
+  }
+  for (const std::string& entry : fs.journal()) {
+    FUZZ_CHECK(entry != std::string("truncate ") + kListPath, "the file list was cut");
+    FUZZ_CHECK(entry.rfind(std::string("write ") + kListPath + " ", 0) != 0,
+               "the file list was written");
+  }
+  FUZZ_CHECK(fs.openHandles() == 0, fs.openHandles() << " handles left open");
+  return 0;
+}

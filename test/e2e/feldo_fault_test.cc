@@ -1,0 +1,1321 @@
+// feldo under real faults: full and read-only disks, names that cannot be
+// opened or that lead back to the file list, hostile names, signals and job
+// control on a terminal, pipes and devices as either file. Every test runs
+// the real program and looks at the screen or the exact bytes of standard
+// output, the exit status and the files afterwards: the usage screen and
+// status 1 for a failure, the file list untouched, the catalog holding the
+// lines printed before the failure, and the terminal given back.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test/e2e/catalog_model.h"
+#include "test/e2e/feldo_checks.h"
+#include "test/e2e/tmpfs_disk.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kBannerLines = 5;
+constexpr int kProgressLine = kBannerLines;  // the label's line in the flow
+constexpr int kStartRow = 3;                 // where the cursor stands at the start
+constexpr int kLabelRow = kStartRow + kBannerLines;
+const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
+// A line too long to be read: the pass that reads it fails.
+const std::string kUnreadableLine = std::string(40000, 'L') + "\r\n";
+
+// --- What standard output receives --------------------------------------
+
+std::string UsageOnly() {
+  return AsStdout(Concat(BannerLines(), UsageLines()));
+}
+std::string UsageAfterLabel() {
+  return AsStdout(Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()));
+}
+std::string Completed() {
+  return AsStdout(
+      Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}}));
+}
+
+// --- Files ------------------------------------------------------------------
+
+// Every entry below `dir`, with its kind and, for files, its size: what a
+// failed run must leave as it found it.
+std::vector<std::string> Tree(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> entries;
+  std::vector<fs::path> pending = {dir};
+  while (!pending.empty()) {
+    const fs::path at = pending.back();
+    pending.pop_back();
+    for (const fs::directory_entry& entry : fs::directory_iterator(at)) {
+      std::string line = entry.path().lexically_relative(dir).string();
+      const fs::file_status status = fs::symlink_status(entry.path());
+      if (fs::is_symlink(status)) {
+        line += " -> " + fs::read_symlink(entry.path()).string();
+      } else if (fs::is_directory(status)) {
+        line += "/";
+        pending.push_back(entry.path());
+      } else if (fs::is_regular_file(status)) {
+        line += " " + std::to_string(fs::file_size(entry.path()));
+      } else {
+        line += fs::is_fifo(status) ? " (fifo)" : " (special)";
+      }
+      entries.push_back(line);
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// What stat says of a file that must stay as it was: which file it is, its
+// size and when its content last changed.
+std::string Identity(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "missing";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " +
+         std::to_string(st.st_size) + " bytes, changed " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+bool IsCharacterDevice(const std::string& path, unsigned major_number, unsigned minor_number) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == major_number &&
+         minor(st.st_rdev) == minor_number;
+}
+
+// The lines of the generated file list, enough of them for a catalog of at
+// least `bytes` bytes.
+std::string ListWithCatalogOf(size_t bytes) {
+  static const std::vector<std::string> lines = FileListLines(GeneratedList(40000));
+  std::string list;
+  size_t size = 0;
+  for (const std::string& line : lines) {
+    if (size >= bytes) break;
+    list += line + "\r\n";
+    size += CatalogOf({line}).size();
+  }
+  return list;
+}
+
+// A file list whose catalog is exactly `bytes` bytes long: generated lines,
+// then an entry line whose description makes up the rest.
+std::string ListWithCatalogOfExactly(size_t bytes) {
+  std::string list = ListWithCatalogOf(bytes - 200);
+  const size_t size = CatalogFor(list).size();
+  // An entry line gives CR LF, the name, blanks to column 14, "- ", the
+  // description and CR LF: 20 bytes and the description.
+  std::string name = "PAD.ZIP";
+  name.resize(12, ' ');
+  list += name + std::string(22, '-') + std::string(bytes - size - 20, 'd') + "\r\n";
+  return list;
+}
+
+// Whether `catalog` is the catalog of the first lines of `list`, as many as
+// make up its length: whole lines, in order, none changed.
+::testing::AssertionResult IsCatalogOfFirstLines(const std::string& catalog,
+                                                 const std::string& list) {
+  std::string expected;
+  size_t lines = 0;
+  for (const std::string& line : FileListLines(list)) {
+    if (expected.size() >= catalog.size()) break;
+    expected += CatalogOf({line});
+    ++lines;
+  }
+  if (expected == catalog) return ::testing::AssertionSuccess();
+  const size_t at =
+      std::mismatch(catalog.begin(), catalog.end(), expected.begin(), expected.end()).first -
+      catalog.begin();
+  return ::testing::AssertionFailure()
+         << "the catalog (" << catalog.size() << " bytes) is not the catalog of the first " << lines
+         << " lines (" << expected.size() << " bytes): they differ from byte " << at
+         << (catalog.size() >= 2 && catalog.compare(catalog.size() - 2, 2, "\r\n") != 0
+                 ? "; it does not end with CR LF"
+                 : "");
+}
+
+// --- The screen ---------------------------------------------------------------
+
+bool AnyRowShows(const PtyTerminal& term, const std::string& text) {
+  for (int row = 1; row <= term.rows(); ++row) {
+    if (term.row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The screen of a run that failed during the conversion or while closing:
+// the banner, the label (with whatever star), the usage screen below it.
+void ExpectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
+  ExpectLines(term, flow, 0, BannerLines());
+  const int row = flow.row_of(kProgressLine);
+  EXPECT_TRUE(Shows(term, row, 1, kLabel, kLightRed));
+  ExpectLines(term, flow, kProgressLine + 1, UsageLines());
+  EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
+}
+
+// The status text of PrepareScreen on the last row again, with the cursor
+// and the attributes left as they were, for ExpectTerminalGivenBack after
+// something has scrolled it away.
+void PutStatusTextBack(PtyTerminal& term) {
+  term.feed(
+      "\x1b"
+      "7" +
+      MoveTo(term.rows(), kStatusColumn) + kStatusText +
+      "\x1b"
+      "8");
+}
+
+// A file list that is a FIFO, filled by the test while it watches the screen.
+class FifoList {
+ public:
+  explicit FifoList(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
+    // Open for reading too, so that opening never waits and the program sees
+    // the end only when the test closes it.
+    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("open " + path);
+  }
+  ~FifoList() { close_writer(); }
+  FifoList(const FifoList&) = delete;
+  FifoList& operator=(const FifoList&) = delete;
+
+  // Writes what the pipe takes of `bytes` from `offset` on; the new offset.
+  size_t feed(const std::string& bytes, size_t offset) {
+    while (fd_ >= 0 && offset < bytes.size()) {
+      ssize_t n = write(fd_, bytes.data() + offset, std::min<size_t>(bytes.size() - offset, 65536));
+      if (n <= 0) break;  // full for now
+      offset += static_cast<size_t>(n);
+    }
+    return offset;
+  }
+  // The end of the file list, once the program has read what is in the pipe.
+  void close_writer() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The other end of a FIFO, in a thread of the test: it writes `bytes` and
+// closes, or reads everything (or only `keep` bytes) and closes. If the
+// program never opens its end, the thread is let go when the peer is.
+class FifoPeer {
+ public:
+  enum Role { kWriter, kReader };
+
+  FifoPeer(std::string path, Role role, std::string bytes = "", size_t keep = SIZE_MAX)
+      : path_(std::move(path)), role_(role) {
+    signal(SIGPIPE, SIG_IGN);  // a program that leaves must not end the test
+    if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path_);
+    thread_ = std::thread([this, bytes = std::move(bytes), keep] {
+      int fd = open(path_.c_str(), (role_ == kWriter ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+      opened_ = true;
+      if (fd < 0) return;
+      if (role_ == kWriter) {
+        size_t done = 0;
+        while (done < bytes.size() && !released_) {
+          ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+      } else {
+        char buf[65536];
+        while (received_.size() < keep) {
+          ssize_t n = read(fd, buf, std::min(sizeof buf, keep - received_.size()));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          received_.append(buf, static_cast<size_t>(n));
+        }
+      }
+      close(fd);
+    });
+  }
+  ~FifoPeer() { finish(); }
+  FifoPeer(const FifoPeer&) = delete;
+  FifoPeer& operator=(const FifoPeer&) = delete;
+
+  // Waits for the thread; what a reader received.
+  const std::string& finish() {
+    if (thread_.joinable()) {
+      released_ = true;
+      if (!opened_) {
+        // Our own other end lets the blocked opening return.
+        int fd = open(path_.c_str(), (role_ == kWriter ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+        thread_.join();
+        if (fd >= 0) close(fd);
+      } else {
+        thread_.join();
+      }
+    }
+    return received_;
+  }
+
+ private:
+  std::string path_;
+  Role role_;
+  std::thread thread_;
+  std::atomic<bool> opened_{false};
+  std::atomic<bool> released_{false};
+  std::string received_;
+};
+
+// --- A full disk --------------------------------------------------------------
+
+struct DiskCase {
+  const char* name;
+  size_t disk_kib;     // the size of the disk that takes the catalog
+  size_t fill;         // bytes of another file on it before the run
+  size_t older;        // bytes of an older catalog on it before the run
+  std::string list;    // the file list
+  bool completes;      // whether the catalog fits
+  bool cut_in_a_line;  // whether the disk fills inside a catalog line
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<DiskCase> DiskCases() {
+  return {
+      // The catalog buffer is written out during the conversion and finds no
+      // room at all.
+      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, ListWithCatalogOf(200 * 1024), false,
+               false},
+      // The whole catalog waits until the files are closed, and finds no room.
+      DiskCase{"NoRoomAtTheFinalClose", 64, 64 * 1024, 0, ListWithCatalogOf(2000), false, false},
+      // The first write takes half of what it is handed; the disk ends in a line.
+      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, ListWithCatalogOf(200 * 1024), false, true},
+      // Everything fits but the catalog's last lines, written at the close.
+      DiskCase{"LastLinesDoNotFitAtTheClose", 68, 0, 0, ListWithCatalogOf(100 * 1024), false, true},
+      // The catalog takes exactly the whole disk.
+      DiskCase{"CatalogFillsTheDiskExactly", 16, 0, 0, ListWithCatalogOfExactly(16 * 1024), true,
+               false},
+      // An older catalog fills the disk: it is cut before the new bytes come.
+      DiskCase{"OlderCatalogMakesRoom", 64, 0, 64 * 1024, ListWithCatalogOf(40 * 1024), true,
+               false},
+      // And when the new catalog is longer, it takes all of the room.
+      DiskCase{"OlderCatalogMakesRoomButNotEnough", 64, 0, 64 * 1024, ListWithCatalogOf(100 * 1024),
+               false, true},
+  };
+}
+
+class FullDiskOnScreen : public ::testing::TestWithParam<DiskCase> {};
+
+TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
+  const DiskCase& c = GetParam();
+  ScratchDir dir;
+  TmpfsDisk disk(dir / "DISK", c.disk_kib);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error())
+                 << "), so a full disk cannot be made";
+  }
+  if (c.fill > 0) disk.fill("OTHER.DAT", c.fill);
+  if (c.older > 0) disk.fill("CATALOG.TXT", c.older);
+  const size_t room = disk.free_bytes() + c.older;  // the older catalog's pages come free
+  const std::string catalog = CatalogFor(c.list);
+  ASSERT_EQ(catalog.size() <= room, c.completes) << catalog.size() << " bytes, " << room << " free";
+  if (c.cut_in_a_line) {
+    ASSERT_NE(catalog[room - 1], '\n') << "the case must fill the disk inside a line";
+  }
+  WriteFile(dir / "LIST.LST", c.list);
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+
+  const int status = term.run(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
+
+  Flow flow(term.rows(), kStartRow);
+  if (c.completes) {
+    EXPECT_EQ(status, 0);
+    flow.print(kBannerLines).print().print();
+    ExpectLines(term, flow, 0, BannerLines());
+    EXPECT_TRUE(Shows(term, flow.row_of(kProgressLine), 1, kDone, kLightGreen));
+  } else {
+    EXPECT_EQ(status, 1);
+    flow.print(kBannerLines).print().print(8);
+    ExpectUsageBelowLabel(term, flow);
+  }
+  const std::string written = ReadFile(dir / "DISK/CATALOG.TXT");
+  EXPECT_EQ(written.size(), std::min(room, catalog.size()));
+  EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is not its own prefix";
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), c.list);
+  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(DiskCases()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A read failure first, then the ending's close meets the full disk: that
+// second failure is not caught again; its text is printed under the usage
+// screen, and the program still ends with status 1.
+class FullDiskWhileEnding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk_ = std::make_unique<TmpfsDisk>(dir_ / "DISK", 16);
+    if (!disk_->mounted()) {
+      GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk_->error())
+                   << "), so a full disk cannot be made";
+    }
+    // More than the disk takes, less than one buffer: all of it waits for
+    // the close.
+    good_ = ListWithCatalogOf(24 * 1024);
+    ASSERT_GT(CatalogFor(good_).size(), disk_->free_bytes());
+    WriteFile(dir_ / "LIST.LST", good_ + kUnreadableLine);
+  }
+  void ExpectCatalogCutAtTheDisk() {
+    const std::string written = ReadFile(dir_ / "DISK/CATALOG.TXT");
+    EXPECT_EQ(written, CatalogFor(good_).substr(0, 16 * 1024));
+  }
+
+  ScratchDir dir_;
+  std::unique_ptr<TmpfsDisk> disk_;
+  std::string good_;
+  const std::vector<std::string> args_ = {"LIST.LST", "DISK/CATALOG.TXT"};
+  const std::string message_ = "Disk full in module FELDO at close";
+};
+
+TEST_F(FullDiskWhileEnding, PrintsTheFailureAfterTheUsageScreen) {
+  RedirectedRun run = RunRedirected(Feldo(dir_, args_));
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, UsageAfterLabel() + message_ + "\r\n");
+  ExpectCatalogCutAtTheDisk();
+}
+
+TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+
+  term.start(Feldo(dir_, args_));
+  // The program throws away keys typed before it waits: keep typing until it
+  // has taken one and ended.
+  term.pump_until([&] {
+    // DEL: at the start of a line the terminal neither echoes nor keeps it.
+    if (AnyRowShows(term, "Hit any key")) term.type("\x7f");
+    return false;
+  });
+  EXPECT_EQ(term.wait(), 1);
+  EXPECT_FALSE(term.timed_out()) << "the program did not take a key" << term.dump();
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print(8).print(3);  // usage, message, empty line, prompt
+  ExpectUsageBelowLabel(term, flow);
+  const int usage_end = kProgressLine + 8;
+  EXPECT_EQ(term.row_text(flow.row_of(usage_end + 1)), message_) << term.dump();
+  EXPECT_EQ(term.row_text(flow.row_of(usage_end + 2)), "") << term.dump();
+  EXPECT_EQ(term.row_text(flow.row_of(usage_end + 3)), "Hit any key to return to system")
+      << term.dump();
+  ExpectCatalogCutAtTheDisk();
+  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+
+  term.start(Feldo(dir_, args_));
+  EXPECT_TRUE(term.pump_until([&] { return AnyRowShows(term, "Hit any key"); })) << term.dump();
+  term.send_signal(SIGINT);
+  EXPECT_EQ(term.wait(), 128 + SIGINT);
+  EXPECT_FALSE(term.timed_out()) << "the program still waited for a key" << term.dump();
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print(8).print(3);
+  ExpectUsageBelowLabel(term, flow);
+  ExpectCatalogCutAtTheDisk();
+  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+// A limit on the size of the files the program may write (ulimit -f) is a
+// full disk too: the catalog holds what the limit let through, and the run
+// ends through the usage screen, not by the signal that the limit raises.
+bool HavePrlimit() {
+  return access("/usr/bin/prlimit", X_OK) == 0;
+}
+
+Launch WithLimit(const ScratchDir& dir, const std::string& limit,
+                 const std::vector<std::string>& args) {
+  Launch launch({"/usr/bin/prlimit", limit, FELDO_BINARY});
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.cwd = dir.path();
+  return launch;
+}
+
+constexpr size_t kFileSizeLimit = 32 * 1024;
+
+TEST(FileSizeLimitOnScreen, IsAFullDiskAndTheTerminalIsGivenBack) {
+  if (!HavePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  ScratchDir dir;
+  const std::string list = ListWithCatalogOf(200 * 1024);
+  WriteFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+
+  EXPECT_EQ(term.run(WithLimit(dir, "--fsize=" + std::to_string(kFileSizeLimit), kConvert)), 1);
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print(8);
+  ExpectUsageBelowLabel(term, flow);
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list).substr(0, kFileSizeLimit));
+  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+struct LimitCase {
+  const char* name;
+  std::string limit;  // the prlimit option
+  std::string (*out)();
+  size_t catalog_size;  // what the catalog keeps; SIZE_MAX: it is not made
+  // The sanitizers' run-time needs file handles of its own and reports
+  // false errors without them: such a case runs in a plain build only.
+  bool plain_build_only = false;
+};
+
+// Whether this build (and so the program's) has the address sanitizer.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LimitedResources : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitedResources, EndThroughTheUsageScreen) {
+  if (!HavePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  const LimitCase& c = GetParam();
+  if (c.plain_build_only && kSanitized) {
+    GTEST_SKIP() << "the sanitizers' run-time cannot work with so few file handles";
+  }
+  ScratchDir dir;
+  const std::string list = ListWithCatalogOf(200 * 1024);
+  WriteFile(dir / "LIST.LST", list);
+
+  RedirectedRun run = RunRedirected(WithLimit(dir, c.limit, kConvert));
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, c.out());
+  if (c.catalog_size == SIZE_MAX) {
+    EXPECT_FALSE(Exists(dir / "CATALOG.TXT"));
+  } else {
+    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list).substr(0, c.catalog_size));
+  }
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
+                         ::testing::Values(
+                             // Standard input, output and error and the file list take all four.
+                             LimitCase{"NoFileHandleLeftForTheCatalog", "--nofile=4", UsageOnly,
+                                       SIZE_MAX, true},
+                             LimitCase{"FileSizeLimit", "--fsize=" + std::to_string(kFileSizeLimit),
+                                       UsageAfterLabel, kFileSizeLimit}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A directory that cannot take one more entry.
+TEST(FullDirectory, CatalogCannotBeMade) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(20);
+  WriteFile(dir / "LIST.LST", list);
+  TmpfsDisk disk(dir / "DISK", 64, "nr_inodes=2");  // its root and one file
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error())
+                 << "), so a full directory cannot be made";
+  }
+  disk.fill("OTHER.DAT", 10);
+  const std::vector<std::string> before = Tree(dir.path());
+
+  RedirectedRun run = RunRedirected(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, UsageOnly());
+  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+}
+
+// --- Names that cannot be opened ----------------------------------------------
+
+// A run against a scratch directory holding LIST.LST, and, for the names on
+// it, a read-only disk at DISK holding LIST.LST and OLD.TXT.
+struct OpenCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(const ScratchDir&)> prepare;  // more in the directory
+  bool converts;                                   // the run is to succeed, into CATALOG.TXT
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kOldCatalog = "an older catalog\r\n";
+
+void Nothing(const ScratchDir&) {}
+
+class RefusedOpening : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(RefusedOpening, UsageBelowTheBannerAndNothingTouched) {
+  const OpenCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(40);
+  WriteFile(dir / "LIST.LST", list);
+  const bool on_disk = std::any_of(c.args.begin(), c.args.end(), [](const std::string& arg) {
+    return arg.rfind("DISK/", 0) == 0;
+  });
+  std::optional<TmpfsDisk> disk;
+  if (on_disk) {
+    disk.emplace(dir / "DISK", 64);
+    if (!disk->mounted()) {
+      GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk->error())
+                   << "), so a read-only disk cannot be made";
+    }
+    WriteFile(*disk / "LIST.LST", list);
+    WriteFile(*disk / "OLD.TXT", kOldCatalog);
+    ASSERT_TRUE(disk->make_read_only()) << std::strerror(errno);
+  }
+  c.prepare(dir);
+  const std::vector<std::string> before = Tree(dir.path());
+  const std::string list_identity = Identity(dir / "LIST.LST");
+
+  RedirectedRun run = RunRedirected(Feldo(dir, c.args));
+
+  EXPECT_FALSE(run.timed_out);
+  if (c.converts) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Completed());
+    EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  } else {
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, UsageOnly());
+    EXPECT_EQ(Tree(dir.path()), before) << "nothing is created, cut or removed";
+    if (disk) {
+      EXPECT_EQ(ReadFile(*disk / "OLD.TXT"), kOldCatalog);
+    }
+  }
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+  EXPECT_EQ(Identity(dir / "LIST.LST"), list_identity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedOpening,
+    ::testing::Values(
+        OpenCase{"CatalogOnAReadOnlyDisk", {"LIST.LST", "DISK/CATALOG.TXT"}, Nothing, false},
+        OpenCase{"OlderCatalogOnAReadOnlyDisk", {"LIST.LST", "DISK/OLD.TXT"}, Nothing, false},
+        OpenCase{"FileListOnAReadOnlyDisk", {"DISK/LIST.LST", "CATALOG.TXT"}, Nothing, true},
+        OpenCase{"CatalogIsADirectory", kConvert,
+                 [](const ScratchDir& dir) {
+                   std::filesystem::create_directory(dir / "CATALOG.TXT");
+                   WriteFile(dir / "CATALOG.TXT/INSIDE.TXT", "kept\r\n");
+                 },
+                 false},
+        OpenCase{"CatalogInAMissingDirectory", {"LIST.LST", "NODIR/CATALOG.TXT"}, Nothing, false},
+        OpenCase{"CatalogBelowAFile", {"LIST.LST", "LIST.LST/CATALOG.TXT"}, Nothing, false},
+        OpenCase{"FileListIsADirectory",
+                 {"LISTS", "CATALOG.TXT"},
+                 [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "LISTS"); },
+                 false},
+        OpenCase{"FileListInAMissingDirectory", {"NODIR/LIST.LST", "CATALOG.TXT"}, Nothing, false},
+        OpenCase{"CatalogIsALinkToItself",
+                 {"LIST.LST", "LOOP.TXT"},
+                 [](const ScratchDir& dir) {
+                   std::filesystem::create_symlink("LOOP.TXT", dir / "LOOP.TXT");
+                 },
+                 false},
+        OpenCase{"FileListIsADanglingLink",
+                 {"GONE.LST", "CATALOG.TXT"},
+                 [](const ScratchDir& dir) {
+                   std::filesystem::create_symlink("NOWHERE.LST", dir / "GONE.LST");
+                 },
+                 false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- A catalog name that leads to the file list -------------------------------
+
+struct SameFileCase {
+  const char* name;
+  const char* on_disk;  // the file list's name in the directory
+  std::function<std::vector<std::string>(const ScratchDir&)> args;
+  std::function<void(const ScratchDir&)> prepare;
+};
+
+void PrintTo(const SameFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::function<std::vector<std::string>(const ScratchDir&)> Args(std::vector<std::string> args) {
+  return [args](const ScratchDir&) { return args; };
+}
+
+// The scratch directory's name on its own, as the last part of its path.
+std::string LastPart(const ScratchDir& dir) {
+  return std::filesystem::path(dir.path()).filename().string();
+}
+
+class CatalogNamesTheFileList : public ::testing::TestWithParam<SameFileCase> {};
+
+TEST_P(CatalogNamesTheFileList, IsRefusedAndTheFileListStaysByteForByte) {
+  const SameFileCase& c = GetParam();
+  ScratchDir dir;
+  // Bytes that would show any change: every kind of line end, NUL, Ctrl-Z.
+  const std::string list =
+      GeneratedList(30) + std::string("LAST.ZIP\r\n\n\r\0X\x1a", 15) + "after the end\r\n";
+  WriteFile(dir / c.on_disk, list);
+  c.prepare(dir);
+  const std::vector<std::string> before = Tree(dir.path());
+  const std::string identity = Identity(dir / c.on_disk);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, c.args(dir)));
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, UsageOnly());
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_TRUE(ReadFile(dir / c.on_disk) == list) << "the file list changed";
+  EXPECT_EQ(Identity(dir / c.on_disk), identity);
+  EXPECT_EQ(Tree(dir.path()), before) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CatalogNamesTheFileList,
+    ::testing::Values(
+        SameFileCase{"LowerCaseOnDiskMixedCaseTyped", "list.lst", Args({"list.lst", "List.Lst"}),
+                     Nothing},
+        SameFileCase{"DefaultFileListNamedAsTheCatalog", "files.lst", Args({"FILES.LST"}), Nothing},
+        SameFileCase{"WrittenOutPath", "LIST.LST",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{"LIST.LST", dir / "list.lst"};
+                     },
+                     Nothing},
+        SameFileCase{"WrittenOutPathWithBackslashes", "LIST.LST",
+                     [](const ScratchDir& dir) {
+                       std::string path = dir / "LIST.LST";
+                       std::replace(path.begin(), path.end(), '/', '\\');
+                       return std::vector<std::string>{"LIST.LST", path};
+                     },
+                     Nothing},
+        SameFileCase{"FileListWrittenOutCatalogShort", "LIST.LST",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{dir / "LIST.LST", "list.lst"};
+                     },
+                     Nothing},
+        SameFileCase{"ThroughDotDot", "LIST.LST", Args({"LIST.LST", "SUB/../LIST.LST"}),
+                     [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "SUB"); }},
+        SameFileCase{"ThroughDotDotOfAMissingDirectory", "LIST.LST",
+                     Args({"LIST.LST", "NOSUCH/../list.lst"}), Nothing},
+        SameFileCase{
+            "UpAndBackIntoTheDirectory", "LIST.LST",
+            [](const ScratchDir& dir) {
+              return std::vector<std::string>{"LIST.LST", "../" + LastPart(dir) + "/LIST.LST"};
+            },
+            Nothing},
+        SameFileCase{"SymbolicLink", "LIST.LST", Args({"LIST.LST", "LINK.TXT"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink("LIST.LST", dir / "LINK.TXT");
+                     }},
+        SameFileCase{"SymbolicLinkInOtherLetterCase", "LIST.LST", Args({"LIST.LST", "link.txt"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink("LIST.LST", dir / "LINK.TXT");
+                     }},
+        SameFileCase{"AbsoluteSymbolicLink", "LIST.LST", Args({"LIST.LST", "LINK.TXT"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink(dir / "LIST.LST", dir / "LINK.TXT");
+                     }},
+        SameFileCase{"FileListThroughTheLink", "LIST.LST", Args({"LINK.LST", "LIST.LST"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink("LIST.LST", dir / "LINK.LST");
+                     }},
+        SameFileCase{"LinkedDirectory", "LIST.LST", Args({"LIST.LST", "HERE/LIST.LST"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_directory_symlink(".", dir / "HERE");
+                     }},
+        // The list is the program's first file after its standard three.
+        SameFileCase{"ItsOwnDescriptorLink", "LIST.LST", Args({"LIST.LST", "/dev/fd/3"}), Nothing},
+        SameFileCase{"HardLink", "LIST.LST", Args({"LIST.LST", "HARD.TXT"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_hard_link(dir / "LIST.LST", dir / "HARD.TXT");
+                     }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- Hostile names --------------------------------------------------------------
+
+struct HostileCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kLongPart = std::string(300, 'N');  // longer than a name may be
+std::string PathLongerThanTheLimit() {
+  std::string path;
+  while (path.size() <= PATH_MAX) path += "DIR/";
+  return path + "CATALOG.TXT";
+}
+std::string AboveTheRoot() {
+  std::string path;
+  for (int i = 0; i < 64; ++i) path += "../";
+  return path + "CATALOG.TXT";
+}
+
+class HostileName : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileName, IsRefusedAndNothingIsCreated) {
+  const HostileCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(10);
+  WriteFile(dir / "LIST.LST", list);
+  WriteFile(dir / "files.lst", list);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, c.args));
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, UsageOnly());
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(Tree(dir.path()),
+            (std::vector<std::string>{"LIST.LST " + std::to_string(list.size()),
+                                      "files.lst " + std::to_string(list.size())}))
+      << "nothing is created";
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileName,
+    ::testing::Values(
+        HostileCase{"PrinterPrefix", {"LIST.LST", "LPT1:x"}},
+        HostileCase{"ConsolePrefixInLowerCase", {"LIST.LST", "cons:"}},
+        HostileCase{"SerialPrefix", {"LIST.LST", "COM2:CATALOG.TXT"}},
+        HostileCase{"KeyboardPrefixAsTheOnlyName", {"kybd:"}},
+        HostileCase{"PipePrefixAsTheFileList", {"PIPE:LIST", "CATALOG.TXT"}},
+        HostileCase{"DriveLetter", {"LIST.LST", "C:CATALOG.TXT"}},
+        HostileCase{"Asterisk", {"LIST.LST", "*.TXT"}},
+        HostileCase{"QuestionMark", {"LIST.LST", "CATALOG?.TXT"}},
+        HostileCase{"WildcardFileList", {"*.LST", "CATALOG.TXT"}},
+        HostileCase{"ControlByte", {"LIST.LST", "CAT\x01LOG.TXT"}},
+        HostileCase{"EscapeSequence", {"LIST.LST", "\x1b[2J\x1b]0;x\x07"}},
+        HostileCase{"NewLine", {"LIST.LST", "CATALOG\n.TXT"}},
+        HostileCase{"Tab", {"LIST.LST", "CATALOG\t.TXT"}},
+        HostileCase{"Plus", {"LIST.LST", "A+B.TXT"}},
+        HostileCase{"Semicolon", {"LIST.LST", "A;B.TXT"}},
+        HostileCase{"QuoteAndBrackets", {"LIST.LST", "\"[A]\".TXT"}},
+        HostileCase{"RedirectionSigns", {"LIST.LST", "<A>=B"}},
+        HostileCase{"TwoDots", {"LIST.LST", "CATALOG.TXT.GZ"}},
+        HostileCase{"LeadingDot", {"LIST.LST", ".CATALOG"}},
+        HostileCase{"DotDotAboveTheRoot", {"LIST.LST", AboveTheRoot()}},
+        HostileCase{"DotDotAtTheRoot", {"LIST.LST", "/../CATALOG.TXT"}},
+        HostileCase{"FileListAboveTheRoot", {AboveTheRoot(), "CATALOG.TXT"}},
+        HostileCase{"EmptyPart", {"LIST.LST", "SUB//CATALOG.TXT"}},
+        HostileCase{"TrailingSeparator", {"LIST.LST", "CATALOG.TXT/"}},
+        HostileCase{"EmptyCatalogName", {"LIST.LST", ""}},
+        HostileCase{"PartLongerThanANameMayBe", {"LIST.LST", kLongPart}},
+        HostileCase{"PathLongerThanTheLimit", {"LIST.LST", PathLongerThanTheLimit()}},
+        HostileCase{"AbsolutePathLongerThanTheLimit", {"LIST.LST", "/" + PathLongerThanTheLimit()}},
+        HostileCase{"FileListLongerThanTheLimit", {PathLongerThanTheLimit(), "CATALOG.TXT"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- Signals in the middle of a conversion --------------------------------------
+
+struct SignalCase {
+  const char* name;
+  int sig;
+  // Whether the program is busy converting when the signal comes (the test
+  // keeps the pipe full), or waiting for the rest of a line.
+  bool busy;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class InterruptedConversion : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(InterruptedConversion, CatalogEndsOnAWholeLineAndTerminalIsGivenBack) {
+  const SignalCase& c = GetParam();
+  ScratchDir dir;
+  FifoList fifo(dir / "LIST.LST");
+  // A stream of lines, and for the waiting case half a line after them.
+  const std::string list = c.busy ? GeneratedList(400000) : GeneratedList(600) + "HALF.ZIP    ";
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+
+  term.start(Feldo(dir, kConvert));
+  size_t sent = 0;
+  const size_t enough = c.busy ? 4 * 1024 * 1024 : list.size();
+  EXPECT_TRUE(term.pump_until([&] {
+    sent = fifo.feed(list, sent);
+    return sent >= enough && term.text(kLabelRow, 1, 10) == kLabel;
+  })) << term.dump();
+  term.send_signal(c.sig);
+  EXPECT_EQ(term.wait(), 128 + c.sig);
+  EXPECT_FALSE(term.timed_out());
+
+  const std::string catalog = ReadFile(dir / "CATALOG.TXT");
+  if (c.busy) {
+    EXPECT_FALSE(catalog.empty()) << "the program had converted lines";
+  }
+  EXPECT_TRUE(IsCatalogOfFirstLines(catalog, list.substr(0, sent)));
+  EXPECT_TRUE(Shows(term, kLabelRow, 1, kLabel, kLightRed));
+  EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
+  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << "an interrupt is no failure" << term.dump();
+  ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion,
+                         ::testing::Values(SignalCase{"SigintWhileBusy", SIGINT, true},
+                                           SignalCase{"SigtermWhileBusy", SIGTERM, true},
+                                           SignalCase{"SighupWhileBusy", SIGHUP, true},
+                                           SignalCase{"SigintInsideALine", SIGINT, false},
+                                           SignalCase{"SigtermInsideALine", SIGTERM, false},
+                                           SignalCase{"SighupInsideALine", SIGHUP, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A file list of endless NUL bytes (a device, or a damaged file of zeros)
+// makes one line that never ends, as NULs are dropped: an interrupt must
+// still end the run.
+class InterruptedEndlessLine : public ::testing::TestWithParam<bool> {};
+
+TEST_P(InterruptedEndlessLine, EndsBySignal) {
+  const bool on_disk = GetParam();
+  ScratchDir dir;
+  std::string list = "/dev/zero";
+  if (on_disk) {
+    // A terabyte of zeros that take no room: far more than can be read
+    // before the signal comes.
+    list = "ZEROS.LST";
+    WriteFile(dir / list, "");
+    if (truncate((dir / list).c_str(), off_t{1} << 40) != 0) {
+      GTEST_SKIP() << "this file system holds no sparse file of a terabyte";
+    }
+  }
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+
+  term.start(Feldo(dir, {list, "CATALOG.TXT"}));
+  EXPECT_TRUE(term.pump_until([&] { return term.text(kLabelRow, 1, 10) == kLabel; }))
+      << term.dump();
+  term.send_signal(SIGINT);
+  EXPECT_EQ(term.wait(Millis(10000)), 128 + SIGINT);
+  EXPECT_FALSE(term.timed_out()) << "the interrupt was not acted on";
+
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), "");
+  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << term.dump();
+  ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, InterruptedEndlessLine, ::testing::Bool(), [](const auto& p) {
+  return std::string(p.param ? "SparseFileOfZeros" : "DevZero");
+});
+
+// The terminal itself goes away (its window closed): the program gets
+// SIGHUP and can no longer write to it, and still keeps the catalog whole.
+TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
+  ScratchDir dir;
+  FifoList fifo(dir / "LIST.LST");
+  const std::string list = GeneratedList(400000);
+  PtyTerminal term;
+
+  term.start(Feldo(dir, kConvert));
+  size_t sent = 0;
+  EXPECT_TRUE(term.pump_until([&] {
+    sent = fifo.feed(list, sent);
+    return sent >= 2 * 1024 * 1024 && AnyRowShows(term, "working");
+  })) << term.dump();
+  term.hang_up();
+  EXPECT_EQ(term.wait(), 128 + SIGHUP);
+  EXPECT_FALSE(term.timed_out());
+
+  const std::string catalog = ReadFile(dir / "CATALOG.TXT");
+  EXPECT_FALSE(catalog.empty());
+  EXPECT_TRUE(IsCatalogOfFirstLines(catalog, list.substr(0, sent)));
+}
+
+// --- Stopped and continued (Ctrl-Z at the shell) ------------------------------------
+
+enum class AfterStop { kContinue, kTerminate };
+
+class StoppedConversion : public ::testing::TestWithParam<AfterStop> {};
+
+TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
+  ScratchDir dir;
+  FifoList fifo(dir / "LIST.LST");
+  const std::string list = GeneratedList(60000);
+  const size_t first_part = list.size() / 3;
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+  Launch launch = Feldo(dir, kConvert);
+  launch.job_control = true;
+
+  term.start(launch);
+  size_t sent = 0;
+  EXPECT_TRUE(term.pump_until([&] {
+    sent = fifo.feed(list, sent);
+    return sent >= first_part && term.text(kLabelRow, 1, 10) == kLabel;
+  })) << term.dump();
+  EXPECT_FALSE(term.cursor_visible());
+
+  term.send_signal(SIGTSTP);
+  ASSERT_EQ(term.wait_for_stop(), SIGTSTP) << "the program did not stop" << term.dump();
+  // Whatever it sent before it stopped: the last of it shows the cursor.
+  EXPECT_TRUE(term.pump_until([&] { return term.cursor_visible(); }, Millis(10000)))
+      << "stopped with the cursor hidden" << term.dump();
+  EXPECT_TRUE(Shows(term, kLabelRow, 1, kLabel, kLightRed));
+  // Default attributes, whole-screen scrolling, the cursor where the next
+  // line goes: the shell can write its lines. (This scrolls the screen.)
+  ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+
+  if (GetParam() == AfterStop::kTerminate) term.send_signal(SIGTERM);  // waits while stopped
+  term.send_signal(SIGCONT);
+
+  if (GetParam() == AfterStop::kContinue) {
+    EXPECT_TRUE(term.wait_for_continue()) << term.dump();
+    EXPECT_TRUE(term.pump_until([&] { return !term.cursor_visible(); }, Millis(10000)))
+        << "the terminal was not taken again" << term.dump();
+    EXPECT_TRUE(term.pump_until([&] {
+      sent = fifo.feed(list, sent);
+      return sent == list.size();
+    })) << term.dump();
+    fifo.close_writer();
+    EXPECT_EQ(term.wait(), 0);
+    EXPECT_FALSE(term.timed_out());
+    const std::string catalog = ReadFile(dir / "CATALOG.TXT");
+    EXPECT_TRUE(catalog == CatalogFor(list))
+        << "the catalog is not complete and right (" << catalog.size() << " bytes)";
+    // Taken again, the screen shows what the program wrote where it was.
+    // (Cells it never wrote keep what the scrolling left there.)
+    const std::vector<Line> banner = BannerLines();
+    for (size_t i = 0; i < banner.size(); ++i) {
+      EXPECT_TRUE(Shows(term, kStartRow + static_cast<int>(i), 1, banner[i].text, banner[i].color));
+    }
+    EXPECT_TRUE(Shows(term, kLabelRow, 1, kDone, kLightGreen));
+    PutStatusTextBack(term);
+    ExpectTerminalGivenBack(term, kLabelRow + 2, 1);
+  } else {
+    EXPECT_EQ(term.wait(), 128 + SIGTERM);
+    EXPECT_FALSE(term.timed_out());
+    EXPECT_TRUE(IsCatalogOfFirstLines(ReadFile(dir / "CATALOG.TXT"), list.substr(0, sent)));
+    EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
+    PutStatusTextBack(term);
+    ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, StoppedConversion,
+                         ::testing::Values(AfterStop::kContinue, AfterStop::kTerminate),
+                         [](const auto& p) {
+                           return std::string(p.param == AfterStop::kContinue
+                                                  ? "ContinuedGoesOnUnharmed"
+                                                  : "TerminatedWhileStopped");
+                         });
+
+// --- Pipes and devices ----------------------------------------------------------
+
+TEST(PipedFileList, FromStandardInput) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(5000);  // more than a pipe holds
+  Launch launch = Feldo(dir, {"/dev/stdin", "CATALOG.TXT"});
+  launch.input = list;
+
+  RedirectedRun run = RunRedirected(launch);
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Completed());
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+}
+
+TEST(PipedFileList, EmptyStandardInputIsAnEmptyFileList) {
+  ScratchDir dir;
+  Launch launch = Feldo(dir, {"/dev/stdin", "CATALOG.TXT"});
+  launch.input = "";
+
+  RedirectedRun run = RunRedirected(launch);
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, UsageAfterLabel());
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), "");
+}
+
+TEST(PipedFileList, FromAFifo) {
+  ScratchDir dir;
+  // A Ctrl-Z in a pipe ends the file list as in a disk file.
+  const std::string list = GeneratedList(5000) +
+                           "\x1a"
+                           "never read\r\n";
+  FifoPeer writer(dir / "LIST.LST", FifoPeer::kWriter, list);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, kConvert));
+  writer.finish();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Completed());
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+}
+
+TEST(PipedCatalog, IntoAFifoReadToTheEnd) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(5000);
+  WriteFile(dir / "LIST.LST", list);
+  FifoPeer reader(dir / "CATALOG.TXT", FifoPeer::kReader);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, kConvert));
+  const std::string catalog = reader.finish();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Completed());
+  EXPECT_TRUE(catalog == CatalogFor(list)) << catalog.size() << " bytes";
+}
+
+TEST(PipedCatalog, WhoseReaderLeavesIsAFailure) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(20000);  // a catalog of several buffers
+  WriteFile(dir / "LIST.LST", list);
+  FifoPeer reader(dir / "CATALOG.TXT", FifoPeer::kReader, "", 100);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, kConvert));
+  const std::string catalog = reader.finish();
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, UsageAfterLabel());
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(catalog, CatalogFor(list).substr(0, 100));
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+}
+
+struct DeviceCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string (*out)();
+  bool empty_catalog;  // CATALOG.TXT is made and stays empty
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Devices : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(Devices, AreReadAndWrittenAsDevices) {
+  const DeviceCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(300);
+  WriteFile(dir / "LIST.LST", list);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, c.args));
+
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.out, c.out());
+  EXPECT_FALSE(run.timed_out);
+  if (c.empty_catalog) {
+    EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), "");
+  }
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+  // Root could replace a device by a file; the program must not.
+  EXPECT_TRUE(IsCharacterDevice("/dev/null", 1, 3));
+  EXPECT_TRUE(IsCharacterDevice("/dev/full", 1, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, Devices,
+    ::testing::Values(
+        DeviceCase{"CatalogIsDevNull", {"LIST.LST", "/dev/null"}, 0, Completed, false},
+        DeviceCase{"CatalogIsDevFull", {"LIST.LST", "/dev/full"}, 1, UsageAfterLabel, false},
+        DeviceCase{"FileListIsDevNull", {"/dev/null", "CATALOG.TXT"}, 1, UsageAfterLabel, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- Signals while an opening waits ----------------------------------------------
+
+// Whether the process is inside the system call that opens a file (waiting
+// for the other end of a FIFO); nothing when the system does not tell.
+std::optional<bool> BlockedInOpen(pid_t pid) {
+  std::string call;
+  try {
+    call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+  return call.rfind(std::to_string(SYS_openat) + " ", 0) == 0;
+}
+
+struct OpeningCase {
+  const char* name;
+  bool list_is_fifo;  // else the catalog is a FIFO that no one reads
+  int sig;
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class InterruptedOpening : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(InterruptedOpening, EndsBySignalBelowTheBanner) {
+  const OpeningCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(20);
+  if (c.list_is_fifo) {
+    ASSERT_EQ(mkfifo((dir / "LIST.LST").c_str(), 0600), 0);
+  } else {
+    WriteFile(dir / "LIST.LST", list);
+    ASSERT_EQ(mkfifo((dir / "CATALOG.TXT").c_str(), 0600), 0);
+  }
+  const std::vector<std::string> before = Tree(dir.path());
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+
+  term.start(Feldo(dir, kConvert));
+  std::optional<bool> blocked;
+  term.pump_until([&] {
+    blocked = BlockedInOpen(term.child_pid());
+    return !blocked || *blocked;
+  });
+  if (!blocked) GTEST_SKIP() << "the system does not tell which call a process is in";
+  ASSERT_TRUE(*blocked) << term.dump();
+  term.send_signal(c.sig);
+  EXPECT_EQ(term.wait(), 128 + c.sig);
+  EXPECT_FALSE(term.timed_out()) << "the opening went on waiting";
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines);
+  ExpectLines(term, flow, 0, BannerLines());
+  EXPECT_FALSE(AnyRowShows(term, "working")) << term.dump();
+  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << "an interrupt is no failure" << term.dump();
+  EXPECT_EQ(Tree(dir.path()), before) << "nothing is created or replaced";
+  if (!c.list_is_fifo) {
+    EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+  }
+  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, InterruptedOpening,
+    ::testing::Values(OpeningCase{"SigintWhileTheFileListWaitsForAWriter", true, SIGINT},
+                      OpeningCase{"SigtermWhileTheFileListWaitsForAWriter", true, SIGTERM},
+                      OpeningCase{"SigintWhileTheCatalogWaitsForAReader", false, SIGINT},
+                      OpeningCase{"SighupWhileTheCatalogWaitsForAReader", false, SIGHUP}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- Terminals the program must live with --------------------------------------
+
+// Started in the background (`feldo ... &` at an interactive shell), the
+// program may write to the terminal but not ask it anything: it must not
+// stop for that, and it converts the list.
+TEST(BackgroundJob, RunsToTheEndWithoutStopping) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(300);
+  WriteFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  Launch launch = Feldo(dir, kConvert);
+  launch.job_control = true;
+  launch.background = true;
+
+  term.start(launch);
+  const int stop = term.wait_for_stop();
+  EXPECT_EQ(stop, 0) << "the job stopped, by " << (stop ? sigabbrev_np(stop) : "") << term.dump();
+  if (stop != 0) term.send_signal(SIGKILL);
+  EXPECT_EQ(term.wait(), 0);
+
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  EXPECT_TRUE(term.cursor_visible()) << term.dump();
+}
+
+// A narrow terminal: the progress row does not fit the way it does on 80
+// columns, which must not cost the conversion.
+class NarrowTerminal : public ::testing::TestWithParam<int> {};
+
+TEST_P(NarrowTerminal, ConvertsTheWholeList) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(50);
+  WriteFile(dir / "LIST.LST", list);
+  PtyTerminal term(25, GetParam());
+  term.feed(MoveTo(3, 1));
+
+  const int status = term.run(Feldo(dir, kConvert));
+
+  EXPECT_EQ(status, 0) << term.dump();
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list)) << "the catalog is not complete";
+  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << term.dump();
+  EXPECT_TRUE(term.cursor_visible()) << term.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, NarrowTerminal, ::testing::Values(60, 40, 16, 10),
+                         [](const auto& p) { return std::to_string(p.param) + "Columns"; });
+
+// Standard output that takes nothing: the banner cannot be shown, and the
+// program ends before it opens anything.
+struct OutputCase {
+  const char* name;
+  Launch (*launch)(const ScratchDir&);
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefusedStandardOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(RefusedStandardOutput, EndsWithStatusOneAndOpensNothing) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(20);
+  WriteFile(dir / "LIST.LST", list);
+  const std::vector<std::string> before = Tree(dir.path());
+
+  RedirectedRun run = RunRedirected(GetParam().launch(dir));
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(Tree(dir.path()), before) << "nothing is created";
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RefusedStandardOutput,
+    ::testing::Values(OutputCase{"Closed",
+                                 [](const ScratchDir& dir) {
+                                   Launch launch({"/bin/sh", "-c",
+                                                  "exec \"$0\" LIST.LST CATALOG.TXT >&-",
+                                                  FELDO_BINARY});
+                                   launch.cwd = dir.path();
+                                   return launch;
+                                 }},
+                      OutputCase{"DevFull",
+                                 [](const ScratchDir& dir) {
+                                   Launch launch({"/bin/sh", "-c",
+                                                  "exec \"$0\" LIST.LST CATALOG.TXT >/dev/full",
+                                                  FELDO_BINARY});
+                                   launch.cwd = dir.path();
+                                   return launch;
+                                 }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace e2e

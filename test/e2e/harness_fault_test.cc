@@ -1,0 +1,100 @@
+// The parts of the harness that the fault tests add, checked against shell
+// stand-ins: job control, standard input from a pipe, a hung-up terminal and
+// small disks.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "test/e2e/pty_terminal.h"
+#include "test/e2e/scratch_dir.h"
+#include "test/e2e/tmpfs_disk.h"
+
+namespace e2e {
+namespace {
+
+Launch Shell(const std::string& script) {
+  return Launch({"/bin/sh", "-c", script});
+}
+
+TEST(JobControl, ReportsAStopAndGoesOnAfterSigcont) {
+  PtyTerminal term;
+  Launch launch = Shell("printf before; kill -TSTP $$; printf ' after'; exit 3");
+  launch.job_control = true;
+
+  term.start(launch);
+  EXPECT_EQ(term.wait_for_stop(), SIGTSTP) << "a job's own stop request is not ignored";
+  EXPECT_TRUE(term.pump_until([&] { return term.row_text(1) == "before"; })) << term.dump();
+  term.send_signal(SIGCONT);
+  EXPECT_TRUE(term.wait_for_continue());
+  EXPECT_EQ(term.wait(), 3);
+  EXPECT_EQ(term.row_text(1), "before after");
+}
+
+TEST(JobControl, ReportsAJobThatEndsWithoutStopping) {
+  PtyTerminal term;
+  Launch launch = Shell("exit 4");
+  launch.job_control = true;
+
+  term.start(launch);
+  EXPECT_EQ(term.wait_for_stop(), 0);
+  EXPECT_EQ(term.wait(), 4);
+}
+
+// A job in the background that asks the terminal to change its mode is
+// stopped by the system, as it is after `&` at a shell.
+TEST(JobControl, BackgroundJobThatSetsTheTerminalModeIsStopped) {
+  PtyTerminal term;
+  Launch launch = Shell("stty -echo; exit 0");
+  launch.job_control = true;
+  launch.background = true;
+
+  term.start(launch);
+  EXPECT_EQ(term.wait_for_stop(), SIGTTOU);
+  term.send_signal(SIGKILL);
+  EXPECT_EQ(term.wait(), 128 + SIGKILL);
+}
+
+TEST(RunRedirected, GivesTheInputThroughAPipe) {
+  Launch launch = Shell("test -p /dev/stdin && cat");
+  launch.input = std::string(300000, 'i') + "end";  // more than a pipe holds
+
+  RedirectedRun run = RunRedirected(launch);
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == *launch.input) << run.out.size() << " bytes";
+}
+
+TEST(RunRedirected, ChildStartsWithOnlyItsStandardDescriptors) {
+  RedirectedRun run = RunRedirected(Shell("ls /proc/self/fd"));
+  // The three and the one that ls opens to list them.
+  EXPECT_EQ(run.out, "0\n1\n2\n3\n") << run.err;
+}
+
+TEST(PtyTerminal, HangingUpSendsSighup) {
+  PtyTerminal term;
+  term.start(Shell("trap 'exit 9' HUP; printf ready; while :; do sleep 0.05; done"));
+  EXPECT_TRUE(term.pump_until([&] { return term.row_text(1) == "ready"; }));
+  term.hang_up();
+  EXPECT_EQ(term.wait(), 9);
+  EXPECT_FALSE(term.timed_out());
+}
+
+TEST(TmpfsDisk, HasTheSizeAskedForAndBecomesReadOnly) {
+  ScratchDir dir;
+  TmpfsDisk disk(dir / "DISK", 64);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error()) << ")";
+  }
+  EXPECT_EQ(disk.capacity(), 64u * 1024u);
+  disk.fill("F", 10000);
+  EXPECT_EQ(disk.free_bytes(), 64u * 1024u - 12288u);  // whole pages
+  ASSERT_TRUE(disk.make_read_only());
+  EXPECT_THROW(WriteFile(disk / "G", "x"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace e2e
