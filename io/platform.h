@@ -14,7 +14,7 @@ namespace feldo {
 // The bytes typed after the program's name, blanks included.
 std::string commandTail(int argc, char** argv);
 
-// Arranges that an interrupt (Ctrl-C, a request to terminate, the terminal
+// Arranges that an interrupt (Ctrl-C or Ctrl-\, a request to terminate, the terminal
 // hanging up) is recorded for checkInterrupt() instead of killing the
 // program outright, and that a closed pipe is reported as a failed write.
 void installInterruptHandlers();
