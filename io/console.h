@@ -44,8 +44,8 @@ class Console {
   }
   // The text at the print position, then the item end.
   void printItem(std::string_view text, ItemEnd end) {
-    // The progress row prints once a line read: a text that fits in its row
-    // and a line end that does not scroll. Those take the short way.
+    // Most prints are a text that fits in its row and a line end that does
+    // not scroll; those take the short way.
     if (end == ItemEnd::lineEnd && started_ && row_ < windowBottom_ &&
         text.size() <= static_cast<size_t>(columns_ + 1 - column_)) {
       if (!text.empty()) {
