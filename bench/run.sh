@@ -8,8 +8,8 @@
 #            powers of 1024)
 #   -d DIR   where the input and output files go (default: $TMPDIR, else /tmp); all of
 #            them are made in one fresh directory there and deleted at the end
-#   -f FELDO the program (default: build-bench/feldo beside this script's directory)
-#   -g GEN   the generator (default: build-bench/bench/gen_filelist if it exists, else
+#   -f FELDO the program (default: build/release/feldo beside this script's directory)
+#   -g GEN   the generator (default: build/release/bench/gen_filelist if it exists, else
 #            compiled from gen_filelist.cc with ${CXX:-g++} into the work directory)
 #   -r RUNS  timed runs per command (default: 5, and 3 for sizes of 1G and more)
 #   -s SEED  seed of the generated input (default: 1)
@@ -23,7 +23,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 dir=${TMPDIR:-/tmp}
-feldo=$root/build-bench/feldo
+feldo=$root/build/release/feldo
 gen=
 runs=
 seed=1
@@ -49,7 +49,7 @@ note() { echo "== $*" >&2; }
 
 # --- tools -------------------------------------------------------------------------
 [ -x "$feldo" ] || die "no program at $feldo; build it first:
-  cmake -S $root -B $root/build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build $root/build-bench --target feldo
+  (cd $root && cmake --preset release && cmake --build --preset release)
 or name it with -f"
 feldo=$(cd "$(dirname "$feldo")" && pwd)/$(basename "$feldo")
 for t in hyperfine tmux cmp; do
@@ -100,8 +100,8 @@ avail=$(($(df -Pk "$work" | awk 'NR == 2 { print $4 }') * 1024))
 [ "$avail" -gt "$need" ] || die "$work has $((avail >> 20)) MiB free, needs about $((need >> 20)) MiB"
 
 if [ -z "$gen" ]; then
-  if [ -x "$root/build-bench/bench/gen_filelist" ]; then
-    gen=$root/build-bench/bench/gen_filelist
+  if [ -x "$root/build/release/bench/gen_filelist" ]; then
+    gen=$root/build/release/bench/gen_filelist
   else
     gen=$work/gen_filelist
     ${CXX:-g++} -std=c++17 -O2 -o "$gen" "$here/gen_filelist.cc" || die "cannot build the generator"
