@@ -40,7 +40,7 @@ Console::Console(ConsoleDevice& device) : device_(device) {
     row_ = windowBottom_;
     scrollPendingAtStart_ = true;
   }
-  screen_ = std::make_unique<TerminalScreen>(rows_, columns_);
+  screen_.emplace(rows_, columns_);
   frameDue_ = device_.frameDueFlag();
   setSuspendHandler([](void* console) { static_cast<Console*>(console)->suspend(); }, this);
   setFrameHandler([](void* console) { static_cast<Console*>(console)->present(); }, this);

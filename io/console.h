@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,7 +111,7 @@ class Console {
   // the console's use; later calls do nothing.
   void restoreCursor();
 
-  bool isScreen() const { return screen_ != nullptr; }
+  bool isScreen() const { return screen_.has_value(); }
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   // The model of the terminal's cells; only in screen mode.
@@ -129,7 +130,7 @@ class Console {
   void appendTakeOver();
 
   ConsoleDevice& device_;
-  std::unique_ptr<TerminalScreen> screen_;  // null in standard-output mode
+  std::optional<TerminalScreen> screen_;  // empty in standard-output mode
   volatile std::sig_atomic_t* frameDue_ = nullptr;
   int rows_ = 25;
   int columns_ = 80;
