@@ -41,7 +41,6 @@ Console::Console(ConsoleDevice& device) : device_(device) {
     scrollPendingAtStart_ = true;
   }
   screen_.emplace(rows_, columns_);
-  frameDue_ = device_.frameDueFlag();
   setSuspendHandler([](void* console) { static_cast<Console*>(console)->suspend(); }, this);
   setFrameHandler([](void* console) { static_cast<Console*>(console)->present(); }, this);
 }
@@ -83,7 +82,6 @@ void Console::printAnyItem(std::string_view text, ItemEnd end) {
   } else {
     lineEnd();
   }
-  if (frameDue_ != nullptr && *frameDue_) present();
 }
 
 void Console::startLine() {
@@ -174,7 +172,6 @@ void Console::present() {
     flushStandardOutput();
     return;
   }
-  if (frameDue_ != nullptr) *frameDue_ = 0;
   if (!started_) return;
   screen_->render(pending_);
   if (cursorVisible_) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,15 +53,13 @@ class Console {
       }
       column_ = 1;
       ++row_;
-      if (*frameDue_) present();
       return;
     }
     printAnyItem(text, end);
   }
 
   // setCursor(row, column) and then printItem(text, lineEnd), in one step:
-  // the progress row's statements, made once per line read. Frames for
-  // these come from the frame clock's request, acted on once a line.
+  // the progress row's statements, made once per line read.
   void printLineAt(int row, int column, std::string_view text) {
     if (row >= 1 && row < windowBottom_ && column >= 1 && started_ &&
         text.size() <= static_cast<size_t>(columns_ + 1 - column)) {
@@ -78,7 +75,7 @@ class Console {
   // printItem(first, lineEnd), setCursor(row, column) and printItem(second,
   // lineEnd). The second text lands in the cells of the first, as the
   // progress row's star is drawn once per line read; the screen ends as the
-  // four leave it, and no frame falls between them. Frames as for printLineAt.
+  // four leave it, and no frame falls between them.
   void printOverAt(int row, int column, int visible, std::string_view first,
                    std::string_view second) {
     if ((visible == 0 || visible == 1) && row >= 1 && row < windowBottom_ && column >= 1 &&
@@ -100,7 +97,8 @@ class Console {
   // When standard input is this console too: an empty line, then `prompt`;
   // waits for one key and ends the line.
   void promptForKey(std::string_view prompt);
-  // Sends the pending frame now.
+  // Sends the pending frame now. The frame clock's request calls it too, at
+  // the next safe point (once a line read, or while a read waits).
   void present();
   // Gives the terminal back as restoreCursor does, stops the program while
   // the user wants it stopped, then takes the terminal again and redraws
@@ -131,7 +129,6 @@ class Console {
 
   ConsoleDevice& device_;
   std::optional<TerminalScreen> screen_;  // empty in standard-output mode
-  volatile std::sig_atomic_t* frameDue_ = nullptr;
   int rows_ = 25;
   int columns_ = 80;
   int windowBottom_ = 24;

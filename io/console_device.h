@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <optional>
 #include <string_view>
 
@@ -35,11 +34,6 @@ class ConsoleDevice {
   // Sends bytes to standard output, all of them; raises a Failure when the
   // output refuses them.
   virtual void write(std::string_view bytes) = 0;
-
-  // A flag that is raised, asynchronously, whenever the screen is due for a
-  // new frame; the console lowers it when it sends one. Checking it costs a
-  // load, so the console may look at it on every print.
-  virtual volatile std::sig_atomic_t* frameDueFlag() = 0;
 
   // Whether standard input is the same console (a key can be waited for).
   virtual bool inputIsConsole() = 0;

@@ -116,12 +116,12 @@ TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
   console.setColor(12);
   console.printItem("abc", ItemEnd::lineEnd);
   console.printItem("def", ItemEnd::lineEnd);
+  console.printItem("ghi", ItemEnd::lineEnd);
   EXPECT_EQ(device.writes, 0) << "nothing is sent before a frame is due";
 
-  device.frameDue = 1;
-  console.printItem("ghi", ItemEnd::lineEnd);
+  requestFrame();
+  checkInterrupt();
   EXPECT_EQ(device.writes, 1);
-  EXPECT_EQ(device.frameDue, 0);
   EXPECT_NE(device.output.find("abc"), std::string::npos);
   EXPECT_NE(device.output.find("ghi"), std::string::npos);
   EXPECT_EQ(device.output.find("\x1b[2J"), std::string::npos) << "the screen is never cleared";

@@ -22,7 +22,6 @@ class RecordingConsoleDevice : public ConsoleDevice {
     output.append(bytes);
     ++writes;
   }
-  volatile std::sig_atomic_t* frameDueFlag() override { return &frameDue; }
   bool inputIsConsole() override { return false; }
   void waitForKey() override {}
   void suspendProgram() override { ++suspensions; }
@@ -33,7 +32,6 @@ class RecordingConsoleDevice : public ConsoleDevice {
   int releases = 0;
   int suspensions = 0;
   bool refuseWrites = false;
-  volatile std::sig_atomic_t frameDue = 0;
 
  private:
   std::optional<Terminal> terminal_;

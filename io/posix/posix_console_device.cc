@@ -35,12 +35,8 @@ constexpr long kPauseBeforeKeyMicroseconds = 300000;
 constexpr char kCursorPositionQuery[] = "\x1b[6n";
 constexpr char kDeviceAttributesQuery[] = "\x1b[c";
 
-volatile std::sig_atomic_t frameDue = 0;
-
-void onFrameTimer(int) {
-  frameDue = 1;
-  requestFrame();  // reaches a read that waits on a pipe, too
-}
+// Acted on at the next safe point, which a read waiting on a pipe reaches too.
+void onFrameTimer(int) { requestFrame(); }
 
 void onStopRequest(int) { requestSuspend(); }
 
@@ -208,8 +204,6 @@ void PosixConsoleDevice::write(std::string_view bytes) {
     size -= static_cast<size_t>(n);
   }
 }
-
-volatile std::sig_atomic_t* PosixConsoleDevice::frameDueFlag() { return &frameDue; }
 
 bool PosixConsoleDevice::inputIsConsole() {
   // Only the job in the foreground may read keys.

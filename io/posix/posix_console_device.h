@@ -14,7 +14,6 @@ class PosixConsoleDevice : public ConsoleDevice {
 
   std::optional<Terminal> openScreen() override;
   void write(std::string_view bytes) override;
-  volatile std::sig_atomic_t* frameDueFlag() override;
   bool inputIsConsole() override;
   void waitForKey() override;
   void suspendProgram() override;
