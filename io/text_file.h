@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/write_behind.h"
 #include "io/file_system.h"
 #include "io/item_end.h"
 #include "io/line_scan.h"
@@ -22,18 +23,25 @@ class TextFile {
  public:
   enum class Mode { reading, writing };
 
-  // A disk file's buffer, a multiple of the 512-byte sector; the size is a
-  // tuning choice only, as the bytes on the disk come out the same. Measured
-  // converting a 1 GB list: 32 to 64 KiB runs fastest, the buffers staying
-  // in the CPU cache; 128 KiB and more took up to 1.5 times as long. A
-  // character device goes byte by byte.
+  // The buffer of a file read, or written in place, a multiple of the
+  // 512-byte sector; the size is a tuning choice only, as the bytes on the
+  // disk come out the same. Measured converting a 1 GB list: 32 to 64 KiB
+  // runs fastest, the buffers staying in the CPU cache; 128 KiB and more took
+  // up to 1.5 times as long. A character device goes byte by byte.
   static constexpr std::size_t kDiskBufferSize = 64 * 1024;
+  // A disk file written is written behind by a helper thread, through this
+  // many buffers of this size: large ones, as each hand-over can cost a
+  // wake-up of the other thread (measured: 64 KiB buffers lost more to
+  // wake-ups than the helper won; 1 MiB ones win a third of the run).
+  static constexpr std::size_t kWriteBehindBufferSize = 1024 * 1024;
+  static constexpr std::size_t kWriteBehindBuffers = 4;
   // A line of this many bytes or more is refused with 5.
   static constexpr std::size_t kLineLimit = 32767;
 
-  // Tests pass a small buffer to make refills and flushes frequent.
+  // Tests pass a small buffer size to make refills and flushes frequent;
+  // 0 takes the size above that suits the file.
   TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
-           std::size_t diskBufferSize = kDiskBufferSize);
+           std::size_t bufferSize = 0);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -88,6 +96,8 @@ class TextFile {
   void close();
 
   bool isOpen() const { return open_; }
+  // How many bytes a refill reads, or the printed bytes that make a flush.
+  std::size_t bufferSize() const { return capacity_; }
   Mode mode() const { return mode_; }
   const std::string& fullName() const { return fullName_; }
   bool isCharacterDevice() const { return characterDevice_; }
@@ -137,6 +147,7 @@ class TextFile {
   void putToDevice(std::string_view bytes, const char* place);
   void flush(const char* place);
   void cutIfPending();
+  void useWriteBuffer(char* start);
   void closeAfterShortWrite();
   // No inline path applies to a file that is closed, or open the other way.
   void leaveInlinePaths();
@@ -148,7 +159,9 @@ class TextFile {
   const FileIdentity identity_;
   bool open_ = true;
   const std::size_t capacity_;
+  // The buffer of transfers made in place; a helper that writes has its own.
   std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<WriteBehind> writeBehind_;
 
   // Reading: [readNext_, readEnd_) are the bytes not yet handed out, and
   // nextBreak_ the first CR, LF or NUL among them (readEnd_ when none).
@@ -161,9 +174,10 @@ class TextFile {
   // so it keeps its memory.
   std::string line_;
 
-  // Writing: [buffer_, writeNext_) are the bytes waiting to be written.
+  // Writing: [writeStart_, writeNext_) are the bytes waiting to be written.
   // writeEnd_ is the buffer's end, or null where every print must take the
   // general path (a character device, a file open for reading).
+  char* writeStart_ = nullptr;
   char* writeNext_ = nullptr;
   char* writeEnd_ = nullptr;
   bool cutPending_;
