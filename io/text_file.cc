@@ -185,7 +185,7 @@ void TextFile::printAnyItem(std::string_view first, std::string_view second, Ite
     column_ = 0;
     return;
   }
-  const std::size_t blanks = kZoneWidth - column % kZoneWidth;
+  const std::size_t blanks = kBlanksToNextZone.counts[column];
   put(std::string_view(kBlanks, blanks), kPlace);
   column_ = static_cast<unsigned char>(column + blanks);
 }
@@ -199,7 +199,7 @@ void TextFile::put(std::string_view bytes, const char* place) {
     if (writeNext_ == writeEnd_) flush(place);
     const std::size_t count =
         std::min(bytes.size(), static_cast<std::size_t>(writeEnd_ - writeNext_));
-    append(bytes.substr(0, count));
+    writeNext_ = append(writeNext_, bytes.substr(0, count));
     bytes.remove_prefix(count);
   }
 }

@@ -14,6 +14,18 @@
 
 namespace feldo {
 
+// The blanks that lead from each value of a text file's 8-bit column counter
+// to the next zone, looked up rather than divided for.
+struct ZoneTable {
+  unsigned char counts[256];
+  constexpr ZoneTable() : counts() {
+    for (int column = 0; column < 256; ++column) {
+      counts[column] = static_cast<unsigned char>(kZoneWidth - column % kZoneWidth);
+    }
+  }
+};
+inline constexpr ZoneTable kBlanksToNextZone{};
+
 // One open sequential text file: lines read with the end-of-file test, or
 // items printed with the zone separator and CR LF line ends, through a buffer.
 // The common cases (a line ended by CR LF that lies whole in the buffer, an
@@ -70,22 +82,25 @@ class TextFile {
   void printItem(std::string_view first, std::string_view second, ItemEnd end) {
     const std::size_t size = first.size() + second.size();
     if (size + kItemEndRoom <= static_cast<std::size_t>(writeEnd_ - writeNext_)) {
+      // The position is kept in a local: the copies may alias any member,
+      // which would make the compiler load and store it around each one.
+      char* next = writeNext_;
       if (end == ItemEnd::lineEnd) {
-        append(first);
-        append(second);
-        std::memcpy(writeNext_, "\r\n", 2);
-        writeNext_ += 2;
         column_ = 0;
+        next = append(next, first);
+        next = append(next, second);
+        std::memcpy(next, "\r\n", 2);
+        writeNext_ = next + 2;
         return;
       }
       const std::size_t column = columnAfter(first, second);
-      append(first);
-      append(second);
       // Sixteen blanks are always copied, of which the zone's count stay.
-      const std::size_t blanks = kZoneWidth - column % kZoneWidth;
-      std::memcpy(writeNext_, kSixteenBlanks, 16);
-      writeNext_ += blanks;
+      const std::size_t blanks = kBlanksToNextZone.counts[column];
       column_ = static_cast<unsigned char>(column + blanks);
+      next = append(next, first);
+      next = append(next, second);
+      std::memcpy(next, kSixteenBlanks, 16);
+      writeNext_ = next + blanks;
       return;
     }
     printAnyItem(first, second, end);
@@ -108,13 +123,34 @@ class TextFile {
   static constexpr std::size_t kItemEndRoom = 16;
   static constexpr char kSixteenBlanks[17] = "                ";
 
-  void append(std::string_view bytes) {
-    if (bytes.empty()) return;  // an empty view may hold no pointer at all
-    std::memcpy(writeNext_, bytes.data(), bytes.size());
-    writeNext_ += bytes.size();
+  // Copies the bytes and returns the end of the copy. A catalog line's
+  // parts are short, so up to 64 bytes are copied inline, in pieces that
+  // may overlap, sparing a call of the library's copy for each.
+  static char* append(char* to, std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    const char* from = bytes.data();
+    if (n >= 16 && n <= 64) {
+      copy16(to, from);
+      if (n > 32) {
+        copy16(to + 16, from + 16);
+        if (n > 48) copy16(to + 32, from + 32);
+      }
+      copy16(to + n - 16, from + n - 16);
+    } else if (n >= 8 && n < 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n != 0) {  // an empty view may hold no pointer at all
+      std::memcpy(to, from, n);
+    }
+    return to + n;
+  }
+  static void copy16(char* to, const char* from) {
+    char piece[16];
+    std::memcpy(piece, from, 16);
+    std::memcpy(to, piece, 16);
   }
   // The column counter after the item: CR sets it to 0, every byte of 0x20
-  // and above adds one (modulo 256), other control bytes leave it.
+  // and above adds one (modulo 256), other control bytes leave it. Below 256.
   std::size_t columnAfter(std::string_view first, std::string_view second) const {
     // The usual item before a zone separator is a name field of 8 to 12
     // bytes without control bytes, told by two overlapping eight-byte words.
