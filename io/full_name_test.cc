@@ -115,6 +115,64 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"/", "", kBadFileName}, NameCase{"/..", "", kBadFileName},
         NameCase{"../../../../x", "", kBadFileName}));
 
+// A file system with drives: C: is current, D: has a directory of its own,
+// the directory of E: cannot be read, and there is no other drive.
+class DriveNameTest : public FullNameTest, public testing::WithParamInterface<NameCase> {
+ protected:
+  DriveNameTest() {
+    fs_.setCurrentDirectory("C:/WORK");
+    fs_.setDriveDirectory('C', "C:/WORK");
+    fs_.setDriveDirectory('D', "D:/GAMES/DOOM");
+    fs_.setDriveDirectory('E', std::nullopt);
+    fs_.addFile("C:/WORK/FILES.LST");
+    fs_.addFile("D:/GAMES/Readme.Txt");
+  }
+};
+
+TEST_P(DriveNameTest, GivesTextOrFailure) {
+  const NameCase& c = GetParam();
+  if (c.failure != 0) {
+    EXPECT_EQ(failureOf(c.typed), c.failure);
+  } else {
+    EXPECT_EQ(buildFullName(typedName(c.typed), fs_).text, c.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DriveNameTest,
+    testing::Values(
+        // Each drive with its own current directory; a separator starts at
+        // the root of the name's drive.
+        NameCase{"files.lst", "C:/WORK/FILES.LST", 0}, NameCase{"\\x.txt", "C:/X.TXT", 0},
+        NameCase{"c:/work/files.lst", "C:/WORK/FILES.LST", 0},
+        NameCase{"c:x.txt", "C:/WORK/X.TXT", 0}, NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
+        NameCase{"D:..\\readme.txt", "D:/GAMES/README.TXT", 0},
+        NameCase{"d:\\x", "D:/X", 0}, NameCase{"D:..", "D:/GAMES", 0},
+        // No name after the drive, above the root, drives that cannot be used.
+        NameCase{"C:", "", kBadFileName}, NameCase{"D:\\..", "", kBadFileName},
+        NameCase{"d:x:y", "", kBadFileName}, NameCase{"e:x", "", kDeviceUnavailable},
+        NameCase{"Q:\\x", "", kDeviceUnavailable}, NameCase{"1:x", "", kDeviceUnavailable},
+        // The device prefixes are still no drives.
+        NameCase{"lpt1:", "", kDeviceUnavailable}));
+
+TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
+  EXPECT_EQ(buildFullName(typedName("FILES.LST"), fs_).path, "C:/WORK/FILES.LST");
+  EXPECT_EQ(buildFullName(typedName("d:\\games\\README.TXT"), fs_).path, "D:/GAMES/Readme.Txt");
+}
+
+TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
+  fs_.setCurrentDirectory(std::nullopt);
+  EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
+  EXPECT_EQ(failureOf("\\files.lst"), kDeviceUnavailable) << "the root of which drive?";
+  EXPECT_EQ(buildFullName(typedName("C:\\WORK\\FILES.LST"), fs_).text, "C:/WORK/FILES.LST");
+}
+
+TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
+  const std::string longest = "C:/" + std::string(longestFullName() - 3, 'x');
+  EXPECT_EQ(buildFullName(typedName(longest), fs_).path, longest);
+  EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
+}
+
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/.cache/v1.2.3/a+b");
   EXPECT_EQ(buildFullName(typedName("out.txt"), fs_).text, "/SRV/.CACHE/V1.2.3/A+B/OUT.TXT");
