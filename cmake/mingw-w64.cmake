@@ -18,7 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # nothing beyond KERNEL32.dll and msvcrt.dll.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# The tests run under wine, in a wine prefix of the build tree's own (made
+# on first use), quietly, and without menu entries in the home directory.
 find_program(FELDO_WINE wine)
 if(FELDO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${FELDO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+    WINEDLLOVERRIDES=winemenubuilder.exe=d ${FELDO_WINE})
 endif()

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+namespace feldo {
+
+// The part of a command line after the program's name: a name in double
+// quotes ends at the next quote, any other at the first blank or tab.
+std::wstring_view afterProgramName(std::wstring_view commandLine);
+
+// Marks the main thread, while it lives, as waiting in a transfer that an
+// interrupt or a due frame may cut short: the transfer then fails with
+// ERROR_OPERATION_ABORTED, and the caller acts on the request and goes on.
+// Windows has no signal that would do this, as on POSIX systems.
+class InterruptibleWait {
+ public:
+  InterruptibleWait();
+  ~InterruptibleWait();
+  InterruptibleWait(const InterruptibleWait&) = delete;
+  InterruptibleWait& operator=(const InterruptibleWait&) = delete;
+};
+
+// From another thread: cuts short the main thread's wait, if it is in one.
+// With `onlyLongWaits`, only a wait that began before the previous call: the
+// frame clock asks so, and leaves a quick read from a disk alone.
+void cutShortWait(bool onlyLongWaits);
+
+}  // namespace feldo
