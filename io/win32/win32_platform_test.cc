@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
+#include "io/interrupt.h"
+#include "io/platform.h"
 #include "io/win32/win32_console_device.h"
+#include "io/win32/win32_file_system.h"
 #include "io/win32/win32_text.h"
 
 namespace feldo {
@@ -50,6 +55,57 @@ TEST(Win32PlatformTest, OutputThatIsNoConsoleIsStandardOutputMode) {
   Win32ConsoleDevice device;
   EXPECT_EQ(device.openScreen(), std::nullopt);
   EXPECT_FALSE(device.inputIsConsole());
+}
+
+// A read that waits on a pipe is cut short when a frame is due, the frame is
+// sent, and the read goes on: so the star moves, and Ctrl-C is acted on,
+// while the file list's writer is slow.
+TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const std::string name = "//./pipe/feldo-test-" + id;
+  const std::wstring systemName = wideFromBytes("\\\\.\\pipe\\feldo-test-" + id);
+  const HANDLE writer = CreateNamedPipeW(systemName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  installInterruptHandlers();
+  Win32FileSystem fs;
+  const std::unique_ptr<FileHandle> reader = fs.openForReading(name);
+
+  struct Frames {
+    HANDLE writer;
+    int count = 0;
+  } frames{writer};
+  setFrameHandler(
+      [](void* context) {
+        auto* f = static_cast<Frames*>(context);
+        if (++f->count == 1) {
+          DWORD written = 0;
+          WriteFile(f->writer, "x", 1, &written, nullptr);
+        }
+      },
+      &frames);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    for (int tick = 0; !done; ++tick) {
+      Sleep(20);
+      requestFrame();
+      cutShortWait(true);
+      if (tick == 250) {  // a guard against a read that is never cut short
+        DWORD written = 0;
+        WriteFile(writer, "!", 1, &written, nullptr);
+      }
+    }
+  });
+  char byte = 0;
+  const std::size_t count = reader->read(&byte, 1);
+  done = true;
+  clock.join();
+  setFrameHandler(nullptr, nullptr);
+  CloseHandle(writer);
+
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(byte, 'x') << "the wait was not cut short";
+  EXPECT_EQ(frames.count, 1);
 }
 
 }  // namespace
