@@ -34,6 +34,8 @@ WaitState& waitState() {
   return state;
 }
 
+}  // namespace
+
 BOOL WINAPI onConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -52,8 +54,6 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
   return FALSE;
 }
-
-}  // namespace
 
 std::wstring_view afterProgramName(std::wstring_view commandLine) {
   std::size_t end = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string_view>
 
 namespace feldo {
@@ -7,6 +9,11 @@ namespace feldo {
 // The part of a command line after the program's name: a name in double
 // quotes ends at the next quote, any other at the first blank or tab.
 std::wstring_view afterProgramName(std::wstring_view commandLine);
+
+// The console's control handler: Ctrl-C and Ctrl-Break are recorded as
+// SIGINT, closing the console window as a hang-up, on the thread the system
+// starts for them; other events are left to the system.
+BOOL WINAPI onConsoleControl(DWORD event);
 
 // Marks the main thread, while it lives, as waiting in a transfer that an
 // interrupt or a due frame may cut short: the transfer then fails with

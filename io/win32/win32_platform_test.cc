@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,25 @@ TEST(Win32PlatformTest, OutputThatIsNoConsoleIsStandardOutputMode) {
   Win32ConsoleDevice device;
   EXPECT_EQ(device.openScreen(), std::nullopt);
   EXPECT_FALSE(device.inputIsConsole());
+}
+
+// Ctrl-C and Ctrl-Break end the run as SIGINT does on a POSIX system: the
+// console's control handler records it, and the next safe point raises it
+// once. Other events are left to the system.
+TEST(Win32PlatformTest, CtrlCAndCtrlBreakAreRecordedAsAnInterrupt) {
+  EXPECT_FALSE(onConsoleControl(CTRL_LOGOFF_EVENT));
+  EXPECT_EQ(pendingInterrupt(), 0);
+  for (DWORD event : {DWORD{CTRL_BREAK_EVENT}, DWORD{CTRL_C_EVENT}}) {
+    EXPECT_TRUE(onConsoleControl(event));
+    EXPECT_EQ(pendingInterrupt(), SIGINT);
+  }
+  try {
+    checkInterrupt();
+    ADD_FAILURE() << "no interrupt raised";
+  } catch (const Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal, SIGINT);
+  }
+  EXPECT_NO_THROW(checkInterrupt()) << "raised once";
 }
 
 // A read that waits on a pipe is cut short when a frame is due, the frame is
