@@ -21,6 +21,10 @@ void ProgressIndicator::start() {
   // The label's line end left the print position on the row below it, or
   // scrolled the window so that the label stands just above it.
   spinnerRow_ = console_.cursorRow() - 1;
+  if (onScreen_) {
+    starPrinter_ = console_.overPrinter(spinnerRow_, kFirstStarColumn, kLastStarColumn,
+                                        kStarLeft, kStarRight);
+  }
   // The first read can wait (a slow pipe): show the label before it.
   console_.present();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "io/console.h"
 
 namespace feldo {
@@ -20,10 +22,13 @@ class ProgressIndicator {
   void drawStar() {
     // On standard output a star per line would fill the user's log, and its
     // row arithmetic has no screen to stand on.
-    if (!onScreen_) return;
     // The star in this column and at once one column to the right: the
     // cursor hidden, "* " and then " *" over it.
-    console_.printOverAt(spinnerRow_, spinnerColumn_, 0, kStarLeft, kStarRight);
+    if (starPrinter_ && starPrinter_->row() == spinnerRow_) {
+      starPrinter_->print(spinnerColumn_);
+    } else if (onScreen_) {
+      console_.printOverAt(spinnerRow_, spinnerColumn_, 0, kStarLeft, kStarRight);
+    }
   }
   // At the end of every pass, after its catalog lines are printed.
   void advance() {
@@ -51,6 +56,8 @@ class ProgressIndicator {
 
   Console& console_;
   bool onScreen_;
+  // The star's drawing, made ready for the progress row.
+  std::optional<Console::OverPrinter> starPrinter_;
   int spinnerColumn_ = 0;
   int spinnerRow_ = 0;
 };

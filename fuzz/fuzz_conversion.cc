@@ -22,7 +22,8 @@
 //           6-7 lay a run of bytes near the line limit at byte 4's place.
 //   byte 1: bits 0-2 the transfer size of reads (0 to 3: unlimited; then
 //           1, 2, 3 or 7 bytes); bits 3-6 the buffer size of the small text
-//           files.
+//           files; bit 7 files are disk files, so the catalog is written
+//           behind by a helper thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,7 @@ struct Setup {
   bool runSequence;
   std::size_t readChunk;
   std::size_t bufferSize;
+  bool diskFiles;
 };
 
 // What the run must leave: the catalog's bytes, the failure numbers it may
@@ -206,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setup.runSequence = (data[0] & 32u) != 0 && !setup.smallBuffers;
   setup.readChunk = fuzzfeldo::kReadChunks[data[1] & 7u];
   setup.bufferSize = kBufferSizes[(data[1] >> 3) & 15u];
+  setup.diskFiles = (data[1] & 128u) != 0;
   std::string list(reinterpret_cast<const char*>(data + 5), size - 5);
   if (const unsigned longRun = data[0] >> 6; longRun != 0) {
     list.insert(list.size() * data[4] / 256,
@@ -227,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (setup.diskRoom) fs.limitSize(kCatalogPath, *setup.diskRoom);
   fs.setReadChunk(setup.readChunk);
+  fs.setDiskFiles(setup.diskFiles);
 
   const Expected expected = Expect(list, setup);
   if (setup.runSequence) {

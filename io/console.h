@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +41,7 @@ class Console {
   }
   // The row on which the next character will appear.
   int cursorRow() const {
-    if (column_ <= columns_) return row_;
+    if (__builtin_expect(column_ <= columns_, 1)) return row_;
     return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
   }
   // The text at the print position, then the item end.
@@ -92,6 +94,42 @@ class Console {
     setCursor(row, column);
     printItem(second, ItemEnd::lineEnd);
   }
+  // printOverAt(row, column, 0, first, second) for texts of two characters,
+  // checked once for a row and a range of columns: the progress row draws its
+  // star so once per line read, and each drawing then costs only the stores
+  // of its effects (two cells in the current colour, the print position in
+  // column 1 of the next row, the cursor hidden).
+  class OverPrinter {
+   public:
+    int row() const { return row_; }
+    void print(int column) {
+      Console& console = *console_;
+      std::uint16_t* const at = rowCells_ + (column - 1);
+      const std::uint32_t cells = characters_ | std::uint32_t{console.attribute_} * 0x01000100u;
+      console.row_ = row_ + 1;
+      console.column_ = 1;
+      console.cursorVisible_ = false;
+      std::memcpy(at, &cells, sizeof cells);  // last, as it may alias anything
+    }
+
+   private:
+    friend class Console;
+    OverPrinter(Console& console, int row, std::string_view second)
+        : console_(&console),
+          row_(row),
+          rowCells_(console.screen_->rowCells(row)),
+          characters_(static_cast<unsigned char>(second[0]) |
+                      std::uint32_t{static_cast<unsigned char>(second[1])} << 16) {}
+    Console* console_;
+    int row_;
+    std::uint16_t* rowCells_;
+    std::uint32_t characters_;  // the second text's, in the low byte of each cell
+  };
+  // Nothing when the drawings would not stay in one row of the text window
+  // above its bottom row (where a line end scrolls), or in standard-output mode.
+  std::optional<OverPrinter> overPrinter(int row, int firstColumn, int lastColumn,
+                                         std::string_view first, std::string_view second);
+
   // Starts a new line unless the print position is at the start of one.
   void startLine();
   // When standard input is this console too: an empty line, then `prompt`;

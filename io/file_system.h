@@ -25,6 +25,9 @@ class FileHandle {
 
   // A character device (a terminal, /dev/null) rather than a disk file.
   virtual bool isCharacterDevice() const = 0;
+  // A regular file on a disk, whose transfers never wait on another program
+  // (as a pipe's or a terminal's can), so that a helper thread may make them.
+  virtual bool isDiskFile() const { return false; }
   virtual FileIdentity identity() const = 0;
 
   // Up to `size` bytes; 0 at the end of the file.

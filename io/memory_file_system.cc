@@ -45,18 +45,25 @@ std::string parentOf(const std::string& path) {
 class MemoryFileSystem::Handle : public FileHandle {
  public:
   Handle(MemoryFileSystem& fs, std::shared_ptr<Node> node, std::string path)
-      : fs_(fs), node_(std::move(node)), path_(std::move(path)) {
+      : fs_(fs),
+        node_(std::move(node)),
+        path_(std::move(path)),
+        diskFile_(fs_.diskFiles_ && node_->kind == Kind::file) {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     ++fs_.openHandles_;
     fs_.journal_.push_back("open " + path_);
   }
   ~Handle() override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (open_) --fs_.openHandles_;
   }
 
   bool isCharacterDevice() const override { return node_->kind == Kind::characterDevice; }
+  bool isDiskFile() const override { return diskFile_; }
   FileIdentity identity() const override { return {1, node_->inode}; }
 
   std::size_t read(char* buffer, std::size_t size) override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (node_->readFailure != 0) throw Failure(node_->readFailure, "read");
     std::size_t count =
         std::min(size, node_->bytes.size() - std::min(position_, node_->bytes.size()));
@@ -68,6 +75,7 @@ class MemoryFileSystem::Handle : public FileHandle {
   }
 
   std::size_t write(const char* data, std::size_t size) override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (node_->writeFailure != 0) throw Failure(node_->writeFailure, "write");
     std::string& target = isCharacterDevice() ? node_->written : node_->bytes;
     const std::size_t position = isCharacterDevice() ? target.size() : position_;
@@ -82,11 +90,13 @@ class MemoryFileSystem::Handle : public FileHandle {
   }
 
   void truncate() override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     node_->bytes.clear();
     fs_.journal_.push_back("truncate " + path_);
   }
 
   void close() override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (!open_) return;
     open_ = false;
     --fs_.openHandles_;
@@ -102,6 +112,7 @@ class MemoryFileSystem::Handle : public FileHandle {
   std::shared_ptr<Node> node_;
   std::string path_;
   std::size_t position_ = 0;  // where a file is read and written; a device's input read so far
+  const bool diskFile_;
   bool open_ = true;
 };
 
@@ -200,6 +211,10 @@ void MemoryFileSystem::refuseWrites(const std::string& path, int failureNumber) 
 
 void MemoryFileSystem::setReadChunk(std::size_t bytes) {
   readChunk_ = bytes;
+}
+
+void MemoryFileSystem::setDiskFiles(bool diskFiles) {
+  diskFiles_ = diskFiles;
 }
 
 std::optional<std::string> MemoryFileSystem::currentDirectory() {

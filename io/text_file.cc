@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "io/failure.h"
@@ -19,19 +20,39 @@ constexpr char kBlanks[kZoneWidth + 1] = "              ";
 
 }  // namespace
 
+namespace {
+
+bool writesBehind(const FileHandle& handle, TextFile::Mode mode) {
+  return mode == TextFile::Mode::writing && handle.isDiskFile();
+}
+
+std::size_t bufferSizeFor(const FileHandle& handle, TextFile::Mode mode, std::size_t asked) {
+  if (handle.isCharacterDevice()) return 1;
+  if (asked != 0) return asked;
+  return writesBehind(handle, mode) ? TextFile::kWriteBehindBufferSize : TextFile::kDiskBufferSize;
+}
+
+}  // namespace
+
 TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
-                   std::size_t diskBufferSize)
+                   std::size_t bufferSize)
     : handle_(std::move(handle)),
       mode_(mode),
       fullName_(std::move(fullName)),
       characterDevice_(handle_->isCharacterDevice()),
       identity_(handle_->identity()),
-      capacity_(characterDevice_ ? 1 : std::max<std::size_t>(diskBufferSize, 1)),
-      buffer_(new char[capacity_]),
+      capacity_(bufferSizeFor(*handle_, mode, bufferSize)),
       cutPending_(mode == Mode::writing && !characterDevice_) {
+  if (writesBehind(*handle_, mode_)) {
+    try {
+      writeBehind_ = std::make_unique<WriteBehind>(*handle_, capacity_, kWriteBehindBuffers);
+    } catch (const std::system_error&) {
+      // No thread to be had: the writes are made in place.
+    }
+  }
+  if (!writeBehind_) buffer_.reset(new char[capacity_]);
   if (mode_ == Mode::writing && !characterDevice_) {
-    writeNext_ = buffer_.get();
-    writeEnd_ = buffer_.get() + capacity_;
+    useWriteBuffer(writeBehind_ ? writeBehind_->buffer() : buffer_.get());
   }
 }
 
@@ -50,7 +71,7 @@ void TextFile::require(Mode wanted, const char* place) const {
 
 void TextFile::leaveInlinePaths() {
   readNext_ = readEnd_ = nextBreak_ = nullptr;
-  writeNext_ = writeEnd_ = nullptr;
+  writeStart_ = writeNext_ = writeEnd_ = nullptr;
 }
 
 std::size_t TextFile::columnAfterAny(std::string_view first, std::string_view second) const {
@@ -164,7 +185,7 @@ void TextFile::printAnyItem(std::string_view first, std::string_view second, Ite
     column_ = 0;
     return;
   }
-  const std::size_t blanks = kZoneWidth - column % kZoneWidth;
+  const std::size_t blanks = kBlanksToNextZone.counts[column];
   put(std::string_view(kBlanks, blanks), kPlace);
   column_ = static_cast<unsigned char>(column + blanks);
 }
@@ -178,7 +199,7 @@ void TextFile::put(std::string_view bytes, const char* place) {
     if (writeNext_ == writeEnd_) flush(place);
     const std::size_t count =
         std::min(bytes.size(), static_cast<std::size_t>(writeEnd_ - writeNext_));
-    append(bytes.substr(0, count));
+    writeNext_ = append(writeNext_, bytes.substr(0, count));
     bytes.remove_prefix(count);
   }
 }
@@ -193,13 +214,31 @@ void TextFile::putToDevice(std::string_view bytes, const char* place) {
   }
 }
 
+void TextFile::useWriteBuffer(char* start) {
+  writeStart_ = writeNext_ = start;
+  writeEnd_ = start + capacity_;
+}
+
 void TextFile::flush(const char* place) {
   cutIfPending();
-  const std::size_t count = static_cast<std::size_t>(writeNext_ - buffer_.get());
+  const std::size_t count = static_cast<std::size_t>(writeNext_ - writeStart_);
   if (count == 0) return;
-  // A refused write raises from the handle and loses these bytes.
-  writeNext_ = buffer_.get();
-  if (handle_->write(buffer_.get(), count) < count) {
+  bool whole;
+  if (writeBehind_) {
+    // Whatever it reports, the buffer handed over is gone and another one waits.
+    try {
+      whole = writeBehind_->handOver(count);
+    } catch (...) {
+      useWriteBuffer(writeBehind_->buffer());
+      throw;
+    }
+    useWriteBuffer(writeBehind_->buffer());
+  } else {
+    // A refused write raises from the handle and loses these bytes.
+    writeNext_ = writeStart_;
+    whole = handle_->write(writeStart_, count) == count;
+  }
+  if (!whole) {
     closeAfterShortWrite();
     throw Failure(kDiskFull, place);
   }
@@ -216,6 +255,7 @@ void TextFile::cutIfPending() {
 void TextFile::closeAfterShortWrite() {
   open_ = false;
   leaveInlinePaths();
+  writeBehind_.reset();  // the helper is done with the handle once stopped
   try {
     handle_->close();
   } catch (const Failure&) {
@@ -225,9 +265,16 @@ void TextFile::closeAfterShortWrite() {
 
 void TextFile::close() {
   if (!open_) return;
-  if (mode_ == Mode::writing && !characterDevice_) flush("close");
+  if (mode_ == Mode::writing && !characterDevice_) {
+    flush("close");
+    if (writeBehind_ && !writeBehind_->drain()) {
+      closeAfterShortWrite();
+      throw Failure(kDiskFull, "close");
+    }
+  }
   open_ = false;
   leaveInlinePaths();
+  writeBehind_.reset();  // the helper is done with the handle once stopped
   handle_->close();
 }
 

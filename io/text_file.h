@@ -7,11 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "io/write_behind.h"
 #include "io/file_system.h"
 #include "io/item_end.h"
 #include "io/line_scan.h"
 
 namespace feldo {
+
+// The blanks that lead from each value of a text file's 8-bit column counter
+// to the next zone, looked up rather than divided for.
+struct ZoneTable {
+  unsigned char counts[256];
+  constexpr ZoneTable() : counts() {
+    for (int column = 0; column < 256; ++column) {
+      counts[column] = static_cast<unsigned char>(kZoneWidth - column % kZoneWidth);
+    }
+  }
+};
+inline constexpr ZoneTable kBlanksToNextZone{};
 
 // One open sequential text file: lines read with the end-of-file test, or
 // items printed with the zone separator and CR LF line ends, through a buffer.
@@ -22,18 +35,25 @@ class TextFile {
  public:
   enum class Mode { reading, writing };
 
-  // A disk file's buffer, a multiple of the 512-byte sector; the size is a
-  // tuning choice only, as the bytes on the disk come out the same. Measured
-  // converting a 1 GB list: 32 to 64 KiB runs fastest, the buffers staying
-  // in the CPU cache; 128 KiB and more took up to 1.5 times as long. A
-  // character device goes byte by byte.
+  // The buffer of a file read, or written in place, a multiple of the
+  // 512-byte sector; the size is a tuning choice only, as the bytes on the
+  // disk come out the same. Measured converting a 1 GB list: 32 to 64 KiB
+  // runs fastest, the buffers staying in the CPU cache; 128 KiB and more took
+  // up to 1.5 times as long. A character device goes byte by byte.
   static constexpr std::size_t kDiskBufferSize = 64 * 1024;
+  // A disk file written is written behind by a helper thread, through this
+  // many buffers of this size: large ones, as each hand-over can cost a
+  // wake-up of the other thread (measured: 64 KiB buffers lost more to
+  // wake-ups than the helper won; 1 MiB ones win a third of the run).
+  static constexpr std::size_t kWriteBehindBufferSize = 1024 * 1024;
+  static constexpr std::size_t kWriteBehindBuffers = 4;
   // A line of this many bytes or more is refused with 5.
   static constexpr std::size_t kLineLimit = 32767;
 
-  // Tests pass a small buffer to make refills and flushes frequent.
+  // Tests pass a small buffer size to make refills and flushes frequent;
+  // 0 takes the size above that suits the file.
   TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
-           std::size_t diskBufferSize = kDiskBufferSize);
+           std::size_t bufferSize = 0);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -62,22 +82,25 @@ class TextFile {
   void printItem(std::string_view first, std::string_view second, ItemEnd end) {
     const std::size_t size = first.size() + second.size();
     if (size + kItemEndRoom <= static_cast<std::size_t>(writeEnd_ - writeNext_)) {
+      // The position is kept in a local: the copies may alias any member,
+      // which would make the compiler load and store it around each one.
+      char* next = writeNext_;
       if (end == ItemEnd::lineEnd) {
-        append(first);
-        append(second);
-        std::memcpy(writeNext_, "\r\n", 2);
-        writeNext_ += 2;
         column_ = 0;
+        next = append(next, first);
+        next = append(next, second);
+        std::memcpy(next, "\r\n", 2);
+        writeNext_ = next + 2;
         return;
       }
       const std::size_t column = columnAfter(first, second);
-      append(first);
-      append(second);
       // Sixteen blanks are always copied, of which the zone's count stay.
-      const std::size_t blanks = kZoneWidth - column % kZoneWidth;
-      std::memcpy(writeNext_, kSixteenBlanks, 16);
-      writeNext_ += blanks;
+      const std::size_t blanks = kBlanksToNextZone.counts[column];
       column_ = static_cast<unsigned char>(column + blanks);
+      next = append(next, first);
+      next = append(next, second);
+      std::memcpy(next, kSixteenBlanks, 16);
+      writeNext_ = next + blanks;
       return;
     }
     printAnyItem(first, second, end);
@@ -88,6 +111,8 @@ class TextFile {
   void close();
 
   bool isOpen() const { return open_; }
+  // How many bytes a refill reads, or the printed bytes that make a flush.
+  std::size_t bufferSize() const { return capacity_; }
   Mode mode() const { return mode_; }
   const std::string& fullName() const { return fullName_; }
   bool isCharacterDevice() const { return characterDevice_; }
@@ -98,13 +123,34 @@ class TextFile {
   static constexpr std::size_t kItemEndRoom = 16;
   static constexpr char kSixteenBlanks[17] = "                ";
 
-  void append(std::string_view bytes) {
-    if (bytes.empty()) return;  // an empty view may hold no pointer at all
-    std::memcpy(writeNext_, bytes.data(), bytes.size());
-    writeNext_ += bytes.size();
+  // Copies the bytes and returns the end of the copy. A catalog line's
+  // parts are short, so up to 64 bytes are copied inline, in pieces that
+  // may overlap, sparing a call of the library's copy for each.
+  static char* append(char* to, std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    const char* from = bytes.data();
+    if (n >= 16 && n <= 64) {
+      copy16(to, from);
+      if (n > 32) {
+        copy16(to + 16, from + 16);
+        if (n > 48) copy16(to + 32, from + 32);
+      }
+      copy16(to + n - 16, from + n - 16);
+    } else if (n >= 8 && n < 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n != 0) {  // an empty view may hold no pointer at all
+      std::memcpy(to, from, n);
+    }
+    return to + n;
+  }
+  static void copy16(char* to, const char* from) {
+    char piece[16];
+    std::memcpy(piece, from, 16);
+    std::memcpy(to, piece, 16);
   }
   // The column counter after the item: CR sets it to 0, every byte of 0x20
-  // and above adds one (modulo 256), other control bytes leave it.
+  // and above adds one (modulo 256), other control bytes leave it. Below 256.
   std::size_t columnAfter(std::string_view first, std::string_view second) const {
     // The usual item before a zone separator is a name field of 8 to 12
     // bytes without control bytes, told by two overlapping eight-byte words.
@@ -137,6 +183,7 @@ class TextFile {
   void putToDevice(std::string_view bytes, const char* place);
   void flush(const char* place);
   void cutIfPending();
+  void useWriteBuffer(char* start);
   void closeAfterShortWrite();
   // No inline path applies to a file that is closed, or open the other way.
   void leaveInlinePaths();
@@ -148,7 +195,9 @@ class TextFile {
   const FileIdentity identity_;
   bool open_ = true;
   const std::size_t capacity_;
+  // The buffer of transfers made in place; a helper that writes has its own.
   std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<WriteBehind> writeBehind_;
 
   // Reading: [readNext_, readEnd_) are the bytes not yet handed out, and
   // nextBreak_ the first CR, LF or NUL among them (readEnd_ when none).
@@ -161,9 +210,10 @@ class TextFile {
   // so it keeps its memory.
   std::string line_;
 
-  // Writing: [buffer_, writeNext_) are the bytes waiting to be written.
+  // Writing: [writeStart_, writeNext_) are the bytes waiting to be written.
   // writeEnd_ is the buffer's end, or null where every print must take the
   // general path (a character device, a file open for reading).
+  char* writeStart_ = nullptr;
   char* writeNext_ = nullptr;
   char* writeEnd_ = nullptr;
   bool cutPending_;

@@ -194,16 +194,20 @@ std::string blanks(std::size_t count) {
   return std::string(count, ' ');
 }
 
-// The same bytes reach the disk whatever the buffer size.
+// The same bytes reach the disk whatever the buffer size, written in place
+// or behind by a helper thread.
 TEST_P(PrintTest, WritesBytes) {
   const PrintCase& c = GetParam();
-  for (std::size_t bufferSize : {TextFile::kDiskBufferSize, std::size_t{1}, std::size_t{5}}) {
-    SCOPED_TRACE("buffer " + std::to_string(bufferSize));
-    fs_.addFile("/catalog", "old content that must go");
-    auto file = openForWriting("/catalog", bufferSize);
-    for (const Item& item : c.items) file->printItem(item.text, item.end);
-    file->close();
-    EXPECT_EQ(fs_.contents("/catalog"), c.bytes);
+  for (bool diskFiles : {false, true}) {
+    fs_.setDiskFiles(diskFiles);
+    for (std::size_t bufferSize : {TextFile::kDiskBufferSize, std::size_t{1}, std::size_t{5}}) {
+      SCOPED_TRACE("buffer " + std::to_string(bufferSize) + (diskFiles ? ", behind" : ""));
+      fs_.addFile("/catalog", "old content that must go");
+      auto file = openForWriting("/catalog", bufferSize);
+      for (const Item& item : c.items) file->printItem(item.text, item.end);
+      file->close();
+      EXPECT_EQ(fs_.contents("/catalog"), c.bytes);
+    }
   }
 }
 
@@ -318,6 +322,38 @@ TEST_F(TextFileTest, RefusedWriteLosesItsBytesAndKeepsFileOpen) {
     file->close();
     EXPECT_EQ(fs_.contents("/catalog"), "ef\r\n");
   }
+}
+
+// Written behind, a failed write is reported once, at a later hand-over or
+// at the close, and nothing printed after it reaches the disk.
+TEST_F(TextFileTest, WriteBehindReportsAFailedWriteOnceAndWritesNothingAfterIt) {
+  fs_.setDiskFiles(true);
+  fs_.addFile("/full");
+  fs_.limitSize("/full", 10);
+  auto full = openForWriting("/full", 4);
+  std::vector<int> failures;
+  for (int line = 0; line < 50 && full->isOpen(); ++line) {
+    if (int f = failureOf([&] { full->printItem("0123456789ABCDEF", kLine); })) failures.push_back(f);
+  }
+  if (int f = failureOf([&] { full->close(); })) failures.push_back(f);
+  EXPECT_EQ(failures, std::vector<int>{kDiskFull});
+  EXPECT_FALSE(full->isOpen());
+  EXPECT_EQ(fs_.contents("/full"), "0123456789");
+  EXPECT_EQ(fs_.openHandles(), 0);
+
+  // A refused write loses its bytes and keeps the file open; what is
+  // printed once the refusal is lifted is written.
+  fs_.addFile("/refused");
+  auto refused = openForWriting("/refused", 4);
+  fs_.refuseWrites("/refused", kPermissionDenied);
+  refused->printItem("ab", kLine);  // fills the buffer, which the close hands over
+  EXPECT_EQ(failureOf([&] { refused->close(); }), kPermissionDenied);
+  EXPECT_TRUE(refused->isOpen());
+  fs_.refuseWrites("/refused", 0);
+  refused->printItem("kept", kLine);
+  refused->close();
+  EXPECT_EQ(fs_.contents("/refused"), "kept\r\n");
+  EXPECT_EQ(fs_.openHandles(), 0);
 }
 
 TEST_F(TextFileTest, WrongModeIsRefused) {

@@ -68,6 +68,7 @@ class PosixFileHandle : public FileHandle {
   PosixFileHandle& operator=(const PosixFileHandle&) = delete;
 
   bool isCharacterDevice() const override { return characterDevice_; }
+  bool isDiskFile() const override { return regularFile_; }
   FileIdentity identity() const override { return identity_; }
 
   std::size_t read(char* buffer, std::size_t size) override {

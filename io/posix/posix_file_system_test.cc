@@ -165,13 +165,18 @@ TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   TextFile& catalog = files_.openForWriting(typedName("old.txt"), 2);
   catalog.printItem("new", ItemEnd::lineEnd);
   EXPECT_EQ(read("old.txt"), "old content");
-  catalog.printItem(std::string(TextFile::kDiskBufferSize, 'x'), ItemEnd::lineEnd);
-  EXPECT_EQ(read("old.txt"), "new\r\n" + std::string(TextFile::kDiskBufferSize - 5, 'x'));
+  const std::size_t buffer = catalog.bufferSize();
+  catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd);
+  // The old content is cut before the first buffer goes out; the helper
+  // that writes a disk file may not have written that buffer yet.
+  const std::string firstBuffer = "new\r\n" + std::string(buffer - 5, 'x');
+  const std::string cut = read("old.txt");
+  EXPECT_TRUE(cut.empty() || cut == firstBuffer) << cut.substr(0, 20);
   files_.openForWriting(typedName("kept.txt"), 3);
   EXPECT_EQ(read("kept.txt"), "old content");
   files_.closeAll();
   EXPECT_EQ(read("kept.txt"), "");
-  EXPECT_EQ(read("old.txt"), "new\r\n" + std::string(TextFile::kDiskBufferSize, 'x') + "\r\n");
+  EXPECT_EQ(read("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
 }
 
 TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
@@ -200,7 +205,7 @@ TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
   TextFile& catalog = files_.openForWriting(typedName("small/out.txt"), 2);
   std::string printed;
   int failure = 0;
-  for (int line = 0; failure == 0 && printed.size() < 16 * TextFile::kDiskBufferSize; ++line) {
+  for (int line = 0; failure == 0 && printed.size() < 16 * catalog.bufferSize(); ++line) {
     const std::string text = "line " + std::to_string(line) + std::string(90, '.');
     failure = failureOf([&] { catalog.printItem(text, ItemEnd::lineEnd); });
     printed += text + "\r\n";
