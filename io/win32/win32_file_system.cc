@@ -58,6 +58,7 @@ class Win32FileHandle : public FileHandle {
   Win32FileHandle& operator=(const Win32FileHandle&) = delete;
 
   bool isCharacterDevice() const override { return characterDevice_; }
+  bool isDiskFile() const override { return diskFile_; }
   FileIdentity identity() const override { return identity_; }
 
   std::size_t read(char* buffer, std::size_t size) override {
