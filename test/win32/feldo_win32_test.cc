@@ -114,6 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Every blank after the first belongs to the catalog's name.
         RunCase{"TwoBlanksBetweenTheNames", Typed(" list.lst  CATALOG.TXT"), "LIST.LST", kList,
                 Completed(), 0, " CATALOG.TXT"},
+        // Windows drops the blanks at the end of a name: the file made has
+        // none, and the file list is still recognised under such a name.
+        RunCase{"BlanksAfterTheCatalogsName", Typed(" LIST.LST CATALOG.TXT  "), "LIST.LST", kList,
+                Completed(), 0, "CATALOG.TXT"},
+        RunCase{"CatalogIsTheFileListWithBlanksAfterIt", Typed(" LIST.LST LIST.LST "),
+                "LIST.LST", kList, Refused(), 1, nullptr},
         RunCase{"MissingFileList", Typed(" MISSING.LST CATALOG.TXT"), nullptr, "", Refused(), 1,
                 nullptr},
         RunCase{"MissingDirectory", Typed(" NODIR\\LIST.LST CATALOG.TXT"), nullptr, "",
