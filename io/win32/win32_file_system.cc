@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "io/failure.h"
@@ -49,6 +50,11 @@ class Win32FileHandle : public FileHandle {
       identity_.device = information.dwVolumeSerialNumber;
       identity_.inode = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
                         information.nFileIndexLow;
+    } else {
+      // A file that cannot tell which it is is the same as no other: the
+      // handle stands for it, as no two open handles are alike.
+      identity_.device = ~std::uint64_t{0};
+      identity_.inode = reinterpret_cast<std::uintptr_t>(handle);
     }
   }
   ~Win32FileHandle() override {
@@ -130,7 +136,7 @@ class Win32FileHandle : public FileHandle {
   FileIdentity identity_;
 };
 
-std::unique_ptr<FileHandle> open(const std::string& path, DWORD access, DWORD sharing,
+std::unique_ptr<FileHandle> openFile(const std::string& path, DWORD access, DWORD sharing,
                                  DWORD disposition, FileOperation operation, const char* place) {
   const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr,
                                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -188,12 +194,12 @@ std::optional<std::string> Win32FileSystem::findEntry(const std::string& directo
 }
 
 std::unique_ptr<FileHandle> Win32FileSystem::openForReading(const std::string& path) {
-  return open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+  return openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
               FileOperation::openForReading, "openForReading");
 }
 
 std::unique_ptr<FileHandle> Win32FileSystem::openForWriting(const std::string& path) {
-  return open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FileOperation::openForWriting,
+  return openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FileOperation::openForWriting,
               "openForWriting");
 }
 

@@ -26,7 +26,7 @@ struct WaitState {
   HANDLE mainThread = nullptr;
   bool waiting = false;
   unsigned long long wait = 0;  // counts the waits begun
-  unsigned long long lastSeen = 0;
+  unsigned long long lastSeen = 0;  // the wait the frame clock saw at its last tick
 };
 
 WaitState& waitState() {
