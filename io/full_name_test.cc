@@ -38,6 +38,15 @@ class FullNameTest : public testing::Test {
     fs_.addFile("/home/bob/work/Sub/notes.txt");
   }
 
+  // The case's full name, or the failure it expects.
+  void expectTextOrFailure(const NameCase& c) {
+    if (c.failure != 0) {
+      EXPECT_EQ(failureOf(c.typed), c.failure);
+    } else {
+      EXPECT_EQ(buildFullName(typedName(c.typed), fs_).text, c.text);
+    }
+  }
+
   // The failure number buildFullName raises, or 0.
   int failureOf(const std::string& typed) {
     try {
@@ -68,12 +77,7 @@ void PrintTo(const NameCase& c, std::ostream* out) {
 class FullNameTableTest : public FullNameTest, public testing::WithParamInterface<NameCase> {};
 
 TEST_P(FullNameTableTest, GivesTextOrFailure) {
-  const NameCase& c = GetParam();
-  if (c.failure != 0) {
-    EXPECT_EQ(failureOf(c.typed), c.failure);
-  } else {
-    EXPECT_EQ(buildFullName(typedName(c.typed), fs_).text, c.text);
-  }
+  expectTextOrFailure(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,12 +134,7 @@ class DriveNameTest : public FullNameTest, public testing::WithParamInterface<Na
 };
 
 TEST_P(DriveNameTest, GivesTextOrFailure) {
-  const NameCase& c = GetParam();
-  if (c.failure != 0) {
-    EXPECT_EQ(failureOf(c.typed), c.failure);
-  } else {
-    EXPECT_EQ(buildFullName(typedName(c.typed), fs_).text, c.text);
-  }
+  expectTextOrFailure(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,17 +71,21 @@ class Win32FileHandle : public FileHandle {
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
     while (true) {
       DWORD count = 0;
-      BOOL done;
+      DWORD error = ERROR_SUCCESS;
+      bool cutShort = false;
       {
         const InterruptibleWait wait;
-        done = ReadFile(handle_, buffer, asked, &count, nullptr);
+        if (ReadFile(handle_, buffer, asked, &count, nullptr)) return count;
+        error = GetLastError();
+        cutShort = wait.cutShort();
       }
-      if (done) return count;
-      const DWORD error = GetLastError();
       // A pipe whose writer has gone is at its end.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-      if (error != ERROR_OPERATION_ABORTED) throw Failure(transferFailure(error), "read");
-      // Cut short for an interrupt or a frame that is due.
+      if (error != ERROR_OPERATION_ABORTED && !cutShort) {
+        throw Failure(transferFailure(error), "read");
+      }
+      // Cut short for an interrupt or a frame that is due: acted on, once
+      // the wait is over, and the read goes on.
       checkInterrupt();
     }
   }

@@ -25,6 +25,7 @@ struct WaitState {
   std::mutex lock;
   HANDLE mainThread = nullptr;
   bool waiting = false;
+  bool cut = false;  // the wait under way has been cut short
   unsigned long long wait = 0;  // counts the waits begun
   unsigned long long lastSeen = 0;  // the wait the frame clock saw at its last tick
 };
@@ -72,6 +73,7 @@ InterruptibleWait::InterruptibleWait() {
   WaitState& state = waitState();
   const std::lock_guard<std::mutex> hold(state.lock);
   state.waiting = true;
+  state.cut = false;
   ++state.wait;
 }
 
@@ -79,6 +81,12 @@ InterruptibleWait::~InterruptibleWait() {
   WaitState& state = waitState();
   const std::lock_guard<std::mutex> hold(state.lock);
   state.waiting = false;
+}
+
+bool InterruptibleWait::cutShort() const {
+  WaitState& state = waitState();
+  const std::lock_guard<std::mutex> hold(state.lock);
+  return state.cut;
 }
 
 void cutShortWait(bool onlyLongWaits) {
@@ -94,6 +102,7 @@ void cutShortWait(bool onlyLongWaits) {
   // has just ended is not touched, and one about to begin is cut short by
   // the next call.
   CancelSynchronousIo(state.mainThread);
+  state.cut = true;
 }
 
 std::string commandTail(int, char**) {

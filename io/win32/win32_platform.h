@@ -25,6 +25,10 @@ class InterruptibleWait {
   ~InterruptibleWait();
   InterruptibleWait(const InterruptibleWait&) = delete;
   InterruptibleWait& operator=(const InterruptibleWait&) = delete;
+
+  // Whether the wait has been cut short. Wine reports some transfers cut
+  // short as failed without an error code.
+  bool cutShort() const;
 };
 
 // From another thread: cuts short the main thread's wait, if it is in one.

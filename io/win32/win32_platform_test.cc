@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "io/failure.h"
 #include "io/interrupt.h"
 #include "io/platform.h"
 #include "io/win32/win32_console_device.h"
@@ -117,12 +118,19 @@ TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
     }
   });
   char byte = 0;
-  const std::size_t count = reader->read(&byte, 1);
+  std::size_t count = 0;
+  int failure = 0;
+  try {
+    count = reader->read(&byte, 1);
+  } catch (const Failure& raised) {
+    failure = raised.number();
+  }
   done = true;
   clock.join();
   setFrameHandler(nullptr, nullptr);
   CloseHandle(writer);
 
+  EXPECT_EQ(failure, 0);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(byte, 'x') << "the wait was not cut short";
   EXPECT_EQ(frames.count, 1);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -24,22 +23,6 @@ std::vector<Line> Completed() {
 }
 
 std::vector<Line> Refused() { return Concat(BannerLines(), UsageLines()); }
-
-// A file list of `count` lines: every third an entry line.
-std::string GeneratedList(int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    std::string number = std::to_string(i);
-    if (i % 3 == 0) {
-      std::string name = "F" + number + ".ZIP";
-      name.resize(12, ' ');
-      out += name + "    12345  01-02-94      Entry number " + number + "\r\n";
-    } else {
-      out += std::string(34, ' ') + "more text for line " + number + "\r\n";
-    }
-  }
-  return out;
-}
 
 // The drive of `path` ("C"), and one that does not exist.
 std::string DriveOf(const std::string& path) { return path.substr(0, 1); }
@@ -188,7 +171,15 @@ TEST(ExistingCatalog, IsCutAndWrittenAnew) {
   EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(kList));
 }
 
-class RealFileList : public ::testing::TestWithParam<const char*> {};
+// The real file lists of the Linux tests, and the sample.
+std::vector<std::string> FileLists() {
+  std::vector<std::string> paths;
+  for (const std::string& name : kRealFileLists) paths.push_back("test/fixtures/real/" + name);
+  paths.push_back("samples/files.lst");
+  return paths;
+}
+
+class RealFileList : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RealFileList, ConvertsToTheModelCatalog) {
   ScratchDir dir;
@@ -204,22 +195,8 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
   EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList,
-                         ::testing::Values("test/fixtures/real/expanding_your_bbs-1995.lst",
-                                           "test/fixtures/real/night_owl_7-1992.lst",
-                                           "test/fixtures/real/clipart_area-unknown1.lst",
-                                           "test/fixtures/real/gus_archive-toastednet.lst",
-                                           "test/fixtures/real/aminet_cd_10-1996.lst",
-                                           "samples/files.lst"),
-                         [](const auto& p) {
-                           std::string name = p.param;
-                           name = name.substr(name.find_last_of('/') + 1);
-                           name = name.substr(0, name.find('.'));
-                           for (char& ch : name) {
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList, ::testing::ValuesIn(FileLists()),
+                         [](const auto& p) { return FileTestName(p.param); });
 
 }  // namespace
 }  // namespace e2e
