@@ -124,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
 class DriveNameTest : public FullNameTest, public testing::WithParamInterface<NameCase> {
  protected:
   DriveNameTest() {
-    fs_.setCurrentDirectory("C:/WORK");
-    fs_.setDriveDirectory('C', "C:/WORK");
+    fs_.setCurrentDirectory("C:/BBS");
+    fs_.setDriveDirectory('C', "C:/BBS");
     fs_.setDriveDirectory('D', "D:/GAMES/DOOM");
     fs_.setDriveDirectory('E', std::nullopt);
-    fs_.addFile("C:/WORK/FILES.LST");
+    fs_.addFile("C:/BBS/FILES.LST");
     fs_.addFile("D:/GAMES/Readme.Txt");
   }
 };
@@ -142,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Each drive with its own current directory; a separator starts at
         // the root of the name's drive.
-        NameCase{"files.lst", "C:/WORK/FILES.LST", 0}, NameCase{"\\x.txt", "C:/X.TXT", 0},
-        NameCase{"c:/work/files.lst", "C:/WORK/FILES.LST", 0},
-        NameCase{"c:x.txt", "C:/WORK/X.TXT", 0}, NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
+        NameCase{"files.lst", "C:/BBS/FILES.LST", 0}, NameCase{"\\x.txt", "C:/X.TXT", 0},
+        NameCase{"c:/bbs/files.lst", "C:/BBS/FILES.LST", 0},
+        NameCase{"c:x.txt", "C:/BBS/X.TXT", 0}, NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
         NameCase{"D:..\\readme.txt", "D:/GAMES/README.TXT", 0},
         NameCase{"d:\\x", "D:/X", 0}, NameCase{"D:..", "D:/GAMES", 0},
         // No name after the drive, above the root, drives that cannot be used.
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"lpt1:", "", kDeviceUnavailable}));
 
 TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
-  EXPECT_EQ(buildFullName(typedName("FILES.LST"), fs_).path, "C:/WORK/FILES.LST");
+  EXPECT_EQ(buildFullName(typedName("FILES.LST"), fs_).path, "C:/BBS/FILES.LST");
   EXPECT_EQ(buildFullName(typedName("d:\\games\\README.TXT"), fs_).path, "D:/GAMES/Readme.Txt");
 }
 
@@ -163,7 +163,7 @@ TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
   fs_.setCurrentDirectory(std::nullopt);
   EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
   EXPECT_EQ(failureOf("\\files.lst"), kDeviceUnavailable) << "the root of which drive?";
-  EXPECT_EQ(buildFullName(typedName("C:\\WORK\\FILES.LST"), fs_).text, "C:/WORK/FILES.LST");
+  EXPECT_EQ(buildFullName(typedName("C:\\BBS\\FILES.LST"), fs_).text, "C:/BBS/FILES.LST");
 }
 
 TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
