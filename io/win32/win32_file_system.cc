@@ -71,17 +71,21 @@ class Win32FileHandle : public FileHandle {
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
     while (true) {
       DWORD count = 0;
+      BOOL done = FALSE;
       DWORD error = ERROR_SUCCESS;
       bool cutShort = false;
       {
         const InterruptibleWait wait;
-        if (ReadFile(handle_, buffer, asked, &count, nullptr)) return count;
-        error = GetLastError();
+        done = ReadFile(handle_, buffer, asked, &count, nullptr);
+        if (!done) error = GetLastError();
         cutShort = wait.cutShort();
       }
+      // Nothing read from a wait cut short is no end of the file: the next
+      // read tells.
+      if (done && (count > 0 || !cutShort)) return count;
       // A pipe whose writer has gone is at its end.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-      if (error != ERROR_OPERATION_ABORTED && !cutShort) {
+      if (!done && error != ERROR_OPERATION_ABORTED && !cutShort) {
         throw Failure(transferFailure(error), "read");
       }
       // Cut short for an interrupt or a frame that is due: acted on, once
