@@ -21,12 +21,26 @@ void ProgressIndicator::start() {
   // The label's line end left the print position on the row below it, or
   // scrolled the window so that the label stands just above it.
   spinnerRow_ = console_.cursorRow() - 1;
-  if (onScreen_) {
-    starPrinter_ = console_.overPrinter(spinnerRow_, kFirstStarColumn, kLastStarColumn,
-                                        kStarLeft, kStarRight);
-  }
   // The first read can wait (a slow pipe): show the label before it.
   console_.present();
+}
+
+void ProgressIndicator::drawFirstStar() {
+  console_.printOverAt(spinnerRow_, spinnerColumn_, 0, kStarLeft, kStarRight);
+  starRow_ = console_.repeatableRow(spinnerRow_);
+  starCells_[0] = console_.cellOf(kStarRight[0]);
+  starCells_[1] = console_.cellOf(kStarRight[1]);
+}
+
+void ProgressIndicator::advanceAny() {
+  ++spinnerColumn_;
+  if (spinnerColumn_ > kLastStarColumn) clearAndWrap();
+  spinnerRow_ = console_.cursorRow() - 1;
+}
+
+void ProgressIndicator::clearAndWrap() {
+  console_.printLineAt(spinnerRow_, kClearingColumn, kClearing);
+  spinnerColumn_ = kFirstStarColumn;
 }
 
 void ProgressIndicator::finish() {

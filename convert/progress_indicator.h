@@ -1,6 +1,8 @@
 #pragma once
 
-#include <optional>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
 
 #include "io/console.h"
 
@@ -20,25 +22,30 @@ class ProgressIndicator {
   // At the top of every pass, before its line is read. Inline, as it runs
   // once per line read.
   void drawStar() {
+    // The star in this column and at once one column to the right: the
+    // cursor hidden, "* " and then " *" over it. Once that has been drawn
+    // on the progress row, the same step again is the store of the two
+    // cells, as only this indicator prints on the console from start to
+    // finish (the conversion prints to the catalog).
+    if (starRow_ != nullptr) {
+      std::memcpy(starRow_ + (spinnerColumn_ - 1), starCells_, sizeof starCells_);
+      return;
+    }
     // On standard output a star per line would fill the user's log, and its
     // row arithmetic has no screen to stand on.
-    // The star in this column and at once one column to the right: the
-    // cursor hidden, "* " and then " *" over it.
-    if (starPrinter_ && starPrinter_->row() == spinnerRow_) {
-      starPrinter_->print(spinnerColumn_);
-    } else if (onScreen_) {
-      console_.printOverAt(spinnerRow_, spinnerColumn_, 0, kStarLeft, kStarRight);
-    }
+    if (onScreen_) drawFirstStar();
   }
   // At the end of every pass, after its catalog lines are printed.
   void advance() {
-    if (!onScreen_) return;
-    ++spinnerColumn_;
-    if (spinnerColumn_ > kLastStarColumn) {
-      console_.printLineAt(spinnerRow_, kClearingColumn, kClearing);
-      spinnerColumn_ = kFirstStarColumn;
+    if (starRow_ != nullptr) {
+      if (++spinnerColumn_ > kLastStarColumn) clearAndWrap();
+      // The star's drawings and the clearing text end with the print
+      // position in column 1 of the row below the progress row, so the
+      // progress row taken again (cursorRow minus 1) is the one it was.
+      assert(console_.standsBelow(spinnerRow_));
+      return;
     }
-    spinnerRow_ = console_.cursorRow() - 1;
+    if (onScreen_) advanceAny();
   }
   // Prints the completion line once all files are closed.
   void finish();
@@ -54,12 +61,20 @@ class ProgressIndicator {
   static constexpr int kLastStarColumn = 16;
   static constexpr int kClearingColumn = 17;
 
+  // The step as the Console's statements make it, the first time and
+  // wherever the star's cells cannot be stored directly.
+  void drawFirstStar();
+  void advanceAny();
+  void clearAndWrap();
+
   Console& console_;
   bool onScreen_;
-  // The star's drawing, made ready for the progress row.
-  std::optional<Console::OverPrinter> starPrinter_;
   int spinnerColumn_ = 0;
   int spinnerRow_ = 0;
+  // The progress row's cells once the first star is drawn (null before, and
+  // in standard-output mode), and the two cells of " *" in its colour.
+  std::uint16_t* starRow_ = nullptr;
+  std::uint16_t starCells_[2] = {};
 };
 
 }  // namespace feldo

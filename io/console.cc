@@ -97,17 +97,6 @@ void Console::promptForKey(std::string_view prompt) {
   lineEnd();
 }
 
-std::optional<Console::OverPrinter> Console::overPrinter(int row, int firstColumn, int lastColumn,
-                                                        std::string_view first,
-                                                        std::string_view second) {
-  if (!started_ || row < 1 || row >= windowBottom_ || firstColumn < 1 ||
-      lastColumn + 1 > columns_ || firstColumn > lastColumn || first.size() != 2 ||
-      second.size() != 2) {
-    return std::nullopt;
-  }
-  return OverPrinter(*this, row, second);
-}
-
 void Console::beginOutput() {
   if (started_ || !isScreen()) return;
   started_ = true;

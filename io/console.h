@@ -94,41 +94,26 @@ class Console {
     setCursor(row, column);
     printItem(second, ItemEnd::lineEnd);
   }
-  // printOverAt(row, column, 0, first, second) for texts of two characters,
-  // checked once for a row and a range of columns: the progress row draws its
-  // star so once per line read, and each drawing then costs only the stores
-  // of its effects (two cells in the current colour, the print position in
-  // column 1 of the next row, the cursor hidden).
-  class OverPrinter {
-   public:
-    int row() const { return row_; }
-    void print(int column) {
-      Console& console = *console_;
-      std::uint16_t* const at = rowCells_ + (column - 1);
-      const std::uint32_t cells = characters_ | std::uint32_t{console.attribute_} * 0x01000100u;
-      console.row_ = row_ + 1;
-      console.column_ = 1;
-      console.cursorVisible_ = false;
-      std::memcpy(at, &cells, sizeof cells);  // last, as it may alias anything
-    }
-
-   private:
-    friend class Console;
-    OverPrinter(Console& console, int row, std::string_view second)
-        : console_(&console),
-          row_(row),
-          rowCells_(console.screen_->rowCells(row)),
-          characters_(static_cast<unsigned char>(second[0]) |
-                      std::uint32_t{static_cast<unsigned char>(second[1])} << 16) {}
-    Console* console_;
-    int row_;
-    std::uint16_t* rowCells_;
-    std::uint32_t characters_;  // the second text's, in the low byte of each cell
-  };
-  // Nothing when the drawings would not stay in one row of the text window
-  // above its bottom row (where a line end scrolls), or in standard-output mode.
-  std::optional<OverPrinter> overPrinter(int row, int firstColumn, int lastColumn,
-                                         std::string_view first, std::string_view second);
+  // The cells of `row` in the model, for a step repeated once per line read
+  // (the progress row's star): once printOverAt(row, column, 0, first,
+  // second) has drawn it, storing the cells of `second` (cellOf) into the
+  // same columns again is the same step over, as long as nothing else is
+  // printed or set on the console meanwhile: the print position and the
+  // cursor stay as that step left them. Null for a row that is not above the
+  // bottom row of the text window, or in standard-output mode.
+  std::uint16_t* repeatableRow(int row) {
+    if (!started_ || row < 1 || row >= windowBottom_) return nullptr;
+    return screen_->rowCells(row);
+  }
+  // The cell that printing `character` now puts on the screen.
+  std::uint16_t cellOf(char character) const {
+    return TerminalScreen::cellOf(character, attribute_);
+  }
+  // What a repeated step may take to be so, checked in debug builds: the
+  // print position and the cursor as printOverAt(row, ...) leaves them.
+  bool standsBelow(int row) const {
+    return row_ == row + 1 && column_ == 1 && !cursorVisible_;
+  }
 
   // Starts a new line unless the print position is at the start of one.
   void startLine();

@@ -47,10 +47,11 @@ class TerminalScreen {
     for (; i < count; ++i) cell[i] = pack(bytes[i], attribute);
   }
 
-  // The cells of one row, columns 1 to columns() in order, each a character
-  // in its low byte and its attribute in the high one: for a drawing repeated
-  // so often (the progress row's star) that it stores its cells itself.
+  // The cells of one row, columns 1 to columns() in order (cellOf tells
+  // their form): for a drawing repeated so often (the progress row's star)
+  // that it stores its cells itself.
   std::uint16_t* rowCells(int row) { return &model_[index(row, 1)]; }
+  static std::uint16_t cellOf(char character, std::uint8_t attribute) { return pack(character, attribute); }
 
   // Scrolls rows 1 to `bottom` up by one; row `bottom` becomes blanks in
   // `attribute`. The terminal is brought up to date first and then sent the

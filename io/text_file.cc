@@ -20,20 +20,6 @@ constexpr char kBlanks[kZoneWidth + 1] = "              ";
 
 }  // namespace
 
-namespace {
-
-bool writesBehind(const FileHandle& handle, TextFile::Mode mode) {
-  return mode == TextFile::Mode::writing && handle.isDiskFile();
-}
-
-std::size_t bufferSizeFor(const FileHandle& handle, TextFile::Mode mode, std::size_t asked) {
-  if (handle.isCharacterDevice()) return 1;
-  if (asked != 0) return asked;
-  return writesBehind(handle, mode) ? TextFile::kWriteBehindBufferSize : TextFile::kDiskBufferSize;
-}
-
-}  // namespace
-
 TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
                    std::size_t bufferSize)
     : handle_(std::move(handle)),
@@ -41,13 +27,17 @@ TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fu
       fullName_(std::move(fullName)),
       characterDevice_(handle_->isCharacterDevice()),
       identity_(handle_->identity()),
-      capacity_(bufferSizeFor(*handle_, mode, bufferSize)),
+      capacity_(characterDevice_ ? 1 : bufferSize != 0 ? bufferSize : kDiskBufferSize),
       cutPending_(mode == Mode::writing && !characterDevice_) {
-  if (writesBehind(*handle_, mode_)) {
+  if (mode_ == Mode::writing && handle_->isDiskFile()) {
+    const std::size_t size = bufferSize != 0 ? bufferSize : kWriteBehindBufferSize;
     try {
-      writeBehind_ = std::make_unique<WriteBehind>(*handle_, capacity_, kWriteBehindBuffers);
+      writeBehind_ = std::make_unique<WriteBehind>(*handle_, size, kWriteBehindBuffers);
+      capacity_ = size;
     } catch (const std::system_error&) {
       // No thread to be had: the writes are made in place.
+    } catch (const std::bad_alloc&) {
+      // Nor room for the helper's buffers.
     }
   }
   if (!writeBehind_) buffer_.reset(new char[capacity_]);

@@ -194,7 +194,7 @@ class TextFile {
   const bool characterDevice_;
   const FileIdentity identity_;
   bool open_ = true;
-  const std::size_t capacity_;
+  std::size_t capacity_;
   // The buffer of transfers made in place; a helper that writes has its own.
   std::unique_ptr<char[]> buffer_;
   std::unique_ptr<WriteBehind> writeBehind_;

@@ -505,6 +505,20 @@ constexpr bool kSanitized =
     false;
 #endif
 
+// Whether it has the thread sanitizer, whose run-time maps much memory too.
+constexpr bool kThreadSanitized =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 void PrintTo(const LimitCase& c, std::ostream* os) {
   *os << c.name;
 }
@@ -541,6 +555,33 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
                              LimitCase{"FileSizeLimit", "--fsize=" + std::to_string(kFileSizeLimit),
                                        UsageAfterLabel, kFileSizeLimit}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// With too little address space for the thread that writes the catalog
+// behind, or for its buffers, the program writes in place: from a limit
+// too small to load the program at all up to a roomy one, every run that
+// starts converts the whole list, none is killed by a failed allocation.
+TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
+  if (!HavePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  if (kSanitized || kThreadSanitized) {
+    GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
+  }
+  ScratchDir dir;
+  const std::string list = ListWithCatalogOf(200 * 1024);
+  WriteFile(dir / "LIST.LST", list);
+  int converted = 0;
+  for (int mib = 4; mib <= 24; ++mib) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    std::filesystem::remove(dir / "CATALOG.TXT");
+    RedirectedRun run = RunRedirected(
+        WithLimit(dir, "--as=" + std::to_string(mib * 1024 * 1024), kConvert));
+    constexpr int kCannotLoad = 127;  // the dynamic loader gives up before main
+    if (run.status == kCannotLoad) continue;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+    ++converted;
+  }
+  EXPECT_GT(converted, 0);
+}
 
 // A directory that cannot take one more entry.
 TEST(FullDirectory, CatalogCannotBeMade) {
