@@ -46,9 +46,23 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The current directory as an absolute '/'-separated path, or nothing
-  // when it cannot be read.
+  // Whether the platform has drives. There every path begins with its
+  // drive's letter and a colon ("C:/DOS/FILES.LST"), each drive has a
+  // current directory of its own, and a name may begin with a drive letter.
+  // Elsewhere every path begins with '/'.
+  virtual bool hasDrives() const { return false; }
+
+  // The current directory as an absolute '/'-separated path (after its
+  // drive, where there are drives), or nothing when it cannot be read.
   virtual std::optional<std::string> currentDirectory() = 0;
+
+  // Where there are drives: the current directory of drive `letter` ('A' to
+  // 'Z'), as currentDirectory() gives it; nothing when there is no such
+  // drive or its directory cannot be read.
+  virtual std::optional<std::string> driveDirectory(char letter) {
+    static_cast<void>(letter);
+    return std::nullopt;
+  }
 
   // The entry of `directory` that a name part denotes: the part itself when
   // an entry is spelled exactly so, else the first entry in byte order that

@@ -67,20 +67,53 @@ struct Part {
   bool fromCurrentDirectory;
 };
 
-std::vector<Part> currentDirectoryParts(FileSystem& fs) {
-  const std::optional<std::string> directory = fs.currentDirectory();
-  if (!directory || directory->empty() || directory->front() != '/') {
+// Where a path starts, and the parts after it: the root is "" where paths
+// begin with '/', or the drive ("C:") where there are drives.
+struct Location {
+  std::string root;
+  std::vector<Part> parts;
+};
+
+// A current directory as the file system gives it: "/HOME/BOB", or
+// "C:/WORK" where there are drives.
+Location locationOf(const std::optional<std::string>& directory, bool drives) {
+  const std::size_t slash = directory ? directory->find('/') : std::string::npos;
+  if (slash != (drives ? 2 : 0) || (drives && (*directory)[1] != ':')) {
     throw Failure(kDeviceUnavailable, kPlace);
   }
-  std::vector<Part> parts;
-  std::size_t start = 0;
+  Location location{directory->substr(0, slash), {}};
+  std::size_t start = slash + 1;
   while (start < directory->size()) {
     std::size_t stop = directory->find('/', start);
     if (stop == std::string::npos) stop = directory->size();
-    if (stop > start) parts.push_back({directory->substr(start, stop - start), true});
+    if (stop > start) location.parts.push_back({directory->substr(start, stop - start), true});
     start = stop + 1;
   }
-  return parts;
+  return location;
+}
+
+// Where the typed name starts: its drive (given, or the current one) and,
+// unless it begins with a separator, that drive's current directory. The
+// current directory is asked for only when the name needs it.
+Location startOf(std::string_view& typed, FileSystem& fs) {
+  const bool driveGiven = typed.size() >= 2 && typed[1] == ':';
+  if (!fs.hasDrives()) {
+    // A drive letter names a unit that does not exist here.
+    if (driveGiven) throw Failure(kDeviceUnavailable, kPlace);
+    if (isSeparator(typed.front())) {
+      typed.remove_prefix(1);
+      return Location{};
+    }
+    return locationOf(fs.currentDirectory(), false);
+  }
+  Location location = locationOf(
+      driveGiven ? fs.driveDirectory(upperCased(typed.front())) : fs.currentDirectory(), true);
+  if (driveGiven) typed.remove_prefix(2);
+  if (!typed.empty() && isSeparator(typed.front())) {
+    typed.remove_prefix(1);
+    location.parts.clear();
+  }
+  return location;
 }
 
 // Appends the parts the user typed, resolving "." and ".." by the letters
@@ -103,22 +136,23 @@ void appendTypedParts(std::string_view typed, std::vector<Part>& parts) {
   }
 }
 
-std::size_t pathLength(const std::vector<Part>& parts) {
-  if (parts.empty()) return 1;
-  std::size_t length = 0;
-  for (const Part& part : parts) length += 1 + part.spelling.size();
+std::size_t pathLength(const Location& location) {
+  std::size_t length = location.root.size();
+  if (location.parts.empty()) return length + 1;
+  for (const Part& part : location.parts) length += 1 + part.spelling.size();
   return length;
 }
 
 // The path to open: each typed part spelled as the directory entry it
 // matches, or as typed from the first part that matches nothing on.
-std::string spellOnDisk(const std::vector<Part>& parts, FileSystem& fs) {
-  std::string path;
+std::string spellOnDisk(const Location& location, FileSystem& fs) {
+  std::string path = location.root;
   bool directoryExists = true;
-  for (const Part& part : parts) {
+  for (const Part& part : location.parts) {
     std::string spelling = part.spelling;
     if (!part.fromCurrentDirectory && directoryExists) {
-      if (std::optional<std::string> entry = fs.findEntry(path.empty() ? "/" : path, spelling)) {
+      const std::string directory = path.size() == location.root.size() ? path + '/' : path;
+      if (std::optional<std::string> entry = fs.findEntry(directory, spelling)) {
         spelling = std::move(*entry);
       } else {
         directoryExists = false;
@@ -127,7 +161,7 @@ std::string spellOnDisk(const std::vector<Part>& parts, FileSystem& fs) {
     path += '/';
     path += spelling;
   }
-  return path.empty() ? "/" : path;
+  return location.parts.empty() ? path + '/' : path;
 }
 
 }  // namespace
@@ -146,20 +180,13 @@ FullName buildFullName(const TypedName& name, FileSystem& fs) {
   const std::string& typed = name.typed;
   if (typed.empty()) throw Failure(kBadFileNameOrNumber, kPlace);
   if (startsWithDevicePrefix(typed)) throw Failure(kDeviceUnavailable, kPlace);
-  // There are no drives here, so a drive letter names a unit that does not exist.
-  if (typed.size() >= 2 && typed[1] == ':') throw Failure(kDeviceUnavailable, kPlace);
 
-  std::vector<Part> parts;
   std::string_view rest = typed;
-  if (isSeparator(rest.front())) {
-    rest.remove_prefix(1);
-  } else {
-    parts = currentDirectoryParts(fs);
-  }
-  appendTypedParts(rest, parts);
-  if (pathLength(parts) > longestFullName()) throw Failure(kBadFileName, kPlace);
+  Location location = startOf(rest, fs);
+  appendTypedParts(rest, location.parts);
+  if (pathLength(location) > longestFullName()) throw Failure(kBadFileName, kPlace);
 
-  std::string path = spellOnDisk(parts, fs);
+  std::string path = spellOnDisk(location, fs);
   return FullName{upperCased(path), std::move(path)};
 }
 

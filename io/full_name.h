@@ -25,7 +25,8 @@ struct FullName {
 
 // Builds the full name from the typed spelling; raises 52 (empty), 64 (a
 // rule of the name broken, or longer than longestFullName()) or 68 (a device
-// prefix, a drive letter, an unreadable current directory).
+// prefix, a drive letter of a drive that does not exist, an unreadable
+// current directory).
 FullName buildFullName(const TypedName& name, FileSystem& fs);
 
 // The longest full name, in bytes, that the platform can open.

@@ -38,6 +38,15 @@ class FullNameTest : public testing::Test {
     fs_.addFile("/home/bob/work/Sub/notes.txt");
   }
 
+  // The case's full name, or the failure it expects.
+  void expectTextOrFailure(const NameCase& c) {
+    if (c.failure != 0) {
+      EXPECT_EQ(failureOf(c.typed), c.failure);
+    } else {
+      EXPECT_EQ(buildFullName(typedName(c.typed), fs_).text, c.text);
+    }
+  }
+
   // The failure number buildFullName raises, or 0.
   int failureOf(const std::string& typed) {
     try {
@@ -68,12 +77,7 @@ void PrintTo(const NameCase& c, std::ostream* out) {
 class FullNameTableTest : public FullNameTest, public testing::WithParamInterface<NameCase> {};
 
 TEST_P(FullNameTableTest, GivesTextOrFailure) {
-  const NameCase& c = GetParam();
-  if (c.failure != 0) {
-    EXPECT_EQ(failureOf(c.typed), c.failure);
-  } else {
-    EXPECT_EQ(buildFullName(typedName(c.typed), fs_).text, c.text);
-  }
+  expectTextOrFailure(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,6 +118,59 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a//b", "", kBadFileName}, NameCase{"sub/", "", kBadFileName},
         NameCase{"/", "", kBadFileName}, NameCase{"/..", "", kBadFileName},
         NameCase{"../../../../x", "", kBadFileName}));
+
+// A file system with drives: C: is current, D: has a directory of its own,
+// the directory of E: cannot be read, and there is no other drive.
+class DriveNameTest : public FullNameTest, public testing::WithParamInterface<NameCase> {
+ protected:
+  DriveNameTest() {
+    fs_.setCurrentDirectory("C:/BBS");
+    fs_.setDriveDirectory('C', "C:/BBS");
+    fs_.setDriveDirectory('D', "D:/GAMES/DOOM");
+    fs_.setDriveDirectory('E', std::nullopt);
+    fs_.addFile("C:/BBS/FILES.LST");
+    fs_.addFile("D:/GAMES/Readme.Txt");
+  }
+};
+
+TEST_P(DriveNameTest, GivesTextOrFailure) {
+  expectTextOrFailure(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DriveNameTest,
+    testing::Values(
+        // Each drive with its own current directory; a separator starts at
+        // the root of the name's drive.
+        NameCase{"files.lst", "C:/BBS/FILES.LST", 0}, NameCase{"\\x.txt", "C:/X.TXT", 0},
+        NameCase{"c:/bbs/files.lst", "C:/BBS/FILES.LST", 0},
+        NameCase{"c:x.txt", "C:/BBS/X.TXT", 0}, NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
+        NameCase{"D:..\\readme.txt", "D:/GAMES/README.TXT", 0},
+        NameCase{"d:\\x", "D:/X", 0}, NameCase{"D:..", "D:/GAMES", 0},
+        // No name after the drive, above the root, drives that cannot be used.
+        NameCase{"C:", "", kBadFileName}, NameCase{"D:\\..", "", kBadFileName},
+        NameCase{"d:x:y", "", kBadFileName}, NameCase{"e:x", "", kDeviceUnavailable},
+        NameCase{"Q:\\x", "", kDeviceUnavailable}, NameCase{"1:x", "", kDeviceUnavailable},
+        // The device prefixes are still no drives.
+        NameCase{"lpt1:", "", kDeviceUnavailable}));
+
+TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
+  EXPECT_EQ(buildFullName(typedName("FILES.LST"), fs_).path, "C:/BBS/FILES.LST");
+  EXPECT_EQ(buildFullName(typedName("d:\\games\\README.TXT"), fs_).path, "D:/GAMES/Readme.Txt");
+}
+
+TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
+  fs_.setCurrentDirectory(std::nullopt);
+  EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
+  EXPECT_EQ(failureOf("\\files.lst"), kDeviceUnavailable) << "the root of which drive?";
+  EXPECT_EQ(buildFullName(typedName("C:\\BBS\\FILES.LST"), fs_).text, "C:/BBS/FILES.LST");
+}
+
+TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
+  const std::string longest = "C:/" + std::string(longestFullName() - 3, 'x');
+  EXPECT_EQ(buildFullName(typedName(longest), fs_).path, longest);
+  EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
+}
 
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/.cache/v1.2.3/a+b");

@@ -3,15 +3,15 @@
 namespace feldo {
 
 namespace detail {
-volatile std::sig_atomic_t requestPending = 0;
+std::atomic<int> requestPending = 0;
 }  // namespace detail
 
 namespace {
-volatile std::sig_atomic_t pendingSignal = 0;
-volatile std::sig_atomic_t suspendPending = 0;
+std::atomic<int> pendingSignal = 0;
+std::atomic<int> suspendPending = 0;
 void (*suspendHandler)(void*) = nullptr;
 void* suspendContext = nullptr;
-volatile std::sig_atomic_t framePending = 0;
+std::atomic<int> framePending = 0;
 void (*frameHandler)(void*) = nullptr;
 void* frameContext = nullptr;
 // The interrupt is raised once; the ending that follows it runs to its end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 namespace feldo {
@@ -10,7 +11,10 @@ struct Interrupted {
   int signal;
 };
 
-// Set from a signal handler; async-signal-safe.
+// The requests below are set from a signal handler or from another thread
+// (a console's control handler, a timer); they are lock-free atomics, so
+// both are safe.
+
 void requestInterrupt(int signal);
 // The signal recorded by requestInterrupt, or 0.
 int pendingInterrupt();
@@ -33,7 +37,8 @@ void raiseIfInterrupted();
 
 namespace detail {
 // Raised by either request; cleared once both are acted on.
-extern volatile std::sig_atomic_t requestPending;
+extern std::atomic<int> requestPending;
+static_assert(std::atomic<int>::is_always_lock_free, "requests are set from signal handlers");
 void actOnRequests();
 }  // namespace detail
 

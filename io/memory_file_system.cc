@@ -162,6 +162,11 @@ void MemoryFileSystem::setCurrentDirectory(std::optional<std::string> path) {
   currentDirectory_ = std::move(path);
 }
 
+void MemoryFileSystem::setDriveDirectory(char letter, std::optional<std::string> path) {
+  if (path && !find(*path)) addDirectory(*path);
+  driveDirectories_[letter] = std::move(path);
+}
+
 void MemoryFileSystem::addDirectory(const std::string& path) {
   if (std::shared_ptr<Node> node = find(path); node && node->kind == Kind::directory) return;
   link(path, newNode(Kind::directory));
@@ -214,6 +219,11 @@ void MemoryFileSystem::setDiskFiles(bool diskFiles) {
 
 std::optional<std::string> MemoryFileSystem::currentDirectory() {
   return currentDirectory_;
+}
+
+std::optional<std::string> MemoryFileSystem::driveDirectory(char letter) {
+  const auto drive = driveDirectories_.find(letter);
+  return drive == driveDirectories_.end() ? std::nullopt : drive->second;
 }
 
 std::optional<std::string> MemoryFileSystem::findEntry(const std::string& directory,

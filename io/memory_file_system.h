@@ -24,6 +24,9 @@ class MemoryFileSystem : public FileSystem {
 
   // Directories missing on the way are made for all of these.
   void setCurrentDirectory(std::optional<std::string> path);
+  // Gives the file system drives, and drive `letter` the current directory
+  // `path` ("C:/WORK"), or one that cannot be read.
+  void setDriveDirectory(char letter, std::optional<std::string> path);
   void addDirectory(const std::string& path);
   void addFile(const std::string& path, std::string bytes = "");
   // Reading the device gives `input`; what is written to it is kept apart.
@@ -55,7 +58,9 @@ class MemoryFileSystem : public FileSystem {
   const std::vector<std::string>& journal() const { return journal_; }
   int openHandles() const { return openHandles_; }
 
+  bool hasDrives() const override { return !driveDirectories_.empty(); }
   std::optional<std::string> currentDirectory() override;
+  std::optional<std::string> driveDirectory(char letter) override;
   std::optional<std::string> findEntry(const std::string& directory,
                                        const std::string& part) override;
   std::unique_ptr<FileHandle> openForReading(const std::string& path) override;
@@ -77,6 +82,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::shared_ptr<Node> root_;
   std::optional<std::string> currentDirectory_;
+  std::map<char, std::optional<std::string>> driveDirectories_;
   std::uint64_t lastInode_ = 0;
   std::size_t readChunk_ = 0;
   bool diskFiles_ = false;

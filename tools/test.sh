@@ -2,8 +2,9 @@
 # Installs what is missing and runs every test: the normal build with warnings
 # as errors and its tests; the Debian package of the release build, installed,
 # tried and removed; the same tests on the debug build with the address and
-# undefined-behaviour sanitizers, and again with the thread sanitizer; and the fuzzers for a short while (when
-# fuzz/ has its run script).
+# undefined-behaviour sanitizers, and again with the thread sanitizer; the
+# fuzzers for a short while (when fuzz/ has its run script); and the Windows
+# build with its tests under wine.
 # The end-to-end tests mount a small tmpfs, which needs root; without it
 # they are skipped.
 set -eu
@@ -29,3 +30,5 @@ if [ -f fuzz/run-short.sh ]; then
   cmake --build --preset fuzz
   bash fuzz/run-short.sh build/fuzz
 fi
+
+sh tools/test-windows.sh

@@ -6,19 +6,6 @@
 
 namespace feldo {
 
-namespace {
-
-int defaultFor(FileOperation operation) {
-  switch (operation) {
-    case FileOperation::openForReading: return kFileNotFound;
-    case FileOperation::openForWriting: return kTooManyFiles;
-    case FileOperation::transfer: return kDeviceIoError;
-  }
-  return kDeviceIoError;
-}
-
-}  // namespace
-
 int failureNumberForErrno(int error, FileOperation operation) {
   switch (error) {
     case ENOENT: return kFileNotFound;
@@ -56,7 +43,7 @@ int failureNumberForErrno(int error, FileOperation operation) {
     case ETIMEDOUT: return kDeviceTimeout;
     case ENOMEM: return kOutOfStringSpace;
   }
-  return defaultFor(operation);
+  return defaultFailureFor(operation);
 }
 
 }  // namespace feldo

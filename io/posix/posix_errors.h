@@ -1,10 +1,8 @@
 #pragma once
 
-namespace feldo {
+#include "io/file_operation.h"
 
-// What the failed system call was doing; it decides the failure number of
-// an error the table below has no row for.
-enum class FileOperation { openForReading, openForWriting, transfer };
+namespace feldo {
 
 // The one table from an errno value to a failure number. An error without a
 // row gets the operation's default: 53 for opening for reading, 67 for

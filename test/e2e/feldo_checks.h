@@ -26,23 +26,6 @@ inline std::string Fixture(const std::string& name) {
   return ReadFile(std::string(FELDO_FIXTURES_DIR) + "/real/" + name);
 }
 
-// A file list of `count` lines in the file list's column layout, CR LF
-// ended: every third line an entry line, the others continuation lines.
-inline std::string GeneratedList(int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    std::string number = std::to_string(i);
-    if (i % 3 == 0) {
-      std::string name = "F" + number + ".ZIP";
-      name.resize(12, ' ');
-      out += name + "    12345  01-02-94      " + "Entry number " + number + "\r\n";
-    } else {
-      out += std::string(34, ' ') + "more text for line " + number + "\r\n";
-    }
-  }
-  return out;
-}
-
 // An SGR sequence for a terminal colour index 0 to 15.
 inline std::string Sgr(int color) {
   return "\x1b[" + std::to_string(color < 8 ? 30 + color : 90 + color - 8) + "m";

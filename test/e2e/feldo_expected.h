@@ -5,6 +5,7 @@
 // printed one after another end up on a screen whose text window is every row
 // but the last.
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,39 @@ inline std::vector<Line> UsageLines() {
 
 inline const std::string kLabel = " working  ";
 inline const std::string kDone = "   Done!                         ";  // 33 characters
+
+// A file list of `count` lines in the file list's column layout, CR LF
+// ended: every third line an entry line, the others continuation lines.
+inline std::string GeneratedList(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    std::string number = std::to_string(i);
+    if (i % 3 == 0) {
+      std::string name = "F" + number + ".ZIP";
+      name.resize(12, ' ');
+      out += name + "    12345  01-02-94      " + "Entry number " + number + "\r\n";
+    } else {
+      out += std::string(34, ' ') + "more text for line " + number + "\r\n";
+    }
+  }
+  return out;
+}
+
+// The real file lists of test/fixtures/real.
+inline const std::vector<std::string> kRealFileLists = {
+    "expanding_your_bbs-1995.lst", "night_owl_7-1992.lst", "clipart_area-unknown1.lst",
+    "gus_archive-toastednet.lst", "aminet_cd_10-1996.lst"};
+
+// A test's name made of a file's: its name without the directory, up to the
+// first dot, with every character but letters and digits made '_'.
+inline std::string FileTestName(std::string path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
 
 inline std::vector<Line> Concat(std::vector<Line> a, const std::vector<Line>& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  CatalogAfter::kAbsent}),
     [](const auto& p) { return std::string(p.param.name); });
 
-class RealFileList : public ::testing::TestWithParam<const char*> {};
+class RealFileList : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RealFileList, ConvertsToTheModelCatalog) {
   ScratchDir dir;
@@ -127,18 +126,8 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
              catalog.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList,
-                         ::testing::Values("expanding_your_bbs-1995.lst", "night_owl_7-1992.lst",
-                                           "clipart_area-unknown1.lst",
-                                           "gus_archive-toastednet.lst", "aminet_cd_10-1996.lst"),
-                         [](const auto& p) {
-                           std::string name = p.param;
-                           name = name.substr(0, name.find('.'));
-                           for (char& ch : name) {
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList, ::testing::ValuesIn(kRealFileLists),
+                         [](const auto& p) { return FileTestName(p.param); });
 
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <windows.h>
+
+#include "io/console_device.h"
+
+namespace feldo {
+
+// The console on a Windows console: its size and the cursor's starting
+// place from the screen buffer, escape sequences once virtual-terminal
+// processing is on, the cursor's size and visibility given back at the end,
+// and a frame clock on a timer-queue timer. Standard output that is no
+// console (a file, a pipe, NUL) is standard-output mode, and so is a console
+// that takes no escape sequences.
+class Win32ConsoleDevice : public ConsoleDevice {
+ public:
+  Win32ConsoleDevice();
+  ~Win32ConsoleDevice() override;
+  Win32ConsoleDevice(const Win32ConsoleDevice&) = delete;
+  Win32ConsoleDevice& operator=(const Win32ConsoleDevice&) = delete;
+
+  std::optional<Terminal> openScreen() override;
+  void write(std::string_view bytes) override;
+  bool inputIsConsole() override;
+  void waitForKey() override;
+  // There is no job control to stop the program.
+  void suspendProgram() override {}
+  void release() override;
+
+ private:
+  void startFrameClock();
+  void stopFrameClock();
+
+  HANDLE output_;
+  HANDLE input_;
+  bool screen_ = false;
+  bool modeChanged_ = false;
+  DWORD savedMode_ = 0;
+  bool cursorSaved_ = false;
+  CONSOLE_CURSOR_INFO savedCursor_{};
+  HANDLE frameTimer_ = nullptr;
+};
+
+}  // namespace feldo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+#include "io/file_operation.h"
+
+// A full quota is a full disk; the compiler's headers may lack its code.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
+namespace feldo {
+
+// The one table from a Windows error code (GetLastError) to a failure
+// number. An error without a row gets the operation's default: 53 for
+// opening for reading, 67 for opening for writing, 57 for a transfer.
+int failureNumberForWindowsError(unsigned long error, FileOperation operation);
+
+}  // namespace feldo

@@ -1,0 +1,214 @@
+#include "io/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "io/failure.h"
+#include "io/interrupt.h"
+#include "io/win32/win32_errors.h"
+#include "io/win32/win32_platform.h"
+#include "io/win32/win32_text.h"
+
+namespace feldo {
+
+namespace {
+
+// The most one ReadFile or WriteFile is handed.
+constexpr std::size_t kLargestTransfer = 1 << 30;
+
+// "C:/WORK/X" as the system spells it.
+std::wstring systemPath(const std::string& path) {
+  std::wstring wide = wideFromBytes(path);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  return wide;
+}
+
+// A directory as the system gives it ("c:\\work\\") in the form of paths
+// here ("C:/WORK"); nothing unless it is on a drive and spelled exactly.
+std::optional<std::string> pathFromSystem(const std::wstring& wide) {
+  if (wide.size() < 3 || wide[1] != L':' || wide[2] != L'\\') return std::nullopt;
+  std::optional<std::string> path = exactBytesFromWide(wide);
+  if (!path) return std::nullopt;
+  std::replace(path->begin(), path->end(), '\\', '/');
+  if (path->size() > 3 && path->back() == '/') path->pop_back();
+  char& letter = path->front();
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return path;
+}
+
+class Win32FileHandle : public FileHandle {
+ public:
+  explicit Win32FileHandle(HANDLE handle) : handle_(handle) {
+    const DWORD type = GetFileType(handle);
+    characterDevice_ = type == FILE_TYPE_CHAR;
+    diskFile_ = type == FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (diskFile_ && GetFileInformationByHandle(handle, &information)) {
+      identity_.device = information.dwVolumeSerialNumber;
+      identity_.inode = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
+                        information.nFileIndexLow;
+    } else {
+      // A file that cannot tell which it is is the same as no other: the
+      // handle stands for it, as no two open handles are alike.
+      identity_.device = ~std::uint64_t{0};
+      identity_.inode = reinterpret_cast<std::uintptr_t>(handle);
+    }
+  }
+  ~Win32FileHandle() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Win32FileHandle(const Win32FileHandle&) = delete;
+  Win32FileHandle& operator=(const Win32FileHandle&) = delete;
+
+  bool isCharacterDevice() const override { return characterDevice_; }
+  bool isDiskFile() const override { return diskFile_; }
+  FileIdentity identity() const override { return identity_; }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
+    while (true) {
+      DWORD count = 0;
+      BOOL done = FALSE;
+      DWORD error = ERROR_SUCCESS;
+      bool cutShort = false;
+      {
+        const InterruptibleWait wait;
+        done = ReadFile(handle_, buffer, asked, &count, nullptr);
+        if (!done) error = GetLastError();
+        cutShort = wait.cutShort();
+      }
+      // Nothing read from a wait cut short is no end of the file: the next
+      // read tells.
+      if (done && (count > 0 || !cutShort)) return count;
+      // A pipe whose writer has gone is at its end.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+      if (!done && error != ERROR_OPERATION_ABORTED && !cutShort) {
+        throw Failure(transferFailure(error), "read");
+      }
+      // Cut short for an interrupt or a frame that is due: acted on, once
+      // the wait is over, and the read goes on.
+      checkInterrupt();
+    }
+  }
+
+  // Hands the rest to the system again after a partial write, until it
+  // reports why it takes no more.
+  std::size_t write(const char* data, std::size_t size) override {
+    std::size_t taken = 0;
+    while (taken < size) {
+      DWORD count = 0;
+      const DWORD asked = static_cast<DWORD>(std::min(size - taken, kLargestTransfer));
+      if (WriteFile(handle_, data + taken, asked, &count, nullptr)) {
+        if (count == 0) return taken;
+        taken += count;
+        continue;
+      }
+      const int number = transferFailure(GetLastError());
+      // The caller raises 61, or 57 for a device, and closes the file.
+      if (characterDevice_ || number == kDiskFull) return taken + count;
+      throw Failure(number, "write");
+    }
+    return taken;
+  }
+
+  // Only a disk file has a length to cut; a pipe or a device has none.
+  void truncate() override {
+    if (!diskFile_) return;
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      throw Failure(transferFailure(GetLastError()), "truncate");
+    }
+  }
+
+  // The handle is released even when closing reports an error, so it is
+  // never closed twice.
+  void close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+      throw Failure(transferFailure(GetLastError()), "close");
+    }
+  }
+
+ private:
+  int transferFailure(DWORD error) const {
+    return characterDevice_ ? kDeviceIoError
+                            : failureNumberForWindowsError(error, FileOperation::transfer);
+  }
+
+  HANDLE handle_;
+  bool characterDevice_ = false;
+  bool diskFile_ = false;
+  FileIdentity identity_;
+};
+
+std::unique_ptr<FileHandle> openFile(const std::string& path, DWORD access, DWORD sharing,
+                                 DWORD disposition, FileOperation operation, const char* place) {
+  const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr,
+                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A directory is refused with "access denied", as no text file can be
+  // read from or written to it.
+  if (handle == INVALID_HANDLE_VALUE) {
+    throw Failure(failureNumberForWindowsError(GetLastError(), operation), place);
+  }
+  return std::make_unique<Win32FileHandle>(handle);
+}
+
+}  // namespace
+
+std::optional<std::string> Win32FileSystem::currentDirectory() {
+  std::wstring directory(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+    if (length == 0) return std::nullopt;
+    if (length < directory.size()) {
+      directory.resize(length);
+      return pathFromSystem(directory);
+    }
+    directory.resize(length);
+  }
+}
+
+std::optional<std::string> Win32FileSystem::driveDirectory(char letter) {
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+  if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
+  // "D:" alone is the drive's current directory.
+  const wchar_t drive[] = {root[0], L':', L'\0'};
+  std::wstring directory(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetFullPathNameW(drive, static_cast<DWORD>(directory.size()),
+                                          directory.data(), nullptr);
+    if (length == 0) return std::nullopt;
+    if (length < directory.size()) {
+      directory.resize(length);
+      return pathFromSystem(directory);
+    }
+    directory.resize(length);
+  }
+}
+
+std::optional<std::string> Win32FileSystem::findEntry(const std::string& directory,
+                                                      const std::string& part) {
+  const std::string path = directory.back() == '/' ? directory + part : directory + '/' + part;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileExW(systemPath(path).c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  return exactBytesFromWide(entry.cFileName).value_or(part);
+}
+
+std::unique_ptr<FileHandle> Win32FileSystem::openForReading(const std::string& path) {
+  return openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+              FileOperation::openForReading, "openForReading");
+}
+
+std::unique_ptr<FileHandle> Win32FileSystem::openForWriting(const std::string& path) {
+  return openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FileOperation::openForWriting,
+              "openForWriting");
+}
+
+}  // namespace feldo

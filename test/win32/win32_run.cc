@@ -1,0 +1,169 @@
+#include "test/win32/win32_run.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace e2e {
+
+namespace {
+
+// A guard against hangs, never a measurement.
+constexpr DWORD kGuardMilliseconds = 60000;
+
+std::wstring Wide(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                       nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Bytes(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring FeldoBeside() {
+  std::wstring self(MAX_PATH, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+  self.resize(length);
+  return self.substr(0, self.find_last_of(L"\\/") + 1) + L"feldo.exe";
+}
+
+struct Handle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
+  }
+};
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0) throw std::runtime_error("no temporary directory");
+  // The program refuses names with a part that holds two dots or starts
+  // with one, so the directory's name has neither.
+  for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
+    std::wstring candidate = std::wstring(temp, length) + L"feldo-e2e-" + std::to_wstring(n);
+    if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+      path_ = Bytes(candidate);
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot make a directory");
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  // A test may have left a file read-only.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Wide(path_), ignored)) {
+    SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  std::filesystem::remove_all(Wide(path_), ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(std::filesystem::path(Wide(path)), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::set<std::string> Listing(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Wide(directory))) {
+    names.insert(Bytes(entry.path().filename().wstring()));
+  }
+  return names;
+}
+
+RedirectedRun RunFeldo(const std::string& directory, const std::string& tail, Redirect to) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  Handle input;
+  input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                        OPEN_EXISTING, 0, nullptr);
+  Handle output;
+  Handle reader;
+  std::wstring outputFile;
+  if (to == Redirect::kFile) {
+    wchar_t temp[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    GetTempFileNameW(temp, L"out", 0, name);
+    outputFile = name;
+    output.h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  } else {
+    CreatePipe(&reader.h, &output.h, &inherit, 0);
+    SetHandleInformation(reader.h, HANDLE_FLAG_INHERIT, 0);
+  }
+  if (input.h == INVALID_HANDLE_VALUE || output.h == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("cannot redirect standard output");
+  }
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.h;
+  startup.hStdOutput = output.h;
+  startup.hStdError = output.h;
+  std::wstring commandLine = L"\"" + FeldoBeside() + L"\"" + Wide(tail);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      Wide(directory).c_str(), &startup, &process)) {
+    throw std::runtime_error("cannot start feldo.exe");
+  }
+  CloseHandle(process.hThread);
+  Handle child;
+  child.h = process.hProcess;
+
+  RedirectedRun run;
+  if (to == Redirect::kPipe) {
+    CloseHandle(std::exchange(output.h, INVALID_HANDLE_VALUE));
+    char chunk[4096];
+    DWORD count = 0;
+    while (::ReadFile(reader.h, chunk, sizeof chunk, &count, nullptr) && count > 0) {
+      run.out.append(chunk, count);
+    }
+  }
+  if (WaitForSingleObject(child.h, kGuardMilliseconds) != WAIT_OBJECT_0) {
+    TerminateProcess(child.h, 255);
+    WaitForSingleObject(child.h, INFINITE);
+    run.timed_out = true;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(child.h, &status);
+  run.status = static_cast<int>(status);
+  if (to == Redirect::kFile) {
+    CloseHandle(std::exchange(output.h, INVALID_HANDLE_VALUE));
+    run.out = ReadFile(Bytes(outputFile));
+    DeleteFileW(outputFile.c_str());
+  }
+  return run;
+}
+
+}  // namespace e2e

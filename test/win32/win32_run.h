@@ -1,0 +1,48 @@
+#pragma once
+
+// Runs feldo.exe on Windows with standard output redirected, from a scratch
+// directory of its own, with the command line given as typed.
+
+#include <set>
+#include <string>
+
+namespace e2e {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the test is over. Paths are in the system's
+// spelling ("C:\\...\\feldo-e2e-1234"), in the names' code page.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);  // throws when it cannot be read
+bool Exists(const std::string& path);
+// The names in a directory.
+std::set<std::string> Listing(const std::string& directory);
+
+enum class Redirect { kFile, kPipe };
+
+struct RedirectedRun {
+  std::string out;  // the exact bytes written to standard output
+  int status = -1;  // the exit code
+  bool timed_out = false;
+};
+
+// Runs feldo.exe (the one beside this test program) in `directory` with
+// `tail` after the program's name on its command line, exactly as given;
+// standard input from NUL, standard output to a file or a pipe.
+RedirectedRun RunFeldo(const std::string& directory, const std::string& tail,
+                       Redirect to = Redirect::kFile);
+
+}  // namespace e2e

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Cross-builds the windows preset (mingw-w64) and runs its tests under wine
+# through ctest: the unit tests and the end-to-end runs of feldo.exe with
+# standard output redirected; then feldo.exe once on a console (wine's, on a
+# pseudo-terminal). Wine gets a prefix of its own in the build
+# tree (made on the first run, kept for the next), and its server is started
+# before the tests and stopped after them: ctest would otherwise wait for
+# wine's background processes, which hold on to its output.
+set -eu
+cd "$(dirname "$0")/.."
+sh tools/install-deps.sh windows
+
+cmake --preset windows
+cmake --build --preset windows
+
+WINEPREFIX="$(pwd)/build/windows/wine"
+WINEDEBUG=-all
+WINEDLLOVERRIDES=winemenubuilder.exe=d
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+# (A server that is running already, for this prefix, is used as it is.)
+wineserver -p30 </dev/null >/dev/null 2>&1 || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# Makes the prefix when there is none, and starts wine's services, with
+# nothing of ctest's for them to hold.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --preset windows
+
+# On a console of 25 rows the program keeps the last row out of the scroll
+# region, and gives the console back at the end: the whole screen scrolling
+# again, the cursor on the row below the completion line's empty one (row 8
+# from a start on row 1), default colours, the cursor shown. Wine passes
+# escape sequences on to the terminal but adds cursor moves of its own, so
+# only these are looked for, not the screen they make.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; wineserver -k 2>/dev/null || true' EXIT
+cp samples/files.lst "$scratch/"
+feldo="$(pwd)/build/windows/feldo.exe"
+(cd "$scratch" && script -q -e -c "stty rows 25 cols 80; wine '$feldo' files.lst files.cat" \
+  typescript </dev/null >/dev/null) || { echo "feldo.exe on a console failed" >&2; exit 1; }
+esc=$(printf '\033')
+grep -q "${esc}\[?25l${esc}\[1;24r" "$scratch/typescript" &&
+  grep -q "${esc}\[r${esc}\[8;1H${esc}\[0m${esc}\[?25h" "$scratch/typescript" &&
+  [ -s "$scratch/files.cat" ] ||
+  { echo "feldo.exe did not take the console and give it back:" >&2; cat -A "$scratch/typescript" >&2; exit 1; }
+echo "feldo.exe on a console: taken and given back"
