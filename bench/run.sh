@@ -173,6 +173,16 @@ tty_once() {
   last_time=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
 }
 
+# One run of feldo with standard output to /dev/null, timed as tty_once times its
+# runs (the wall time around the program, from a shell); sets last_time.
+null_once() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  /usr/bin/time -f %M -o "$work/null.rss" "$feldo" "$1" "$2" > /dev/null || true
+  t1=$(date +%s.%N)
+  last_time=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+}
+
 # --- the sizes ---------------------------------------------------------------------
 for s in "${sizes[@]}"; do
   b=$(bytes_of "$s")
@@ -208,18 +218,26 @@ for s in "${sizes[@]}"; do
     same="CATALOG DIFFERS from >/dev/null run"; problems+=("$s: tty catalog differs from the >/dev/null catalog")
   fi
   rm -f "$work/out-$s.tty" "$work/tty.log"
+  # Each timed run on the terminal is paired with a run to /dev/null timed
+  # the same way right before it, so that the two are compared under the
+  # same conditions (the machine's speed drifts between runs).
   : > "$work/tty.times"
+  : > "$work/pair.ratios"
   t_rss=0
   for ((i = 1; i <= nruns; i++)); do
+    null_once "$in" "$work/out-$s.null"
+    null_time=$last_time
     tty_once "$in" "$work/out-$s.tty"
     echo "$last_time" >> "$work/tty.times"
+    awk -v t="$last_time" -v n="$null_time" 'BEGIN { if (n > 0) printf "%.6f\n", t / n }' >> "$work/pair.ratios"
     [ "$last_rss" -gt "$t_rss" ] && t_rss=$last_rss
     [ "$last_rc" = 0 ] || tty_rc=$last_rc
-    note "  run $i: $last_time s"
+    note "  run $i: $last_time s (to /dev/null just before: $null_time s)"
   done
-  rm -f "$work/out-$s.tty"
+  rm -f "$work/out-$s.tty" "$work/out-$s.null"
   t_t=$(median < "$work/tty.times")
-  n="exit $tty_rc, $same; terminal got $(human "$ttybytes") = $(awk -v x="$ttybytes" -v l="$lines" 'BEGIN { printf "%.1f", l ? 1000 * x / l : 0 }') B per 1000 lines, $(human "$(awk -v x="$ttybytes" -v t="$t_t" 'BEGIN { printf "%d", (t > 0) ? x / t : 0 }')")/s"
+  pair=$(median < "$work/pair.ratios")
+  n="exit $tty_rc, $same; terminal got $(human "$ttybytes") = $(awk -v x="$ttybytes" -v l="$lines" 'BEGIN { printf "%.1f", l ? 1000 * x / l : 0 }') B per 1000 lines, $(human "$(awk -v x="$ttybytes" -v t="$t_t" 'BEGIN { printf "%d", (t > 0) ? x / t : 0 }')")/s; $(awk -v r="$pair" 'BEGIN { printf "%.3f", r }') x the paired run to /dev/null"
   [ "$tty_rc" = 0 ] || problems+=("$s: feldo on the terminal exited with $tty_rc")
   row "$s" "feldo IN OUT (tty 80x25)" "$t_t" "$(mibs "$b" "$t_t")" "$(ratio "$t_t" "$cat_t")" "$t_rss" "$n"
 
