@@ -27,9 +27,13 @@ void ProgressIndicator::start() {
 
 void ProgressIndicator::drawFirstStar() {
   console_.printOverAt(spinnerRow_, spinnerColumn_, 0, kStarLeft, kStarRight);
+  // The later steps store their cells themselves, where the whole clearing
+  // text fits in the row.
+  if (console_.columns() < kClearingColumn + kClearingLength - 1) return;
   starRow_ = console_.repeatableRow(spinnerRow_);
   starCells_[0] = console_.cellOf(kStarRight[0]);
   starCells_[1] = console_.cellOf(kStarRight[1]);
+  for (int i = 0; i < kClearingLength; ++i) clearingCells_[i] = console_.cellOf(kClearing[i]);
 }
 
 void ProgressIndicator::advanceAny() {

@@ -38,7 +38,11 @@ class ProgressIndicator {
   // At the end of every pass, after its catalog lines are printed.
   void advance() {
     if (starRow_ != nullptr) {
-      if (++spinnerColumn_ > kLastStarColumn) clearAndWrap();
+      if (++spinnerColumn_ > kLastStarColumn) {
+        // The clearing text, stored as the star's cells are.
+        std::memcpy(starRow_ + (kClearingColumn - 1), clearingCells_, sizeof clearingCells_);
+        spinnerColumn_ = kFirstStarColumn;
+      }
       // The star's drawings and the clearing text end with the print
       // position in column 1 of the row below the progress row, so the
       // progress row taken again (cursorRow minus 1) is the one it was.
@@ -56,7 +60,8 @@ class ProgressIndicator {
  private:
   static constexpr const char* kStarLeft = "* ";
   static constexpr const char* kStarRight = " *";
-  static constexpr const char* kClearing = "                                 ";  // columns 17 to 49
+  static constexpr char kClearing[] = "                                 ";  // columns 17 to 49
+  static constexpr int kClearingLength = sizeof kClearing - 1;
   static constexpr int kFirstStarColumn = 11;
   static constexpr int kLastStarColumn = 16;
   static constexpr int kClearingColumn = 17;
@@ -72,9 +77,11 @@ class ProgressIndicator {
   int spinnerColumn_ = 0;
   int spinnerRow_ = 0;
   // The progress row's cells once the first star is drawn (null before, and
-  // in standard-output mode), and the two cells of " *" in its colour.
+  // in standard-output mode), and the cells of " *" and of the clearing text
+  // in its colour.
   std::uint16_t* starRow_ = nullptr;
   std::uint16_t starCells_[2] = {};
+  std::uint16_t clearingCells_[kClearingLength] = {};
 };
 
 }  // namespace feldo
