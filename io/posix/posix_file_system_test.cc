@@ -9,14 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "io/failure.h"
 #include "io/file_table.h"
+#include "io/disk_test_helpers.h"
 #include "io/test_helpers.h"
 
 namespace feldo {
@@ -52,20 +51,6 @@ class PosixFileSystemTest : public testing::Test {
     if (!directory_.empty()) fsys::remove_all(directory_, ignored);
   }
 
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::set<std::string> entries() {
-    std::set<std::string> names;
-    for (const auto& entry : fsys::directory_iterator(directory_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
 
   // A tmpfs at `name` with `options`; false where mounting is not allowed.
   bool mountTmpfs(const std::string& name, const char* options) {
@@ -89,7 +74,7 @@ class PosixFileSystemTest : public testing::Test {
 
 TEST_F(PosixFileSystemTest, OpeningFailures) {
   fsys::create_directory("adir");
-  write("plain.txt", "x");
+  writeFile("plain.txt", "x");
   struct {
     bool forWriting;
     const char* name;
@@ -108,11 +93,11 @@ TEST_F(PosixFileSystemTest, OpeningFailures) {
               }),
               c.failure);
   }
-  EXPECT_EQ(entries(), (std::set<std::string>{"adir", "plain.txt"}));
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
 }
 
 TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
-  write("FILES.LST", kListBytes);
+  writeFile("FILES.LST", kListBytes);
   fsys::create_directory("sub");
   fsys::create_symlink("FILES.LST", "sym.lst");
   fsys::create_hard_link("FILES.LST", "hard.lst");
@@ -127,15 +112,15 @@ TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   }
   EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
   files_.closeAll();
-  EXPECT_EQ(read("FILES.LST"), kListBytes);
+  EXPECT_EQ(readFile("FILES.LST"), kListBytes);
 }
 
 TEST_F(PosixFileSystemTest, NamesOpenWhateverTheirLetterCase) {
-  write("Files.Lst", "mixed\r\n");
-  write("FILES.LST", "upper\r\n");
-  write("files.LST", "other\r\n");
+  writeFile("Files.Lst", "mixed\r\n");
+  writeFile("FILES.LST", "upper\r\n");
+  writeFile("files.LST", "other\r\n");
   fsys::create_directory("Sub");
-  write("Sub/list.txt", "lower\r\n");
+  writeFile("Sub/list.txt", "lower\r\n");
   // An exact spelling wins; among the others the first in byte order.
   EXPECT_EQ(files_.openForReading(TypedName{"files.lst", "files.lst"}, 1).readLine(), "upper");
   EXPECT_EQ(files_.openForReading(typedName("Files.Lst"), 2).readLine(), "mixed");
@@ -143,13 +128,13 @@ TEST_F(PosixFileSystemTest, NamesOpenWhateverTheirLetterCase) {
 }
 
 TEST_F(PosixFileSystemTest, CatalogIsCreatedAsTypedOrWrittenUnderItsOwnSpelling) {
-  write("Report.Txt", "old");
+  writeFile("Report.Txt", "old");
   files_.openForWriting(TypedName{"OUT.TXT", "out.txt"}, 2).printItem("new", ItemEnd::lineEnd);
   files_.openForWriting(typedName("REPORT.TXT"), 3).printItem("new", ItemEnd::lineEnd);
   files_.closeAll();
-  EXPECT_EQ(entries(), (std::set<std::string>{"Report.Txt", "out.txt"}));
-  EXPECT_EQ(read("out.txt"), "new\r\n");
-  EXPECT_EQ(read("Report.Txt"), "new\r\n");
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"Report.Txt", "out.txt"}));
+  EXPECT_EQ(readFile("out.txt"), "new\r\n");
+  EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
 }
 
 TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
@@ -160,23 +145,23 @@ TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
 }
 
 TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
-  write("old.txt", "old content");
-  write("kept.txt", "old content");
+  writeFile("old.txt", "old content");
+  writeFile("kept.txt", "old content");
   TextFile& catalog = files_.openForWriting(typedName("old.txt"), 2);
   catalog.printItem("new", ItemEnd::lineEnd);
-  EXPECT_EQ(read("old.txt"), "old content");
+  EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
   catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd);
   // The old content is cut before the first buffer goes out; the helper
   // that writes a disk file may not have written that buffer yet.
   const std::string firstBuffer = "new\r\n" + std::string(buffer - 5, 'x');
-  const std::string cut = read("old.txt");
+  const std::string cut = readFile("old.txt");
   EXPECT_TRUE(cut.empty() || cut == firstBuffer) << cut.substr(0, 20);
   files_.openForWriting(typedName("kept.txt"), 3);
-  EXPECT_EQ(read("kept.txt"), "old content");
+  EXPECT_EQ(readFile("kept.txt"), "old content");
   files_.closeAll();
-  EXPECT_EQ(read("kept.txt"), "");
-  EXPECT_EQ(read("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
+  EXPECT_EQ(readFile("kept.txt"), "");
+  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
 }
 
 TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
@@ -213,7 +198,7 @@ TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
   EXPECT_EQ(failure, kDiskFull);
   EXPECT_FALSE(catalog.isOpen());
   files_.closeAll();
-  const std::string onDisk = read("small/out.txt");
+  const std::string onDisk = readFile("small/out.txt");
   EXPECT_GT(onDisk.size(), 0u);
   EXPECT_LT(onDisk.size(), printed.size());
   EXPECT_EQ(onDisk, printed.substr(0, onDisk.size()));
@@ -223,7 +208,7 @@ TEST_F(PosixFileSystemTest, ReadOnlyDiskRefusesTheCatalogWith70) {
   if (!mountTmpfs("ro", "size=64k")) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
   }
-  write("ro/existing.txt", "kept");
+  writeFile("ro/existing.txt", "kept");
   ASSERT_TRUE(remountReadOnly("ro")) << std::strerror(errno);
   EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("ro/new.txt"), 2); }),
             kPermissionDenied);

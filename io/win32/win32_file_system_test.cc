@@ -4,13 +4,12 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "io/failure.h"
 #include "io/file_table.h"
+#include "io/disk_test_helpers.h"
 #include "io/test_helpers.h"
 
 namespace feldo {
@@ -39,20 +38,6 @@ class Win32FileSystemTest : public testing::Test {
     fsys::remove_all(directory_, ignored);
   }
 
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::set<std::string> entries() {
-    std::set<std::string> names;
-    for (const auto& entry : fsys::directory_iterator(directory_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
 
   fsys::path directory_;
   fsys::path previousDirectory_;
@@ -62,7 +47,7 @@ class Win32FileSystemTest : public testing::Test {
 
 TEST_F(Win32FileSystemTest, OpeningFailures) {
   fsys::create_directory("adir");
-  write("plain.txt", "x");
+  writeFile("plain.txt", "x");
   struct {
     bool forWriting;
     const char* name;
@@ -80,11 +65,11 @@ TEST_F(Win32FileSystemTest, OpeningFailures) {
               }),
               c.failure);
   }
-  EXPECT_EQ(entries(), (std::set<std::string>{"adir", "plain.txt"}));
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
 }
 
 TEST_F(Win32FileSystemTest, FileOpenedByAnotherProgramWithoutSharingIsRefusedWith70) {
-  write("locked.txt", "x");
+  writeFile("locked.txt", "x");
   const HANDLE other = CreateFileW(L"locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
@@ -96,7 +81,7 @@ TEST_F(Win32FileSystemTest, FileOpenedByAnotherProgramWithoutSharingIsRefusedWit
 }
 
 TEST_F(Win32FileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
-  write("FILES.LST", kListBytes);
+  writeFile("FILES.LST", kListBytes);
   fsys::create_directory("sub");
   const std::string here = fsys::current_path().string();
   const bool linked = CreateHardLinkW(L"hard.lst", L"FILES.LST", nullptr) != 0;
@@ -110,43 +95,43 @@ TEST_F(Win32FileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   }
   EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
   files_.closeAll();
-  EXPECT_EQ(read("FILES.LST"), kListBytes);
+  EXPECT_EQ(readFile("FILES.LST"), kListBytes);
   if (!linked) GTEST_SKIP() << "hard links cannot be made here";
 }
 
 TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling) {
-  write("Files.Lst", "mixed\r\n");
+  writeFile("Files.Lst", "mixed\r\n");
   fsys::create_directory("Sub");
-  write("Sub\\List.Txt", "sub\r\n");
-  write("Report.Txt", "old");
+  writeFile("Sub\\List.Txt", "sub\r\n");
+  writeFile("Report.Txt", "old");
   EXPECT_EQ(files_.openForReading(TypedName{"files.lst", "files.lst"}, 1).readLine(), "mixed");
   EXPECT_EQ(files_.openForReading(typedName("SUB/LIST.TXT"), 3).readLine(), "sub");
   files_.openForWriting(TypedName{"OUT.TXT", "out.txt"}, 2).printItem("new", ItemEnd::lineEnd);
   files_.openForWriting(typedName("REPORT.TXT"), 4).printItem("new", ItemEnd::lineEnd);
   files_.closeAll();
-  EXPECT_EQ(entries(), (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
-  EXPECT_EQ(read("Report.Txt"), "new\r\n");
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
+  EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
   EXPECT_EQ(fs_.findEntry(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME"),
             std::nullopt);
 }
 
 TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
-  write("old.txt", "old content");
-  write("kept.txt", "old content");
+  writeFile("old.txt", "old content");
+  writeFile("kept.txt", "old content");
   TextFile& catalog = files_.openForWriting(typedName("old.txt"), 2);
   catalog.printItem("new", ItemEnd::lineEnd);
-  EXPECT_EQ(read("old.txt"), "old content");
+  EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
   catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd);
   // The old content is cut before the first buffer goes out; the helper
   // that writes a disk file may not have written that buffer yet.
-  const std::string cut = read("old.txt");
+  const std::string cut = readFile("old.txt");
   EXPECT_TRUE(cut.empty() || cut == "new\r\n" + std::string(buffer - 5, 'x')) << cut.substr(0, 20);
   files_.openForWriting(typedName("kept.txt"), 3);
-  EXPECT_EQ(read("kept.txt"), "old content");
+  EXPECT_EQ(readFile("kept.txt"), "old content");
   files_.closeAll();
-  EXPECT_EQ(read("kept.txt"), "");
-  EXPECT_EQ(read("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
+  EXPECT_EQ(readFile("kept.txt"), "");
+  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
 }
 
 TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
@@ -162,7 +147,7 @@ TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
     catalog.printItem("- Arcade games", ItemEnd::lineEnd);
     files_.closeAll();
   }
-  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(entriesOf(directory_).empty());
 }
 
 TEST_F(Win32FileSystemTest, EachDriveHasItsCurrentDirectory) {
