@@ -173,14 +173,43 @@ tty_once() {
   last_time=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
 }
 
-# One run of feldo with standard output to /dev/null, timed as tty_once times its
-# runs (the wall time around the program, from a shell); sets last_time.
-null_once() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  /usr/bin/time -f %M -o "$work/null.rss" "$feldo" "$1" "$2" > /dev/null || true
-  t1=$(date +%s.%N)
-  last_time=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+# The timed runs on the terminal: $3 pairs of runs in one tmux pane, one run with
+# standard output to /dev/null and one on the pane, alternately in either order, each
+# timed from inside the pane as tty_once times its run. So both runs of a pair start
+# from the same shell, under the same terminal server, a moment apart: they differ
+# only in where standard output goes. The pane's wrapper writes a line per run,
+# "pair mode start end status rss", to $work/pairs.res.
+cat > "$work/pane-pairs.sh" <<'EOF'
+#!/bin/sh
+# $1 program, $2 file list, $3 catalog, $4 result file, $5 pairs, $6 go file
+while [ ! -e "$6" ]; do sleep 0.01; done
+: > "$4.part"
+i=1
+while [ "$i" -le "$5" ]; do
+  if [ $((i % 2)) = 1 ]; then order="null tty"; else order="tty null"; fi
+  for mode in $order; do
+    s=$(date +%s.%N)
+    if [ "$mode" = null ]; then
+      /usr/bin/time -f %M -o "$4.rss" "$1" "$2" "$3" > /dev/null
+    else
+      /usr/bin/time -f %M -o "$4.rss" "$1" "$2" "$3"
+    fi
+    rc=$?
+    e=$(date +%s.%N)
+    echo "$i $mode $s $e $rc $(tail -n 1 "$4.rss")" >> "$4.part"
+  done
+  i=$((i + 1))
+done
+mv "$4.part" "$4"
+EOF
+pane_pairs() {
+  local in=$1 out=$2 pairs=$3
+  rm -f "$work/pairs.res" "$work/pairs.go"
+  tmux -L "$sock" -f /dev/null new-session -d -s bench -x 80 -y 25 \
+    "sh $(q "$work/pane-pairs.sh") $(q "$feldo") $(q "$in") $(q "$out") $(q "$work/pairs.res") $pairs $(q "$work/pairs.go")"
+  touch "$work/pairs.go"
+  while [ ! -e "$work/pairs.res" ]; do sleep 0.1; done
+  while tmux -L "$sock" has-session -t bench 2>/dev/null; do sleep 0.05; done
 }
 
 # --- the sizes ---------------------------------------------------------------------
@@ -209,6 +238,13 @@ for s in "${sizes[@]}"; do
   [ "$f_rc" = 0 ] || problems+=("$s: feldo >/dev/null exited with $f_rc")
   row "$s" "feldo IN OUT >/dev/null" "$f_t" "$(mibs "$b" "$f_t")" "$(ratio "$f_t" "$cat_t")" "$f_rss" "$n"
 
+  # Writing the catalog's bytes alone, from the page cache: the least that any
+  # converter of this input must do, as all of them write this catalog.
+  measure_once "cat $(q "$ref") > $(q "$work/out-$s.cat")"
+  w_rss=$last_rss
+  w_t=$(hf_median "cat $(q "$ref") > $(q "$work/out-$s.cat")")
+  rm -f "$work/out-$s.cat"
+
   # feldo on a terminal: one run that logs what the terminal receives, then the timed runs.
   note "size $s: feldo on an 80x25 tmux pane, $nruns runs"
   tty_once "$in" "$work/out-$s.tty" "$work/tty.log"
@@ -218,30 +254,31 @@ for s in "${sizes[@]}"; do
     same="CATALOG DIFFERS from >/dev/null run"; problems+=("$s: tty catalog differs from the >/dev/null catalog")
   fi
   rm -f "$work/out-$s.tty" "$work/tty.log"
-  # Each timed run on the terminal is paired with a run to /dev/null timed
-  # the same way right before it, so that the two are compared under the
-  # same conditions (the machine's speed drifts between runs).
-  : > "$work/tty.times"
-  : > "$work/pair.ratios"
-  t_rss=0
-  for ((i = 1; i <= nruns; i++)); do
-    null_once "$in" "$work/out-$s.null"
-    null_time=$last_time
-    tty_once "$in" "$work/out-$s.tty"
-    echo "$last_time" >> "$work/tty.times"
-    awk -v t="$last_time" -v n="$null_time" 'BEGIN { if (n > 0) printf "%.6f\n", t / n }' >> "$work/pair.ratios"
-    [ "$last_rss" -gt "$t_rss" ] && t_rss=$last_rss
-    [ "$last_rc" = 0 ] || tty_rc=$last_rc
-    note "  run $i: $last_time s (to /dev/null just before: $null_time s)"
-  done
-  rm -f "$work/out-$s.tty" "$work/out-$s.null"
+  note "size $s: $nruns pairs of runs in one pane, to /dev/null and on the pane"
+  pane_pairs "$in" "$work/out-$s.tty" "$nruns"
+  if ! cmp -s "$ref" "$work/out-$s.tty"; then
+    problems+=("$s: the last catalog of the pane's runs differs from the >/dev/null catalog")
+  fi
+  rm -f "$work/out-$s.tty"
+  awk '$2 == "tty" { print $4 - $3 }' "$work/pairs.res" > "$work/tty.times"
+  awk '{ t[$1 " " $2] = $4 - $3 }
+       END { for (k in t) { split(k, w, " "); if (w[2] == "tty" && t[w[1] " null"] > 0) printf "%.6f\n", t[k] / t[w[1] " null"] } }' \
+    "$work/pairs.res" > "$work/pair.ratios"
+  t_rss=$(awk '$2 == "tty" && $6 > m { m = $6 } END { print m + 0 }' "$work/pairs.res")
+  bad=$(awk '$5 != 0 { print $5; exit }' "$work/pairs.res")
+  [ -z "$bad" ] || tty_rc=$bad
+  while read -r i mode t0 t1 rc rss; do
+    note "  pair $i, $mode: $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') s"
+  done < "$work/pairs.res"
   t_t=$(median < "$work/tty.times")
   pair=$(median < "$work/pair.ratios")
-  n="exit $tty_rc, $same; terminal got $(human "$ttybytes") = $(awk -v x="$ttybytes" -v l="$lines" 'BEGIN { printf "%.1f", l ? 1000 * x / l : 0 }') B per 1000 lines, $(human "$(awk -v x="$ttybytes" -v t="$t_t" 'BEGIN { printf "%d", (t > 0) ? x / t : 0 }')")/s; $(awk -v r="$pair" 'BEGIN { printf "%.3f", r }') x the paired run to /dev/null"
+  n="exit $tty_rc, $same; terminal got $(human "$ttybytes") = $(awk -v x="$ttybytes" -v l="$lines" 'BEGIN { printf "%.1f", l ? 1000 * x / l : 0 }') B per 1000 lines, $(human "$(awk -v x="$ttybytes" -v t="$t_t" 'BEGIN { printf "%d", (t > 0) ? x / t : 0 }')")/s; $(awk -v r="$pair" 'BEGIN { printf "%.3f", r }') x the paired run to /dev/null in the same pane"
   [ "$tty_rc" = 0 ] || problems+=("$s: feldo on the terminal exited with $tty_rc")
   row "$s" "feldo IN OUT (tty 80x25)" "$t_t" "$(mibs "$b" "$t_t")" "$(ratio "$t_t" "$cat_t")" "$t_rss" "$n"
 
   row "$s" "cat IN > OUT" "$cat_t" "$(mibs "$b" "$cat_t")" "1.00" "$cat_rss" "$lines lines"
+  row "$s" "cat CATALOG > OUT" "$w_t" "$(mibs "$b" "$w_t")" "$(ratio "$w_t" "$cat_t")" "$w_rss" \
+    "writes the catalog only; feldo >/dev/null takes $(ratio "$f_t" "$w_t") x this"
 
   # The awk program(s).
   for a in "${awks[@]}"; do
@@ -253,7 +290,8 @@ for s in "${sizes[@]}"; do
       problems+=("$s: $a catalog differs from feldo's")
     fi
     a_t=$(hf_median "$cmd")
-    row "$s" "$a -f catalog.awk" "$a_t" "$(mibs "$b" "$a_t")" "$(ratio "$a_t" "$cat_t")" "$a_rss" "$same"
+    row "$s" "$a -f catalog.awk" "$a_t" "$(mibs "$b" "$a_t")" "$(ratio "$a_t" "$cat_t")" "$a_rss" \
+      "$same; $(ratio "$a_t" "$f_t") x feldo >/dev/null, $(ratio "$a_t" "$w_t") x writing the catalog"
     rm -f "$work/out-$s.awk"
   done
   rm -f "$in" "$ref"
