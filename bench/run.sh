@@ -208,7 +208,10 @@ pane_pairs() {
   tmux -L "$sock" -f /dev/null new-session -d -s bench -x 80 -y 25 \
     "sh $(q "$work/pane-pairs.sh") $(q "$feldo") $(q "$in") $(q "$out") $(q "$work/pairs.res") $pairs $(q "$work/pairs.go")"
   touch "$work/pairs.go"
-  while [ ! -e "$work/pairs.res" ]; do sleep 0.1; done
+  while [ ! -e "$work/pairs.res" ]; do
+    tmux -L "$sock" has-session -t bench 2>/dev/null || die "the pane's session ended before its runs did"
+    sleep 0.1
+  done
   while tmux -L "$sock" has-session -t bench 2>/dev/null; do sleep 0.05; done
 }
 
