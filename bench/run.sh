@@ -248,8 +248,8 @@ for s in "${sizes[@]}"; do
   w_t=$(hf_median "cat $(q "$ref") > $(q "$work/out-$s.cat")")
   rm -f "$work/out-$s.cat"
 
-  # feldo on a terminal: one run that logs what the terminal receives, then the timed runs.
-  note "size $s: feldo on an 80x25 tmux pane, $nruns runs"
+  # feldo on a terminal: one run that logs what the terminal receives, then the timed pairs.
+  note "size $s: feldo on an 80x25 tmux pane, one run with its bytes logged"
   tty_once "$in" "$work/out-$s.tty" "$work/tty.log"
   ttybytes=$(($(wc -c < "$work/tty.log") - ${#endmark}))
   tty_rc=$last_rc
