@@ -46,28 +46,53 @@ void bestEffort(Step step) {
   }
 }
 
+// A name as a message shows it: as typed, but with control bytes escaped
+// (a refused name may hold any), and in quotes when it is empty or begins
+// or ends with a blank, which would not show.
+std::string quotedForMessage(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return '"' + shown + '"';
+  return shown;
+}
+
 }  // namespace
 
 RunSequence::RunSequence(Console& console, FileTable& files) : console_(console), files_(files) {}
 
-int RunSequence::run(std::string_view commandTail) {
+RunOutcome RunSequence::run(const CommandLine& commandLine) {
+  RunOutcome outcome;
   try {
     printBanner();
-    int status = kExitNormal;
     try {
-      runTrapped(commandTail);
-    } catch (const Failure&) {
+      runTrapped(commandLine);
+    } catch (const Failure& failure) {
       // The trap: the usage screen, from wherever the failure left the screen.
+      outcome.status = failure.number();
+      outcome.errorLines.push_back(errorLineFor(failure));
       showUsage();
-      status = kExitFailure;
     }
     ending();
-    return status;
   } catch (const Failure& failure) {
-    return endUncaught(failure);
+    endUncaught(failure);
+    // A failure the trap caught first is what ended the run.
+    if (outcome.status == kExitNormal) outcome.status = failure.number();
+    outcome.errorLines.push_back(errorLineFor(failure));
   } catch (const Interrupted& interrupted) {
-    return endInterrupted(interrupted);
+    endInterrupted();
+    return RunOutcome{kExitSignalBase + interrupted.signal, {}};
   }
+  return outcome;
 }
 
 void RunSequence::printBanner() {
@@ -83,9 +108,8 @@ void RunSequence::printBanner() {
   console_.present();
 }
 
-void RunSequence::runTrapped(std::string_view commandTail) {
-  const CommandLine commandLine(commandTail);
-  if (commandLine.empty()) {
+void RunSequence::runTrapped(const CommandLine& commandLine) {
+  if (commandLine.request() == CommandLine::Request::usage) {
     showUsage();
     return;
   }
@@ -110,7 +134,7 @@ void RunSequence::ending() {
   console_.restoreCursor();
 }
 
-int RunSequence::endUncaught(const Failure& failure) {
+void RunSequence::endUncaught(const Failure& failure) {
   bestEffort([&] {
     console_.startLine();
     const std::string message =
@@ -120,13 +144,19 @@ int RunSequence::endUncaught(const Failure& failure) {
   });
   bestEffort([&] { files_.closeAll(); });
   bestEffort([&] { console_.restoreCursor(); });
-  return kExitFailure;
 }
 
-int RunSequence::endInterrupted(const Interrupted& interrupted) {
+void RunSequence::endInterrupted() {
   bestEffort([&] { files_.closeAll(); });
   bestEffort([&] { console_.restoreCursor(); });
-  return kExitSignalBase + interrupted.signal;
+}
+
+std::string errorLineFor(const Failure& failure) {
+  std::string line = "feldo: ";
+  if (failure.hasSubject()) line += quotedForMessage(failure.subject()) + ": ";
+  line += failure.text();
+  if (!failure.reason().empty()) line += " (" + failure.reason() + ")";
+  return line;
 }
 
 }  // namespace feldo

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <string_view>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "io/console.h"
 #include "io/failure.h"
 #include "io/file_table.h"
@@ -9,12 +11,23 @@
 
 namespace feldo {
 
-// Exit statuses: a normal run or the usage screen asked for; a failure that
-// reached the failure trap, or one that the trap did not catch. After an
-// interrupt the status is 128 plus the signal.
+// Exit statuses: a normal run or the usage screen asked for. A failure, in
+// the trap or not caught, ends the program with its number (5 to 76), so
+// that a script can tell a missing file list from a full disk; an interrupt
+// with 128 plus the signal.
 constexpr int kExitNormal = 0;
-constexpr int kExitFailure = 1;
 constexpr int kExitSignalBase = 128;
+
+// What a run leaves to be done once the terminal is given back: the exit
+// status, and the lines for standard error ("feldo: LIST.LST: File not
+// found"), one for each failure.
+struct RunOutcome {
+  int status = kExitNormal;
+  std::vector<std::string> errorLines;
+};
+
+// The line on standard error that says what a failure was about and why.
+std::string errorLineFor(const Failure& failure);
 
 // The program from its start to its ending: the banner, the command line,
 // opening the two files, the conversion with its progress row, closing, and
@@ -23,17 +36,18 @@ class RunSequence {
  public:
   RunSequence(Console& console, FileTable& files);
 
-  // Runs the whole program for the command tail; returns the exit status.
-  int run(std::string_view commandTail);
+  // Runs the whole program for the command line (other than a request for
+  // the version, which needs neither screen nor files).
+  RunOutcome run(const CommandLine& commandLine);
 
  private:
   void printBanner();
   // The steps the failure trap guards.
-  void runTrapped(std::string_view commandTail);
+  void runTrapped(const CommandLine& commandLine);
   void showUsage();
   void ending();
-  int endUncaught(const Failure& failure);
-  int endInterrupted(const Interrupted& interrupted);
+  void endUncaught(const Failure& failure);
+  void endInterrupted();
 
   Console& console_;
   FileTable& files_;

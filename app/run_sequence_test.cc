@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "io/memory_file_system.h"
 #include "io/recording_console_device.h"
@@ -34,25 +35,36 @@ class RunSequenceTest : public ::testing::Test {
  protected:
   RunSequenceTest() { fs_.setCurrentDirectory("/bbs"); }
 
+  // The exit status; the lines for standard error are kept in errorLines_.
   int run(const std::string& tail) {
     Console console(device_);
     FileTable files(fs_);
-    return RunSequence(console, files).run(tail);
+    const RunOutcome outcome =
+        RunSequence(console, files).run(CommandLine(tail, CommandSyntax::shellArguments));
+    errorLines_ = outcome.errorLines;
+    return outcome.status;
   }
 
   MemoryFileSystem fs_;
   RecordingConsoleDevice device_;
+  std::vector<std::string> errorLines_;
 };
 
-TEST_F(RunSequenceTest, EmptyCommandLineShowsTheUsageScreen) {
-  EXPECT_EQ(run("   "), kExitNormal);
-  EXPECT_EQ(device_.output, kBanner + kUsage);
+TEST_F(RunSequenceTest, EmptyCommandLineOrHelpShowsTheUsageScreen) {
+  for (const char* tail : {"   ", "--help", "-h", "-?", "/?"}) {
+    device_.output.clear();
+    EXPECT_EQ(run(tail), kExitNormal) << tail;
+    EXPECT_EQ(device_.output, kBanner + kUsage) << tail;
+    EXPECT_TRUE(errorLines_.empty()) << tail;
+  }
   EXPECT_EQ(fs_.openHandles(), 0);
+  EXPECT_TRUE(fs_.journal().empty()) << "nothing is opened";
 }
 
 TEST_F(RunSequenceTest, ConvertsAndShowsTheCompletionLine) {
   fs_.addFile("/bbs/files.lst", "README.TXT\r\n");
   EXPECT_EQ(run("out.txt"), kExitNormal);
+  EXPECT_TRUE(errorLines_.empty());
   EXPECT_EQ(device_.output, kBanner + kWorking + kDone);
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), "\r\nREADME.TXT    - \r\n");
   EXPECT_EQ(fs_.openHandles(), 0);
@@ -60,25 +72,33 @@ TEST_F(RunSequenceTest, ConvertsAndShowsTheCompletionLine) {
 
 TEST_F(RunSequenceTest, MissingFileListLeavesTheCatalogAlone) {
   fs_.addFile("/bbs/out.txt", "old catalog");
-  EXPECT_EQ(run("nothere.lst out.txt"), kExitFailure);
+  EXPECT_EQ(run("nothere.lst out.txt"), kFileNotFound);
   EXPECT_EQ(device_.output, kBanner + kUsage);
+  EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: nothere.lst: File not found"});
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), "old catalog");
 }
 
 TEST_F(RunSequenceTest, EmptyFileListShowsTheLabelThenTheUsageScreen) {
   fs_.addFile("/bbs/in.lst", "");
-  EXPECT_EQ(run("in.lst out.txt"), kExitFailure);
+  EXPECT_EQ(run("in.lst out.txt"), kInputPastEndOfFile);
   EXPECT_EQ(device_.output, kBanner + kWorking + kUsage);
+  EXPECT_EQ(errorLines_,
+            std::vector<std::string>{"feldo: in.lst: Input past end of file (nothing to read)"});
   EXPECT_TRUE(fs_.exists("/bbs/out.txt"));
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), "");
 }
 
 TEST_F(RunSequenceTest, CatalogThatNamesTheFileListFailsBeforeAnythingIsWritten) {
   fs_.addFile("/bbs/in.lst", "KEEP.ME\r\n");
-  for (const char* tail : {"in.lst IN.LST", "in.lst /bbs/x/../In.Lst"}) {
-    EXPECT_EQ(run(tail), kExitFailure) << tail;
+  fs_.addDirectory("/bbs/x");
+  for (const char* tail : {"in.lst IN.LST", "in.lst /bbs/x/../In.Lst", "in.lst x/../in.lst"}) {
+    EXPECT_EQ(run(tail), kFileAlreadyOpen) << tail;
     EXPECT_EQ(fs_.contents("/bbs/in.lst"), "KEEP.ME\r\n") << tail;
+    ASSERT_EQ(errorLines_.size(), 1u);
+    EXPECT_EQ(errorLines_[0], "feldo: " + std::string(tail).substr(7) +
+                                  ": File already open (the same file as in.lst)");
   }
+  EXPECT_FALSE(fs_.exists("/bbs/IN.LST"));
 }
 
 TEST_F(RunSequenceTest, FullDiskKeepsWhatTheDiskTook) {
@@ -87,16 +107,51 @@ TEST_F(RunSequenceTest, FullDiskKeepsWhatTheDiskTook) {
   fs_.addFile("/bbs/in.lst", fileList);
   fs_.addFile("/bbs/out.txt");
   fs_.limitSize("/bbs/out.txt", 50);
-  EXPECT_EQ(run("in.lst out.txt"), kExitFailure);
+  EXPECT_EQ(run("in.lst out.txt"), kDiskFull);
   EXPECT_EQ(device_.output, kBanner + kWorking + kUsage);
+  EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: out.txt: Disk full"});
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), std::string("\r\nFILE0.ZIP     - \r\n\r\nFILE1.ZIP     - "
                                                        "\r\n\r\nFILE2.ZIP ").substr(0, 50));
 }
 
 TEST_F(RunSequenceTest, FailureWhileTheUsageScreenRunsEndsTheProgramAnyway) {
   device_.refuseWrites = true;
-  EXPECT_EQ(run(""), kExitFailure);
+  EXPECT_EQ(run(""), kDeviceIoError);
+  EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: standard output: Device I/O error"});
   EXPECT_EQ(fs_.openHandles(), 0);
+}
+
+TEST_F(RunSequenceTest, UnknownOptionIsABadNameAndOpensNothing) {
+  fs_.addFile("/bbs/files.lst", "README.TXT\r\n");
+  EXPECT_EQ(run("--frob"), kBadFileName);
+  EXPECT_EQ(device_.output, kBanner + kUsage);
+  ASSERT_EQ(errorLines_.size(), 1u);
+  EXPECT_EQ(errorLines_[0].rfind("feldo: --frob: Bad file name (", 0), 0u) << errorLines_[0];
+  EXPECT_TRUE(fs_.journal().empty()) << "nothing is opened";
+}
+
+// The name as typed, in quotes where it would not show, with control bytes
+// escaped; the reason after the failure's text.
+TEST_F(RunSequenceTest, ErrorLineSaysWhichNameAndWhy) {
+  fs_.addFile("/bbs/in.lst", "README.TXT\r\n");
+  const struct {
+    const char* tail;
+    int status;
+    const char* line;
+  } cases[] = {
+      {"in.lst ", kBadFileNameOrNumber, "feldo: \"\": Bad file name or number"},
+      {"in.lst a\x1b[2Jb", kBadFileName,
+       "feldo: a\\x1b[2Jb: Bad file name (a name may not hold control characters)"},
+      {"in.lst *.cat", kBadFileName, "feldo: *.cat: Bad file name (a name may not hold \"*\")"},
+      {"in.lst lpt1:x", kDeviceUnavailable,
+       "feldo: lpt1:x: Device unavailable (\"lpt1:\" names a DOS device)"},
+      {"nodir/x.lst out.cat", kPathNotFound, "feldo: nodir/x.lst: Path not found"},
+      {"out.cat", kFileNotFound, "feldo: files.lst: File not found"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.tail), c.status) << c.tail;
+    EXPECT_EQ(errorLines_, std::vector<std::string>{c.line}) << c.tail;
+  }
 }
 
 TEST(RunSequenceScreenTest, UsageScreenFillsTheRowsBelowTheBanner) {
@@ -105,7 +160,8 @@ TEST(RunSequenceScreenTest, UsageScreenFillsTheRowsBelowTheBanner) {
   RecordingConsoleDevice device({25, 80, 1, 1});
   Console console(device);
   FileTable files(fs);
-  EXPECT_EQ(RunSequence(console, files).run(""), kExitNormal);
+  EXPECT_EQ(RunSequence(console, files).run(CommandLine("", CommandSyntax::shellArguments)).status,
+            kExitNormal);
   const auto text = [&](int row) {
     std::string line;
     for (int c = 1; c <= 80; ++c) line += console.screen().cell(row, c).character;

@@ -15,6 +15,9 @@ namespace {
 constexpr int kStandardRows = 25;
 constexpr int kStandardColumns = 80;
 
+// What a failure of the console's output is about.
+constexpr const char* kStandardOutput = "standard output";
+
 std::uint8_t attributeOf(int foreground) {
   // The background is black for the whole run.
   return static_cast<std::uint8_t>((foreground & 0x0f) | (foreground >= 16 ? 0x80 : 0));
@@ -188,6 +191,11 @@ void Console::flushStandardOutput() {
   bytes.swap(pending_);
   try {
     device_.write(bytes);
+  } catch (Failure& failure) {
+    failure.setSubjectIfNone(kStandardOutput);
+    bytes.clear();
+    pending_.swap(bytes);
+    throw;
   } catch (...) {
     bytes.clear();
     pending_.swap(bytes);

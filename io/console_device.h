@@ -35,6 +35,12 @@ class ConsoleDevice {
   // output refuses them.
   virtual void write(std::string_view bytes) = 0;
 
+  // One line outside the screen, with the platform's line end: the version
+  // on standard output (raises as write does), or a failure's report on
+  // standard error (a line that cannot be written there is lost).
+  virtual void writeOutputLine(std::string_view line) = 0;
+  virtual void writeErrorLine(std::string_view line) = 0;
+
   // Whether standard input is the same console (a key can be waited for).
   virtual bool inputIsConsole() = 0;
   // Pauses briefly, discards keys already typed and waits for one key.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace feldo {
 
@@ -17,18 +18,36 @@ struct FileIdentity {
   }
 };
 
+// What an open file is, which decides how its text is transferred.
+enum class FileKind {
+  // A regular file on a disk: its transfers never wait on another program
+  // (so a helper thread may make them), and a Ctrl-Z ends its text.
+  diskFile,
+  // A pipe, a FIFO or a socket: read in blocks as a disk file is, but a
+  // transfer may wait for the program at the other end.
+  pipe,
+  // The null device: it takes every byte and gives none, so it is written
+  // in blocks, and it is a device in every other respect.
+  nullDevice,
+  // Any other character device (a terminal, a printer, a serial line): a
+  // byte at a time, and a Ctrl-Z is an ordinary byte.
+  device,
+};
+
 // One open file of the platform: unbuffered transfers. Every refusal raises
 // a Failure with the number the platform's error table gives.
 class FileHandle {
  public:
   virtual ~FileHandle() = default;
 
-  // A character device (a terminal, /dev/null) rather than a disk file.
-  virtual bool isCharacterDevice() const = 0;
-  // A regular file on a disk, whose transfers never wait on another program
-  // (as a pipe's or a terminal's can), so that a helper thread may make them.
-  virtual bool isDiskFile() const { return false; }
+  virtual FileKind kind() const = 0;
+  bool isCharacterDevice() const {
+    return kind() == FileKind::device || kind() == FileKind::nullDevice;
+  }
   virtual FileIdentity identity() const = 0;
+  // Whether it held no bytes when it was opened: an empty disk file, which
+  // needs no cut.
+  virtual bool startsEmpty() const = 0;
 
   // Up to `size` bytes; 0 at the end of the file.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
@@ -41,16 +60,24 @@ class FileHandle {
   virtual void close() = 0;
 };
 
+// How the platform writes and matches names.
+enum class NameRules {
+  // One tree, every path beginning with '/'. Letter case tells names apart,
+  // so a file is created under exactly the name typed; ".." is left to the
+  // system, which takes it from wherever a symbolic link before it leads.
+  posix,
+  // Drives, each with a current directory of its own; every path begins
+  // with its drive's letter and a colon ("C:/DOS/FILES.LST"). The file
+  // system ignores letter case, and ".." takes away the part before it.
+  drives,
+};
+
 // The platform's file services; tests use an in-memory stand-in.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Whether the platform has drives. There every path begins with its
-  // drive's letter and a colon ("C:/DOS/FILES.LST"), each drive has a
-  // current directory of its own, and a name may begin with a drive letter.
-  // Elsewhere every path begins with '/'.
-  virtual bool hasDrives() const { return false; }
+  virtual NameRules nameRules() const = 0;
 
   // The current directory as an absolute '/'-separated path (after its
   // drive, where there are drives), or nothing when it cannot be read.
@@ -64,11 +91,16 @@ class FileSystem {
     return std::nullopt;
   }
 
-  // The entry of `directory` that a name part denotes: the part itself when
-  // an entry is spelled exactly so, else the first entry in byte order that
-  // matches it without regard to letter case, else nothing.
-  virtual std::optional<std::string> findEntry(const std::string& directory,
-                                               const std::string& part) = 0;
+  // The entries of `directory` that a name part may denote: the part alone
+  // when an entry is spelled exactly so, else every entry that matches it
+  // without regard to letter case, in byte order; none when nothing matches
+  // or the directory cannot be read.
+  virtual std::vector<std::string> entriesFor(const std::string& directory,
+                                              const std::string& part) = 0;
+
+  // Which file `path` leads to (through symbolic links), or nothing when it
+  // leads to none.
+  virtual std::optional<FileIdentity> identityOf(const std::string& path) = 0;
 
   // Opens an existing file for reading.
   virtual std::unique_ptr<FileHandle> openForReading(const std::string& path) = 0;

@@ -1,5 +1,6 @@
 #include "io/file_table.h"
 
+#include <optional>
 #include <utility>
 
 #include "io/failure.h"
@@ -12,6 +13,21 @@ bool isOpenDiskFile(const std::unique_ptr<TextFile>& file) {
   return file && file->isOpen() && !file->isCharacterDevice();
 }
 
+Failure alreadyOpen(const TextFile& open) {
+  return Failure(kFileAlreadyOpen, "openForWriting", "the same file as " + open.name());
+}
+
+// Runs an opening; a failure it raises is about the name as typed.
+template <typename Open>
+TextFile& opening(const TypedName& name, Open open) {
+  try {
+    return open();
+  } catch (Failure& failure) {
+    failure.setSubjectIfNone(name.typed);
+    throw;
+  }
+}
+
 }  // namespace
 
 FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
@@ -19,38 +35,52 @@ FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
 FileTable::~FileTable() = default;
 
 TextFile& FileTable::openForReading(const TypedName& name, int number) {
-  static constexpr const char* kPlace = "openForReading";
-  const FullName fullName = buildFullName(name, fs_);
-  checkNumberIsFree(number, kPlace);
-  std::unique_ptr<FileHandle> handle = fs_.openForReading(fullName.path);
-  return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::reading,
-                                                    fullName.text));
+  return opening(name, [&]() -> TextFile& {
+    static constexpr const char* kPlace = "openForReading";
+    const FullName fullName = buildFullName(name, NameUse::reading, fs_);
+    checkNumberIsFree(number, kPlace);
+    std::unique_ptr<FileHandle> handle = fs_.openForReading(fullName.path);
+    return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::reading,
+                                                      fullName.text, name.typed));
+  });
 }
 
 TextFile& FileTable::openForWriting(const TypedName& name, int number) {
-  static constexpr const char* kPlace = "openForWriting";
-  const FullName fullName = buildFullName(name, fs_);
-  checkNumberIsFree(number, kPlace);
-  for (const auto& file : files_) {
-    if (isOpenDiskFile(file) && file->fullName() == fullName.text) {
-      throw Failure(kFileAlreadyOpen, kPlace);
+  return opening(name, [&]() -> TextFile& {
+    static constexpr const char* kPlace = "openForWriting";
+    const FullName fullName = buildFullName(name, NameUse::writing, fs_);
+    checkNumberIsFree(number, kPlace);
+    for (const auto& file : files_) {
+      if (isOpenDiskFile(file) && file->fullName() == fullName.text) throw alreadyOpen(*file);
     }
-  }
-  std::unique_ptr<FileHandle> handle = fs_.openForWriting(fullName.path);
-  // Another name for an open file (a link, a symbolic link) shows only once
-  // it is open; it has not been cut yet, so closing it again loses nothing.
-  for (const auto& file : files_) {
-    if (isOpenDiskFile(file) && file->identity() == handle->identity()) {
+    // The same name in another letter case is another file here, but one
+    // the user may have meant: it must not be an open file either.
+    for (const std::string& other : fullName.otherSpellings) {
+      if (const std::optional<FileIdentity> identity = fs_.identityOf(other)) {
+        if (const TextFile* file = openFile(*identity)) throw alreadyOpen(*file);
+      }
+    }
+    std::unique_ptr<FileHandle> handle = fs_.openForWriting(fullName.path);
+    // Another name for an open file (a link, a symbolic link) shows only once
+    // it is open; it has not been cut yet, so closing it again loses nothing.
+    if (const TextFile* file = openFile(handle->identity())) {
       try {
         handle->close();
       } catch (const Failure&) {
         // Nothing was written through it; the refusal to open is what counts.
       }
-      throw Failure(kFileAlreadyOpen, kPlace);
+      throw alreadyOpen(*file);
     }
+    return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::writing,
+                                                      fullName.text, name.typed));
+  });
+}
+
+const TextFile* FileTable::openFile(const FileIdentity& identity) const {
+  for (const auto& file : files_) {
+    if (isOpenDiskFile(file) && file->identity() == identity) return file.get();
   }
-  return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::writing,
-                                                    fullName.text));
+  return nullptr;
 }
 
 void FileTable::closeAll() {

@@ -17,7 +17,8 @@ class FileTable {
   explicit FileTable(FileSystem& fs);
   ~FileTable();
 
-  // Raise the failures of opening: 52, 53, 55, 64, 67, 68, 70, 75, 76, ...
+  // Raise the failures of opening (52, 53, 55, 64, 67, 68, 70, 75, 76, ...),
+  // each about the name as typed.
   TextFile& openForReading(const TypedName& name, int number);
   // Also raises 55 when the name, or the file it opens, is that of an open
   // disk file; that file is then left untouched.
@@ -29,6 +30,8 @@ class FileTable {
  private:
   // Raises 52 for a number outside 1 to 255, 55 for one in use.
   void checkNumberIsFree(int number, const char* place) const;
+  // The open disk file that is that file, or null.
+  const TextFile* openFile(const FileIdentity& identity) const;
   TextFile& install(int number, std::unique_ptr<TextFile> file);
 
   FileSystem& fs_;

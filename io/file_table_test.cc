@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
       {"..\\work\\FILES.lst", {}},
       // Another name for the same file shows once it is open.
       {"sub/link.lst", {"open /home/bob/work/sub/link.lst", "close /home/bob/work/sub/link.lst"}},
-      {"SUB/LINK.LST", {"open /home/bob/work/sub/link.lst", "close /home/bob/work/sub/link.lst"}},
+      // The same in other letter case is another name, not opened: the entry
+      // it differs from alone is the open file.
+      {"SUB/LINK.LST", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,6 +67,7 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
   }
   EXPECT_EQ(fs_.contents(kFileList), kListBytes);
   EXPECT_FALSE(fs_.exists("/home/bob/work/FILES.lst"));
+  EXPECT_FALSE(fs_.exists("/home/bob/work/sub/LINK.LST"));
   // The number stayed free.
   files_.openForWriting(typedName("out.txt"), 2);
 }
@@ -109,7 +113,7 @@ TEST_F(FileTableTest, FailedOpeningLeavesNumberFree) {
     EXPECT_EQ(failureOf([&] { files_.openForReading(typedName(c.name), 1); }), c.failure);
   }
   EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("nodir/x.txt"), 1); }), kPathNotFound);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("ADIR"), 1); }), kPathFileAccessError);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("adir"), 1); }), kPathFileAccessError);
   EXPECT_EQ(fs_.openHandles(), 0);
   files_.openForReading(typedName("files.lst"), 1);
 }
@@ -129,10 +133,54 @@ TEST_F(FileTableTest, CloseAllGoesByNumberAndWritesOut) {
 
 TEST_F(FileTableTest, ExistingCatalogClosedUnprintedIsEmpty) {
   fs_.addFile("/home/bob/work/OUT.TXT", "old catalog");
-  files_.openForWriting(typedName("out.txt"), 2);
+  files_.openForWriting(typedName("OUT.TXT"), 2);
   EXPECT_EQ(fs_.contents("/home/bob/work/OUT.TXT"), "old catalog");
   files_.closeAll();
   EXPECT_EQ(fs_.contents("/home/bob/work/OUT.TXT"), "");
+}
+
+// Where letter case tells names apart, a catalog is the file of exactly its
+// name: a file that differs from it in letter case alone stays as it was.
+TEST_F(FileTableTest, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
+  fs_.addFile("/home/bob/work/NOTES.TXT", "the user's notes");
+  files_.openForWriting(typedName("notes.txt"), 2).printItem("catalog", ItemEnd::lineEnd);
+  files_.closeAll();
+  EXPECT_EQ(fs_.contents("/home/bob/work/NOTES.TXT"), "the user's notes");
+  EXPECT_EQ(fs_.contents("/home/bob/work/notes.txt"), "catalog\r\n");
+}
+
+// An empty catalog needs no cut, so none is made (and none can fail).
+TEST_F(FileTableTest, EmptyCatalogIsNotCut) {
+  fs_.addFile("/home/bob/work/empty.txt");
+  fs_.addFile("/home/bob/work/full.txt", "old");
+  files_.openForWriting(typedName("empty.txt"), 2).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting(typedName("full.txt"), 3).printItem("new", ItemEnd::lineEnd);
+  files_.closeAll();
+  std::vector<std::string> cuts;
+  for (const std::string& entry : fs_.journal()) {
+    if (entry.rfind("truncate ", 0) == 0) cuts.push_back(entry);
+  }
+  EXPECT_EQ(cuts, std::vector<std::string>{"truncate /home/bob/work/full.txt"});
+  EXPECT_EQ(fs_.contents("/home/bob/work/empty.txt"), "new\r\n");
+  EXPECT_EQ(fs_.contents("/home/bob/work/full.txt"), "new\r\n");
+}
+
+// The null device takes the catalog in blocks; another device a byte at a time.
+TEST_F(FileTableTest, NullDeviceIsWrittenInBlocksOtherDevicesByteByByte) {
+  fs_.addNullDevice("/dev/null");
+  fs_.addCharacterDevice("/dev/lp0");
+  for (const char* name : {"/dev/null", "/dev/lp0"}) {
+    TextFile& catalog = files_.openForWriting(typedName(name), 2);
+    for (int i = 0; i < 100; ++i) catalog.printItem("ARCADE.ZIP", ItemEnd::lineEnd);
+    files_.closeAll();
+  }
+  std::vector<std::string> writes;
+  for (const std::string& entry : fs_.journal()) {
+    if (entry.rfind("write ", 0) == 0) writes.push_back(entry);
+  }
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "write /dev/null 1200"), 1) << writes.size();
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "write /dev/lp0 1"), 1200);
+  EXPECT_EQ(fs_.contents("/dev/lp0").size(), 1200u);
 }
 
 TEST_F(FileTableTest, FileClosedByShortWriteHasLeftTheTable) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/failure.h"
+#include "io/letter_case.h"
 
 namespace feldo {
 
@@ -22,16 +23,6 @@ constexpr std::size_t kPathLimit = PATH_MAX;
 constexpr std::size_t kPathLimit = 260;
 #endif
 
-char upperCased(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upperCased(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = upperCased(c);
-  return result;
-}
-
 bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
@@ -45,18 +36,18 @@ bool startsWithDevicePrefix(std::string_view name) {
   return std::find(std::begin(kDevices), std::end(kDevices), prefix) != std::end(kDevices);
 }
 
-bool isForbidden(unsigned char c) {
-  return c < 0x20 || std::strchr("\"+,:;<=>[]|*?", c) != nullptr;
-}
-
-void checkTypedPart(std::string_view part) {
-  if (std::any_of(part.begin(), part.end(), [](char c) { return isForbidden(c); })) {
-    throw Failure(kBadFileName, kPlace);
-  }
-  if (part == "." || part == "..") return;
-  // An empty part comes from two separators in a row or a trailing one.
-  if (part.empty() || part.front() == '.' || std::count(part.begin(), part.end(), '.') > 1) {
-    throw Failure(kBadFileName, kPlace);
+// A name may not hold what would change what it does (wildcards,
+// redirection, quoting) or what no file system here can hold. A colon may
+// follow a drive letter alone, which the caller has taken off.
+void checkCharacters(std::string_view name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      throw Failure(kBadFileName, kPlace, "a name may not hold control characters");
+    }
+    if (c == '"') throw Failure(kBadFileName, kPlace, "a name may not hold a double quote");
+    if (std::strchr("*?<>|:", c) != nullptr) {
+      throw Failure(kBadFileName, kPlace, std::string("a name may not hold \"") + c + '"');
+    }
   }
 }
 
@@ -79,7 +70,7 @@ struct Location {
 Location locationOf(const std::optional<std::string>& directory, bool drives) {
   const std::size_t slash = directory ? directory->find('/') : std::string::npos;
   if (slash != (drives ? 2 : 0) || (drives && (*directory)[1] != ':')) {
-    throw Failure(kDeviceUnavailable, kPlace);
+    throw Failure(kDeviceUnavailable, kPlace, "the current directory cannot be read");
   }
   Location location{directory->substr(0, slash), {}};
   std::size_t start = slash + 1;
@@ -96,72 +87,72 @@ Location locationOf(const std::optional<std::string>& directory, bool drives) {
 // unless it begins with a separator, that drive's current directory. The
 // current directory is asked for only when the name needs it.
 Location startOf(std::string_view& typed, FileSystem& fs) {
-  const bool driveGiven = typed.size() >= 2 && typed[1] == ':';
-  if (!fs.hasDrives()) {
-    // A drive letter names a unit that does not exist here.
-    if (driveGiven) throw Failure(kDeviceUnavailable, kPlace);
-    if (isSeparator(typed.front())) {
-      typed.remove_prefix(1);
-      return Location{};
-    }
+  if (fs.nameRules() == NameRules::posix) {
+    checkCharacters(typed);
+    if (isSeparator(typed.front())) return Location{};
     return locationOf(fs.currentDirectory(), false);
   }
-  Location location = locationOf(
-      driveGiven ? fs.driveDirectory(upperCased(typed.front())) : fs.currentDirectory(), true);
-  if (driveGiven) typed.remove_prefix(2);
-  if (!typed.empty() && isSeparator(typed.front())) {
-    typed.remove_prefix(1);
-    location.parts.clear();
+  const bool driveGiven = typed.size() >= 2 && typed[1] == ':';
+  if (driveGiven) {
+    const std::optional<std::string> directory = fs.driveDirectory(upperCased(typed.front()));
+    if (!directory) {
+      throw Failure(kDeviceUnavailable, kPlace,
+                    std::string("there is no drive ") + typed.front() + ':');
+    }
+    typed.remove_prefix(2);
+    checkCharacters(typed);
+    Location location = locationOf(directory, true);
+    if (!typed.empty() && isSeparator(typed.front())) location.parts.clear();
+    return location;
   }
+  checkCharacters(typed);
+  Location location = locationOf(fs.currentDirectory(), true);
+  if (isSeparator(typed.front())) location.parts.clear();
   return location;
 }
 
-// Appends the parts the user typed, resolving "." and ".." by the letters
-// alone, as the name reads.
-void appendTypedParts(std::string_view typed, std::vector<Part>& parts) {
+// Appends the parts the user typed. An empty part (two separators in a row)
+// is skipped and "." dropped, as the system does. Where there are drives,
+// ".." takes away the part before it, and stays at the root; elsewhere it is
+// kept for the system to follow.
+void appendTypedParts(std::string_view typed, NameRules rules, std::vector<Part>& parts) {
   std::size_t start = 0;
-  while (true) {
+  while (start <= typed.size()) {
     std::size_t stop = start;
     while (stop < typed.size() && !isSeparator(typed[stop])) ++stop;
     const std::string_view part = typed.substr(start, stop - start);
-    checkTypedPart(part);
-    if (part == "..") {
-      if (parts.empty()) throw Failure(kBadFileName, kPlace);
-      parts.pop_back();
-    } else if (part != ".") {
+    if (part == ".." && rules == NameRules::drives) {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
       parts.push_back({std::string(part), false});
     }
-    if (stop == typed.size()) return;
     start = stop + 1;
   }
 }
 
-std::size_t pathLength(const Location& location) {
+std::size_t pathLength(const Location& location, bool endsWithSeparator) {
   std::size_t length = location.root.size();
   if (location.parts.empty()) return length + 1;
   for (const Part& part : location.parts) length += 1 + part.spelling.size();
-  return length;
+  return length + (endsWithSeparator ? 1 : 0);
 }
 
-// The path to open: each typed part spelled as the directory entry it
-// matches, or as typed from the first part that matches nothing on.
-std::string spellOnDisk(const Location& location, FileSystem& fs) {
-  std::string path = location.root;
-  bool directoryExists = true;
-  for (const Part& part : location.parts) {
-    std::string spelling = part.spelling;
-    if (!part.fromCurrentDirectory && directoryExists) {
-      const std::string directory = path.size() == location.root.size() ? path + '/' : path;
-      if (std::optional<std::string> entry = fs.findEntry(directory, spelling)) {
-        spelling = std::move(*entry);
-      } else {
-        directoryExists = false;
-      }
-    }
-    path += '/';
-    path += spelling;
+std::string entryPath(const std::string& directory, const std::string& part) {
+  return directory.back() == '/' ? directory + part : directory + '/' + part;
+}
+
+// The one entry a part denotes: the exact spelling, else the only one that
+// matches in another letter case; nothing when none does. Several that
+// differ in letter case alone, none of them exact, are not guessed between.
+std::optional<std::string> entryFor(FileSystem& fs, const std::string& directory,
+                                    const std::string& part) {
+  std::vector<std::string> entries = fs.entriesFor(directory, part);
+  if (entries.empty()) return std::nullopt;
+  if (entries.size() > 1) {
+    throw Failure(kFileNotFound, kPlace,
+                  "several names differ from \"" + part + "\" in letter case alone");
   }
-  return location.parts.empty() ? path + '/' : path;
+  return std::move(entries.front());
 }
 
 }  // namespace
@@ -170,24 +161,54 @@ std::size_t longestFullName() {
   return kPathLimit - 1;
 }
 
-bool sameIgnoringLetterCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return upperCased(x) == upperCased(y);
-         });
-}
-
-FullName buildFullName(const TypedName& name, FileSystem& fs) {
+FullName buildFullName(const TypedName& name, NameUse use, FileSystem& fs) {
   const std::string& typed = name.typed;
   if (typed.empty()) throw Failure(kBadFileNameOrNumber, kPlace);
-  if (startsWithDevicePrefix(typed)) throw Failure(kDeviceUnavailable, kPlace);
-
+  if (startsWithDevicePrefix(typed)) {
+    throw Failure(kDeviceUnavailable, kPlace, "\"" + typed.substr(0, 5) + "\" names a DOS device");
+  }
+  const NameRules rules = fs.nameRules();
   std::string_view rest = typed;
   Location location = startOf(rest, fs);
-  appendTypedParts(rest, location.parts);
-  if (pathLength(location) > longestFullName()) throw Failure(kBadFileName, kPlace);
+  // A name that ends in a separator names a directory: every part is one.
+  const bool endsWithSeparator = !rest.empty() && isSeparator(rest.back());
+  appendTypedParts(rest, rules, location.parts);
+  if (pathLength(location, endsWithSeparator) > longestFullName()) {
+    throw Failure(kBadFileName, kPlace,
+                  "longer than " + std::to_string(longestFullName()) + " bytes");
+  }
 
-  std::string path = spellOnDisk(location, fs);
-  return FullName{upperCased(path), std::move(path)};
+  // Each typed part spelled as the entry it matches, or as typed from the
+  // first part that matches nothing on.
+  const bool exactFile = use == NameUse::writing && rules == NameRules::posix && !endsWithSeparator;
+  FullName result;
+  std::string& path = result.path;
+  path = location.root;
+  bool directoryExists = true;
+  for (std::size_t i = 0; i < location.parts.size(); ++i) {
+    const Part& part = location.parts[i];
+    std::string spelling = part.spelling;
+    const std::string directory = path.empty() || path == location.root ? path + '/' : path;
+    const bool isFile = i + 1 == location.parts.size() && !endsWithSeparator;
+    if (exactFile && isFile) {
+      if (directoryExists) {
+        for (const std::string& entry : fs.entriesFor(directory, spelling)) {
+          if (entry != spelling) result.otherSpellings.push_back(entryPath(directory, entry));
+        }
+      }
+    } else if (!part.fromCurrentDirectory && directoryExists && spelling != "..") {
+      if (std::optional<std::string> entry = entryFor(fs, directory, spelling)) {
+        spelling = std::move(*entry);
+      } else {
+        directoryExists = false;
+      }
+    }
+    path += '/';
+    path += spelling;
+  }
+  if (location.parts.empty() || endsWithSeparator) path += '/';
+  result.text = upperCased(path);
+  return result;
 }
 
 }  // namespace feldo

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "io/file_system.h"
 
@@ -15,25 +15,29 @@ struct TypedName {
   std::string typed;
 };
 
+// What a name is built for. A file read, and every directory on either
+// path, may be named in any letter case; a file written is, where letter
+// case tells names apart, the file of exactly the name typed.
+enum class NameUse { reading, writing };
+
 // A name made absolute and checked: `text` is the upper-cased full name that
-// decides whether two names are the same file, `path` the on-disk path to
-// open, spelled as the directory entries are (or as typed where none is).
+// decides whether two names are the same file, `path` the path to open,
+// spelled as the directory entries are (or as typed where none is).
+// `otherSpellings` are, for a file written under exactly its typed name, the
+// paths of the entries whose names differ from it in letter case alone.
 struct FullName {
   std::string text;
   std::string path;
+  std::vector<std::string> otherSpellings;
 };
 
-// Builds the full name from the typed spelling; raises 52 (empty), 64 (a
-// rule of the name broken, or longer than longestFullName()) or 68 (a device
-// prefix, a drive letter of a drive that does not exist, an unreadable
-// current directory).
-FullName buildFullName(const TypedName& name, FileSystem& fs);
+// Builds the full name from the typed spelling; raises 52 (empty), 53
+// (several entries match a part and none exactly), 64 (a byte or character
+// no name may hold, or longer than longestFullName()) or 68 (a device
+// prefix, a drive that does not exist, an unreadable current directory).
+FullName buildFullName(const TypedName& name, NameUse use, FileSystem& fs);
 
 // The longest full name, in bytes, that the platform can open.
 std::size_t longestFullName();
-
-// How a name part is matched to a directory entry: letters a to z match
-// their capitals; every other byte only itself.
-bool sameIgnoringLetterCase(std::string_view a, std::string_view b);
 
 }  // namespace feldo

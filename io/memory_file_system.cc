@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "io/failure.h"
-#include "io/full_name.h"
+#include "io/letter_case.h"
 
 namespace feldo {
 
@@ -40,6 +40,11 @@ std::string parentOf(const std::string& path) {
   return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string lastPartOf(const std::string& path) {
+  const std::vector<std::string> parts = partsOf(path);
+  return parts.empty() ? "" : parts.back();
+}
+
 }  // namespace
 
 class MemoryFileSystem::Handle : public FileHandle {
@@ -48,7 +53,11 @@ class MemoryFileSystem::Handle : public FileHandle {
       : fs_(fs),
         node_(std::move(node)),
         path_(std::move(path)),
-        diskFile_(fs_.diskFiles_ && node_->kind == Kind::file) {
+        kind_(node_->kind == Kind::characterDevice ? FileKind::device
+              : node_->kind == Kind::nullDevice    ? FileKind::nullDevice
+              : fs_.diskFiles_                     ? FileKind::diskFile
+                                                   : FileKind::pipe),
+        startsEmpty_(node_->kind == Kind::file && node_->bytes.empty()) {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     ++fs_.openHandles_;
     fs_.journal_.push_back("open " + path_);
@@ -58,9 +67,9 @@ class MemoryFileSystem::Handle : public FileHandle {
     if (open_) --fs_.openHandles_;
   }
 
-  bool isCharacterDevice() const override { return node_->kind == Kind::characterDevice; }
-  bool isDiskFile() const override { return diskFile_; }
+  FileKind kind() const override { return kind_; }
   FileIdentity identity() const override { return {1, node_->inode}; }
+  bool startsEmpty() const override { return startsEmpty_; }
 
   std::size_t read(char* buffer, std::size_t size) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
@@ -77,6 +86,8 @@ class MemoryFileSystem::Handle : public FileHandle {
   std::size_t write(const char* data, std::size_t size) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (node_->writeFailure != 0) throw Failure(node_->writeFailure, "write");
+    note("write", size);
+    if (kind_ == FileKind::nullDevice) return size;
     std::string& target = isCharacterDevice() ? node_->written : node_->bytes;
     const std::size_t position = isCharacterDevice() ? target.size() : position_;
     std::size_t taken = size;
@@ -85,7 +96,6 @@ class MemoryFileSystem::Handle : public FileHandle {
     if (target.size() < position + taken) target.resize(position + taken);
     target.replace(position, taken, data, taken);
     if (!isCharacterDevice()) position_ += taken;
-    note("write", size);
     return taken;
   }
 
@@ -112,7 +122,8 @@ class MemoryFileSystem::Handle : public FileHandle {
   std::shared_ptr<Node> node_;
   std::string path_;
   std::size_t position_ = 0;  // where a file is read and written; a device's input read so far
-  const bool diskFile_;
+  const FileKind kind_;
+  const bool startsEmpty_;
   bool open_ = true;
 };
 
@@ -127,15 +138,22 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::newNode(Kind kind) {
   return node;
 }
 
+// Walks the path as a system does: ".." leads to the directory above the
+// one reached so far (and stays at the root), and only from a directory.
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::find(const std::string& path) const {
-  std::shared_ptr<Node> node = root_;
+  std::vector<std::shared_ptr<Node>> walked = {root_};
   for (const std::string& part : partsOf(path)) {
-    if (node->kind != Kind::directory) return nullptr;
-    auto entry = node->entries.find(part);
-    if (entry == node->entries.end()) return nullptr;
-    node = entry->second;
+    if (walked.back()->kind != Kind::directory) return nullptr;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (walked.size() > 1) walked.pop_back();
+      continue;
+    }
+    auto entry = walked.back()->entries.find(part);
+    if (entry == walked.back()->entries.end()) return nullptr;
+    walked.push_back(entry->second);
   }
-  return node;
+  return walked.back();
 }
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::existing(const std::string& path) const {
@@ -147,14 +165,19 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::existing(const std::st
 void MemoryFileSystem::link(const std::string& path, std::shared_ptr<Node> node) {
   const std::vector<std::string> parts = partsOf(path);
   if (parts.empty()) throw std::invalid_argument("the root is there already");
-  std::shared_ptr<Node> directory = root_;
+  std::vector<std::shared_ptr<Node>> walked = {root_};
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::shared_ptr<Node>& entry = directory->entries[parts[i]];
+    if (parts[i] == ".") continue;
+    if (parts[i] == "..") {
+      if (walked.size() > 1) walked.pop_back();
+      continue;
+    }
+    std::shared_ptr<Node>& entry = walked.back()->entries[parts[i]];
     if (!entry) entry = newNode(Kind::directory);
     if (entry->kind != Kind::directory) throw std::invalid_argument(parts[i] + " is no directory");
-    directory = entry;
+    walked.push_back(entry);
   }
-  directory->entries[parts.back()] = std::move(node);
+  walked.back()->entries[parts.back()] = std::move(node);
 }
 
 void MemoryFileSystem::setCurrentDirectory(std::optional<std::string> path) {
@@ -184,6 +207,10 @@ void MemoryFileSystem::addCharacterDevice(const std::string& path, std::string i
   link(path, std::move(node));
 }
 
+void MemoryFileSystem::addNullDevice(const std::string& path) {
+  link(path, newNode(Kind::nullDevice));
+}
+
 void MemoryFileSystem::addHardLink(const std::string& existingPath, const std::string& linkPath) {
   link(linkPath, existing(existingPath));
 }
@@ -194,7 +221,7 @@ bool MemoryFileSystem::exists(const std::string& path) const {
 
 std::string MemoryFileSystem::contents(const std::string& path) const {
   std::shared_ptr<Node> node = existing(path);
-  return node->kind == Kind::characterDevice ? node->written : node->bytes;
+  return node->kind == Kind::file ? node->bytes : node->written;
 }
 
 void MemoryFileSystem::limitSize(const std::string& path, std::size_t bytes) {
@@ -226,15 +253,22 @@ std::optional<std::string> MemoryFileSystem::driveDirectory(char letter) {
   return drive == driveDirectories_.end() ? std::nullopt : drive->second;
 }
 
-std::optional<std::string> MemoryFileSystem::findEntry(const std::string& directory,
-                                                       const std::string& part) {
+std::vector<std::string> MemoryFileSystem::entriesFor(const std::string& directory,
+                                                      const std::string& part) {
   std::shared_ptr<Node> node = find(directory);
-  if (!node || node->kind != Kind::directory) return std::nullopt;
-  if (node->entries.count(part) != 0) return part;
+  if (!node || node->kind != Kind::directory) return {};
+  if (node->entries.count(part) != 0) return {part};
+  std::vector<std::string> matches;
   for (const auto& entry : node->entries) {
-    if (sameIgnoringLetterCase(entry.first, part)) return entry.first;
+    if (sameIgnoringLetterCase(entry.first, part)) matches.push_back(entry.first);
   }
-  return std::nullopt;
+  return matches;
+}
+
+std::optional<FileIdentity> MemoryFileSystem::identityOf(const std::string& path) {
+  std::shared_ptr<Node> node = find(path);
+  if (!node) return std::nullopt;
+  return FileIdentity{1, node->inode};
 }
 
 std::unique_ptr<FileHandle> MemoryFileSystem::openForReading(const std::string& path) {
@@ -252,7 +286,7 @@ std::unique_ptr<FileHandle> MemoryFileSystem::openForWriting(const std::string& 
   std::shared_ptr<Node> node = find(path);
   if (!node) {
     node = newNode(Kind::file);
-    link(path, node);
+    directory->entries[lastPartOf(path)] = node;
   }
   if (node->kind == Kind::directory) throw Failure(kPathFileAccessError, "open");
   return std::make_unique<Handle>(*this, std::move(node), path);

@@ -15,8 +15,10 @@ namespace feldo {
 
 // A file system held in memory, for tests: directories, files with bytes and
 // character devices, each with an identity shared by its hard links, and
-// ways to make transfers run out of space or refuse. Paths are absolute,
-// '/'-separated and matched exactly. It must outlive the handles it opens.
+// ways to make transfers run out of space or refuse. Paths are absolute and
+// '/'-separated; their parts are matched exactly, ".." is walked as a POSIX
+// system walks it (there are no symbolic links). It must outlive the
+// handles it opens.
 class MemoryFileSystem : public FileSystem {
  public:
   MemoryFileSystem();
@@ -31,6 +33,8 @@ class MemoryFileSystem : public FileSystem {
   void addFile(const std::string& path, std::string bytes = "");
   // Reading the device gives `input`; what is written to it is kept apart.
   void addCharacterDevice(const std::string& path, std::string input = "");
+  // The null device: it takes every byte and gives none.
+  void addNullDevice(const std::string& path);
   // A second name for the file or device at `existing`.
   void addHardLink(const std::string& existing, const std::string& link);
 
@@ -48,8 +52,8 @@ class MemoryFileSystem : public FileSystem {
   // At most this many bytes per read, so that readers refill often.
   void setReadChunk(std::size_t bytes);
   // Files (not devices) opened from now on say they are disk files, whose
-  // transfers a helper thread may make. Off by default, so that the journal
-  // keeps one order.
+  // transfers a helper thread may make; until then they say they are pipes,
+  // so that the journal keeps one order.
   void setDiskFiles(bool diskFiles);
 
   // One entry per opening, transfer, cut and close, in order: "open /a",
@@ -58,18 +62,22 @@ class MemoryFileSystem : public FileSystem {
   const std::vector<std::string>& journal() const { return journal_; }
   int openHandles() const { return openHandles_; }
 
-  bool hasDrives() const override { return !driveDirectories_.empty(); }
+  // Drives once a drive has been given a directory.
+  NameRules nameRules() const override {
+    return driveDirectories_.empty() ? NameRules::posix : NameRules::drives;
+  }
   std::optional<std::string> currentDirectory() override;
   std::optional<std::string> driveDirectory(char letter) override;
-  std::optional<std::string> findEntry(const std::string& directory,
-                                       const std::string& part) override;
+  std::vector<std::string> entriesFor(const std::string& directory,
+                                      const std::string& part) override;
+  std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::unique_ptr<FileHandle> openForReading(const std::string& path) override;
   std::unique_ptr<FileHandle> openForWriting(const std::string& path) override;
 
   struct Node;
 
  private:
-  enum class Kind { directory, file, characterDevice };
+  enum class Kind { directory, file, characterDevice, nullDevice };
   class Handle;
 
   // The node at `path`, or null.

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/console_device.h"
 #include "io/failure.h"
@@ -22,12 +23,18 @@ class RecordingConsoleDevice : public ConsoleDevice {
     output.append(bytes);
     ++writes;
   }
+  void writeOutputLine(std::string_view line) override {
+    write(line);
+    write("\n");
+  }
+  void writeErrorLine(std::string_view line) override { errorLines.emplace_back(line); }
   bool inputIsConsole() override { return false; }
   void waitForKey() override {}
   void suspendProgram() override { ++suspensions; }
   void release() override { ++releases; }
 
   std::string output;
+  std::vector<std::string> errorLines;
   int writes = 0;
   int releases = 0;
   int suspensions = 0;

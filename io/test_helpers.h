@@ -4,6 +4,7 @@
 
 #include "io/failure.h"
 #include "io/full_name.h"
+#include "io/letter_case.h"
 
 namespace feldo {
 
@@ -20,12 +21,6 @@ int failureOf(Action&& action) {
 
 // A name as the command line hands it over: letters a to z upper-cased,
 // beside the spelling typed.
-inline TypedName typedName(const std::string& typed) {
-  std::string text = typed;
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return TypedName{text, typed};
-}
+inline TypedName typedName(const std::string& typed) { return TypedName{upperCased(typed), typed}; }
 
 }  // namespace feldo

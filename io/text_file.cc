@@ -21,15 +21,18 @@ constexpr char kBlanks[kZoneWidth + 1] = "              ";
 }  // namespace
 
 TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
-                   std::size_t bufferSize)
+                   std::string name, std::size_t bufferSize)
     : handle_(std::move(handle)),
       mode_(mode),
       fullName_(std::move(fullName)),
+      name_(std::move(name)),
       characterDevice_(handle_->isCharacterDevice()),
       identity_(handle_->identity()),
-      capacity_(characterDevice_ ? 1 : bufferSize != 0 ? bufferSize : kDiskBufferSize),
-      cutPending_(mode == Mode::writing && !characterDevice_) {
-  if (mode_ == Mode::writing && handle_->isDiskFile()) {
+      byteAtATime_(handle_->kind() == FileKind::device),
+      capacity_(byteAtATime_ ? 1 : bufferSize != 0 ? bufferSize : kDiskBufferSize),
+      // A file that is empty already needs no cut, and so none can fail.
+      cutPending_(mode == Mode::writing && !characterDevice_ && !handle_->startsEmpty()) {
+  if (mode_ == Mode::writing && handle_->kind() == FileKind::diskFile) {
     const std::size_t size = bufferSize != 0 ? bufferSize : kWriteBehindBufferSize;
     try {
       writeBehind_ = std::make_unique<WriteBehind>(*handle_, size, kWriteBehindBuffers);
@@ -41,7 +44,7 @@ TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fu
     }
   }
   if (!writeBehind_) buffer_.reset(new char[capacity_]);
-  if (mode_ == Mode::writing && !characterDevice_) {
+  if (mode_ == Mode::writing && !byteAtATime_) {
     useWriteBuffer(writeBehind_ ? writeBehind_->buffer() : buffer_.get());
   }
 }
@@ -51,6 +54,16 @@ TextFile::~TextFile() {
     close();
   } catch (...) {
     // A destructor cannot report; closeAll is where failures are raised.
+  }
+}
+
+template <typename Transfer>
+auto TextFile::aboutThisFile(Transfer transfer) -> decltype(transfer()) {
+  try {
+    return transfer();
+  } catch (Failure& failure) {
+    failure.setSubjectIfNone(name_);
+    throw;
   }
 }
 
@@ -110,20 +123,26 @@ bool TextFile::byteWaits() { return readNext_ < readEnd_ || refill(); }
 
 bool TextFile::atEndAfterRefill() {
   require(Mode::reading, "atEnd");
-  return !byteWaits();
+  return aboutThisFile([&] { return !byteWaits(); });
 }
 
 void TextFile::gather(const char* from, const char* to) {
   const std::size_t count = static_cast<std::size_t>(to - from);
   // Checked while gathering, so that a file without line ends never fills memory.
-  if (line_.size() + count >= kLineLimit) throw Failure(kIllegalFunctionCall, "readLine");
+  if (line_.size() + count >= kLineLimit) {
+    throw Failure(kIllegalFunctionCall, "readLine", "a line of 32,767 bytes or more");
+  }
   line_.append(from, count);
 }
 
 std::string_view TextFile::readAnyLine() {
   require(Mode::reading, "readLine");
+  return aboutThisFile([&] { return readAnyLineHere(); });
+}
+
+std::string_view TextFile::readAnyLineHere() {
   try {
-    if (!byteWaits()) throw Failure(kInputPastEndOfFile, "readLine");
+    if (!byteWaits()) throw Failure(kInputPastEndOfFile, "readLine", "nothing to read");
     line_.clear();
     bool afterLf = false;  // further LFs, and one CR, right after an LF stay in the line
     for (;;) {
@@ -165,8 +184,12 @@ std::string_view TextFile::readAnyLine() {
 // Writing.
 
 void TextFile::printAnyItem(std::string_view first, std::string_view second, ItemEnd end) {
+  require(Mode::writing, "printItem");
+  aboutThisFile([&] { printAnyItemHere(first, second, end); });
+}
+
+void TextFile::printAnyItemHere(std::string_view first, std::string_view second, ItemEnd end) {
   static constexpr const char* kPlace = "printItem";
-  require(Mode::writing, kPlace);
   const std::size_t column = end == ItemEnd::zoneSeparator ? columnAfter(first, second) : 0;
   put(first, kPlace);
   put(second, kPlace);
@@ -181,7 +204,7 @@ void TextFile::printAnyItem(std::string_view first, std::string_view second, Ite
 }
 
 void TextFile::put(std::string_view bytes, const char* place) {
-  if (characterDevice_) {
+  if (byteAtATime_) {
     putToDevice(bytes, place);
     return;
   }
@@ -230,7 +253,7 @@ void TextFile::flush(const char* place) {
   }
   if (!whole) {
     closeAfterShortWrite();
-    throw Failure(kDiskFull, place);
+    throw Failure(characterDevice_ ? kDeviceIoError : kDiskFull, place);
   }
 }
 
@@ -255,17 +278,19 @@ void TextFile::closeAfterShortWrite() {
 
 void TextFile::close() {
   if (!open_) return;
-  if (mode_ == Mode::writing && !characterDevice_) {
-    flush("close");
-    if (writeBehind_ && !writeBehind_->drain()) {
-      closeAfterShortWrite();
-      throw Failure(kDiskFull, "close");
+  aboutThisFile([&] {
+    if (mode_ == Mode::writing && !byteAtATime_) {
+      flush("close");
+      if (writeBehind_ && !writeBehind_->drain()) {
+        closeAfterShortWrite();
+        throw Failure(kDiskFull, "close");
+      }
     }
-  }
-  open_ = false;
-  leaveInlinePaths();
-  writeBehind_.reset();  // the helper is done with the handle once stopped
-  handle_->close();
+    open_ = false;
+    leaveInlinePaths();
+    writeBehind_.reset();  // the helper is done with the handle once stopped
+    handle_->close();
+  });
 }
 
 }  // namespace feldo

@@ -50,10 +50,11 @@ class TextFile {
   // A line of this many bytes or more is refused with 5.
   static constexpr std::size_t kLineLimit = 32767;
 
+  // `name` is the name as typed, which every failure of the file is about.
   // Tests pass a small buffer size to make refills and flushes frequent;
   // 0 takes the size above that suits the file.
   TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
-           std::size_t bufferSize = 0);
+           std::string name = "", std::size_t bufferSize = 0);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -115,6 +116,7 @@ class TextFile {
   std::size_t bufferSize() const { return capacity_; }
   Mode mode() const { return mode_; }
   const std::string& fullName() const { return fullName_; }
+  const std::string& name() const { return name_; }
   bool isCharacterDevice() const { return characterDevice_; }
   FileIdentity identity() const { return identity_; }
 
@@ -174,25 +176,34 @@ class TextFile {
 
   void require(Mode wanted, const char* place) const;
   std::string_view readAnyLine();
+  std::string_view readAnyLineHere();
   bool atEndAfterRefill();
   bool byteWaits();
   bool refill();
   void gather(const char* from, const char* to);
   void printAnyItem(std::string_view first, std::string_view second, ItemEnd end);
+  void printAnyItemHere(std::string_view first, std::string_view second, ItemEnd end);
   void put(std::string_view bytes, const char* place);
   void putToDevice(std::string_view bytes, const char* place);
   void flush(const char* place);
   void cutIfPending();
   void useWriteBuffer(char* start);
   void closeAfterShortWrite();
+  // Runs a transfer of the general path; a failure it raises is about this
+  // file, unless it came from elsewhere (the console, while a read waited).
+  template <typename Transfer>
+  auto aboutThisFile(Transfer transfer) -> decltype(transfer());
   // No inline path applies to a file that is closed, or open the other way.
   void leaveInlinePaths();
 
   std::unique_ptr<FileHandle> handle_;
   const Mode mode_;
   const std::string fullName_;
+  const std::string name_;
   const bool characterDevice_;
   const FileIdentity identity_;
+  // A device other than the null one is transferred a byte at a time.
+  const bool byteAtATime_;
   bool open_ = true;
   std::size_t capacity_;
   // The buffer of transfers made in place; a helper that writes has its own.

@@ -24,7 +24,7 @@ class TextFileTest : public testing::Test {
   std::unique_ptr<TextFile> openForWriting(const std::string& path,
                                            std::size_t bufferSize = TextFile::kDiskBufferSize) {
     return std::make_unique<TextFile>(fs_.openForWriting(path), TextFile::Mode::writing, path,
-                                      bufferSize);
+                                      path, bufferSize);
   }
   // The sizes of the transfers the journal holds for `kind` ("read", "write").
   std::vector<std::size_t> transfers(const std::string& kind, const std::string& path) const {

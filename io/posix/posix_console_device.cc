@@ -197,9 +197,27 @@ void PosixConsoleDevice::write(std::string_view bytes) {
         poll(&wait, 1, 100);
         continue;
       }
-      throw Failure(failureNumberForErrno(errno, FileOperation::transfer), "write");
+      throw Failure(failureNumberForErrno(errno, FileOperation::transfer), "write",
+                    reasonForErrno(errno));
     }
     if (n == 0) throw Failure(kDiskFull, "write");
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void PosixConsoleDevice::writeOutputLine(std::string_view line) {
+  write(std::string(line) + '\n');
+}
+
+void PosixConsoleDevice::writeErrorLine(std::string_view line) {
+  const std::string bytes = std::string(line) + '\n';
+  const char* data = bytes.data();
+  size_t size = bytes.size();
+  while (size > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
     data += n;
     size -= static_cast<size_t>(n);
   }

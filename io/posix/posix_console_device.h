@@ -14,6 +14,8 @@ class PosixConsoleDevice : public ConsoleDevice {
 
   std::optional<Terminal> openScreen() override;
   void write(std::string_view bytes) override;
+  void writeOutputLine(std::string_view line) override;
+  void writeErrorLine(std::string_view line) override;
   bool inputIsConsole() override;
   void waitForKey() override;
   void suspendProgram() override;

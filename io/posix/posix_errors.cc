@@ -1,6 +1,7 @@
 #include "io/posix/posix_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "io/failure.h"
 
@@ -44,6 +45,11 @@ int failureNumberForErrno(int error, FileOperation operation) {
     case ENOMEM: return kOutOfStringSpace;
   }
   return defaultFailureFor(operation);
+}
+
+std::string reasonForErrno(int error) {
+  if (error == 0 || error == ENOENT || error == ENOSPC) return "";
+  return std::strerror(error);
 }
 
 }  // namespace feldo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "io/file_operation.h"
 
 namespace feldo {
@@ -10,5 +12,10 @@ namespace feldo {
 // missing directory (76) from a missing file needs the name, which the
 // caller has.
 int failureNumberForErrno(int error, FileOperation operation);
+
+// The system's own words for an error ("Read-only file system"), as the
+// reason of a failure; empty where they would only restate the failure's
+// fixed text (a missing file, a full disk).
+std::string reasonForErrno(int error);
 
 }  // namespace feldo

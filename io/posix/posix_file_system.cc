@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "io/failure.h"
-#include "io/full_name.h"
+#include "io/letter_case.h"
 #include "io/interrupt.h"
 #include "io/posix/posix_errors.h"
 
@@ -50,30 +51,45 @@ bool isDirectory(const std::string& path) {
 Failure openingFailure(int error, const std::string& path, FileOperation operation,
                        const char* place) {
   if (error == ENOENT && !isDirectory(parentOf(path))) return Failure(kPathNotFound, place);
-  return Failure(failureNumberForErrno(error, operation), place);
+  return Failure(failureNumberForErrno(error, operation), place, reasonForErrno(error));
+}
+
+// What stat says a file is. The null device is told by its device number,
+// which is that of /dev/null wherever the system keeps it.
+FileKind kindOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return FileKind::diskFile;
+  if (!S_ISCHR(status.st_mode)) return FileKind::pipe;
+  static const dev_t nullDevice = [] {
+    struct stat null;
+    return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) ? null.st_rdev : dev_t(-1);
+  }();
+  return status.st_rdev == nullDevice ? FileKind::nullDevice : FileKind::device;
+}
+
+FileIdentity identityOfStatus(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 class PosixFileHandle : public FileHandle {
  public:
   PosixFileHandle(int fd, const struct stat& status)
       : fd_(fd),
-        characterDevice_(S_ISCHR(status.st_mode)),
-        regularFile_(S_ISREG(status.st_mode)),
-        identity_{static_cast<std::uint64_t>(status.st_dev),
-                  static_cast<std::uint64_t>(status.st_ino)} {}
+        kind_(kindOf(status)),
+        identity_(identityOfStatus(status)),
+        startsEmpty_(kind_ == FileKind::diskFile && status.st_size == 0) {}
   ~PosixFileHandle() override {
     if (fd_ >= 0) ::close(fd_);
   }
   PosixFileHandle(const PosixFileHandle&) = delete;
   PosixFileHandle& operator=(const PosixFileHandle&) = delete;
 
-  bool isCharacterDevice() const override { return characterDevice_; }
-  bool isDiskFile() const override { return regularFile_; }
+  FileKind kind() const override { return kind_; }
   FileIdentity identity() const override { return identity_; }
+  bool startsEmpty() const override { return startsEmpty_; }
 
   std::size_t read(char* buffer, std::size_t size) override {
     const ssize_t count = retryOnInterrupt([&] { return ::read(fd_, buffer, size); });
-    if (count < 0) throw Failure(transferFailure(errno), "read");
+    if (count < 0) throw transferFailure(errno, "read");
     return static_cast<std::size_t>(count);
   }
 
@@ -93,19 +109,19 @@ class PosixFileHandle : public FileHandle {
         checkInterrupt();
         continue;
       }
-      const int number = transferFailure(error);
+      const Failure failure = transferFailure(error, "write");
       // The caller raises 61, or 57 for a device, and closes the file.
-      if (characterDevice_ || number == kDiskFull) return taken;
-      throw Failure(number, "write");
+      if (isCharacterDevice() || failure.number() == kDiskFull) return taken;
+      throw failure;
     }
     return taken;
   }
 
   // Only a regular file has a length to cut; a FIFO or a device has none.
   void truncate() override {
-    if (!regularFile_) return;
+    if (kind_ != FileKind::diskFile) return;
     if (retryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) {
-      throw Failure(transferFailure(errno), "truncate");
+      throw transferFailure(errno, "truncate");
     }
   }
 
@@ -114,20 +130,21 @@ class PosixFileHandle : public FileHandle {
   void close() override {
     if (fd_ < 0) return;
     if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-      throw Failure(transferFailure(errno), "close");
+      throw transferFailure(errno, "close");
     }
   }
 
  private:
-  int transferFailure(int error) const {
-    return characterDevice_ ? kDeviceIoError
-                            : failureNumberForErrno(error, FileOperation::transfer);
+  Failure transferFailure(int error, const char* place) const {
+    const int number = isCharacterDevice() ? kDeviceIoError
+                                           : failureNumberForErrno(error, FileOperation::transfer);
+    return Failure(number, place, reasonForErrno(error));
   }
 
   int fd_;
-  const bool characterDevice_;
-  const bool regularFile_;
+  const FileKind kind_;
   const FileIdentity identity_;
+  const bool startsEmpty_;
 };
 
 // Takes over an open descriptor; a directory is refused, as no text file
@@ -137,11 +154,11 @@ std::unique_ptr<FileHandle> handleFor(int fd, FileOperation operation, const cha
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
-    throw Failure(failureNumberForErrno(error, operation), place);
+    throw Failure(failureNumberForErrno(error, operation), place, reasonForErrno(error));
   }
   if (S_ISDIR(status.st_mode)) {
     ::close(fd);
-    throw Failure(kPathFileAccessError, place);
+    throw Failure(kPathFileAccessError, place, reasonForErrno(EISDIR));
   }
   return std::make_unique<PosixFileHandle>(fd, status);
 }
@@ -164,19 +181,26 @@ std::optional<std::string> PosixFileSystem::currentDirectory() {
   return directory;
 }
 
-std::optional<std::string> PosixFileSystem::findEntry(const std::string& directory,
-                                                      const std::string& part) {
+std::vector<std::string> PosixFileSystem::entriesFor(const std::string& directory,
+                                                     const std::string& part) {
   struct stat status;
-  if (::lstat(entryPath(directory, part).c_str(), &status) == 0) return part;
+  if (::lstat(entryPath(directory, part).c_str(), &status) == 0) return {part};
   std::unique_ptr<DIR, DirectoryCloser> entries(::opendir(directory.c_str()));
-  if (!entries) return std::nullopt;
-  std::optional<std::string> first;
+  if (!entries) return {};
+  std::vector<std::string> matches;
   while (const dirent* entry = ::readdir(entries.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (sameIgnoringLetterCase(name, part) && (!first || name < *first)) first = std::string(name);
+    if (sameIgnoringLetterCase(name, part)) matches.emplace_back(name);
   }
-  return first;
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+std::optional<FileIdentity> PosixFileSystem::identityOf(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityOfStatus(status);
 }
 
 std::unique_ptr<FileHandle> PosixFileSystem::openForReading(const std::string& path) {

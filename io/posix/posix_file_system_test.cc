@@ -115,26 +115,35 @@ TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   EXPECT_EQ(readFile("FILES.LST"), kListBytes);
 }
 
-TEST_F(PosixFileSystemTest, NamesOpenWhateverTheirLetterCase) {
+// A file to read, and every directory on the way, is the exact name when it
+// exists, else the one entry in another letter case; several are not
+// guessed between.
+TEST_F(PosixFileSystemTest, NamesAreReadWhateverTheirLetterCase) {
   writeFile("Files.Lst", "mixed\r\n");
   writeFile("FILES.LST", "upper\r\n");
-  writeFile("files.LST", "other\r\n");
   fsys::create_directory("Sub");
   writeFile("Sub/list.txt", "lower\r\n");
-  // An exact spelling wins; among the others the first in byte order.
-  EXPECT_EQ(files_.openForReading(TypedName{"files.lst", "files.lst"}, 1).readLine(), "upper");
+  EXPECT_EQ(files_.openForReading(typedName("FILES.LST"), 1).readLine(), "upper");
   EXPECT_EQ(files_.openForReading(typedName("Files.Lst"), 2).readLine(), "mixed");
   EXPECT_EQ(files_.openForReading(typedName("SUB/LIST.TXT"), 3).readLine(), "lower");
+  EXPECT_EQ(failureOf([&] { files_.openForReading(typedName("files.lst"), 4); }), kFileNotFound);
 }
 
-TEST_F(PosixFileSystemTest, CatalogIsCreatedAsTypedOrWrittenUnderItsOwnSpelling) {
+// A catalog is the file of exactly its name; the one that differs from it in
+// letter case alone is another file, left as it was.
+TEST_F(PosixFileSystemTest, CatalogIsTheFileOfExactlyItsName) {
   writeFile("Report.Txt", "old");
+  fsys::create_directory("Sub");
   files_.openForWriting(TypedName{"OUT.TXT", "out.txt"}, 2).printItem("new", ItemEnd::lineEnd);
   files_.openForWriting(typedName("REPORT.TXT"), 3).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting(typedName("sub/x.txt"), 4).printItem("new", ItemEnd::lineEnd);
   files_.closeAll();
-  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"Report.Txt", "out.txt"}));
+  EXPECT_EQ(entriesOf(directory_),
+            (std::set<std::string>{"REPORT.TXT", "Report.Txt", "out.txt", "Sub"}));
   EXPECT_EQ(readFile("out.txt"), "new\r\n");
-  EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
+  EXPECT_EQ(readFile("Report.Txt"), "old");
+  EXPECT_EQ(readFile("REPORT.TXT"), "new\r\n");
+  EXPECT_EQ(readFile("Sub/x.txt"), "new\r\n") << "a directory on the way in any letter case";
 }
 
 TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {

@@ -24,6 +24,8 @@ std::string commandTail(int argc, char** argv) {
   return tail;
 }
 
+CommandSyntax commandSyntax() { return CommandSyntax::shellArguments; }
+
 void installInterruptHandlers() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;

@@ -111,6 +111,8 @@ std::string commandTail(int, char**) {
   return bytesFromWide(afterProgramName(GetCommandLineW()));
 }
 
+CommandSyntax commandSyntax() { return CommandSyntax::windowsCommandLine; }
+
 void installInterruptHandlers() {
   WaitState& state = waitState();
   {
