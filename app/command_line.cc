@@ -39,13 +39,10 @@ bool looksLikeAnOption(const std::string& word, CommandSyntax syntax) {
 }
 
 Failure unknownOption(const std::string& word, CommandSyntax syntax) {
-  std::string reason = "no such option; ";
-  if (word.front() == '-') {
-    reason += std::string("a file whose name begins with \"-\" is given as ") +
-              (isWindows(syntax) ? ".\\" : "./") + word;
-  } else {
-    reason += "a file in the drive's root is given as \\" + word.substr(1);
-  }
+  const std::string reason =
+      word.front() == '-'
+          ? "no such option; for a file, write " + std::string(isWindows(syntax) ? ".\\" : "./") + word
+          : "no such option; for the file in the drive's root, write \\" + word.substr(1);
   Failure failure(kBadFileName, "commandLine", reason);
   failure.setSubjectIfNone(word);
   return failure;

@@ -132,6 +132,19 @@ inline void ExpectTerminalGivenBack(PtyTerminal& term, int row, int col) {
       << "scroll region not reset" << term.dump();
 }
 
+// A failure's line on standard error, which the terminal shows where the
+// cursor was given back, in the terminal's own colours; the terminal is
+// then given back on the row below it.
+inline void ExpectErrorLinesThenTerminalGivenBack(PtyTerminal& term, int row,
+                                                  const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    EXPECT_EQ(term.row_text(row), line) << term.dump();
+    EXPECT_TRUE(Shows(term, row, 1, line, kDefaultColor, kDefaultColor));
+    ++row;
+  }
+  ExpectTerminalGivenBack(term, row, 1);
+}
+
 // The program never clears the screen.
 inline bool ClearsScreen(const std::string& bytes) {
   return bytes.find("\x1b[2J") != std::string::npos || bytes.find("\x1b[3J") != std::string::npos ||

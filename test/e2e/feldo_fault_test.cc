@@ -2,9 +2,10 @@
 // opened or that lead back to the file list, hostile names, signals and job
 // control on a terminal, pipes and devices as either file. Every test runs
 // the real program and looks at the screen or the exact bytes of standard
-// output, the exit status and the files afterwards: the usage screen and
-// status 1 for a failure, the file list untouched, the catalog holding the
-// lines printed before the failure, and the terminal given back.
+// output, the exit status and the files afterwards: for a failure the usage
+// screen, the failure's number as the status and its line on standard
+// error, the file list untouched, the catalog holding the lines printed
+// before the failure, and the terminal given back.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -352,7 +353,7 @@ TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
     ExpectLines(term, flow, 0, BannerLines());
     EXPECT_TRUE(Shows(term, flow.row_of(kProgressLine), 1, kDone, kLightGreen));
   } else {
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 61);
     flow.print(kBannerLines).print().print(8);
     ExpectUsageBelowLabel(term, flow);
   }
@@ -360,7 +361,12 @@ TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
   EXPECT_EQ(written.size(), std::min(room, catalog.size()));
   EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is not its own prefix";
   EXPECT_EQ(ReadFile(dir / "LIST.LST"), c.list);
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  if (c.completes) {
+    ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  } else {
+    ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(),
+                                          {"feldo: DISK/CATALOG.TXT: Disk full"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(DiskCases()),
@@ -368,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(DiskCases(
 
 // A read failure first, then the ending's close meets the full disk: that
 // second failure is not caught again; its text is printed under the usage
-// screen, and the program still ends with status 1.
+// screen. The status is the number of the first failure, which ended the
+// run; standard error has a line for each.
 class FullDiskWhileEnding : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -393,13 +400,17 @@ class FullDiskWhileEnding : public ::testing::Test {
   std::string good_;
   const std::vector<std::string> args_ = {"LIST.LST", "DISK/CATALOG.TXT"};
   const std::string message_ = "Disk full in module FELDO at close";
+  const std::vector<std::string> errorLines_ = {
+      "feldo: LIST.LST: Illegal function call (a line of 32,767 bytes or more)",
+      "feldo: DISK/CATALOG.TXT: Disk full"};
 };
 
 TEST_F(FullDiskWhileEnding, PrintsTheFailureAfterTheUsageScreen) {
   RedirectedRun run = RunRedirected(Feldo(dir_, args_));
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, 5) << run.err;
   EXPECT_EQ(run.out, UsageAfterLabel() + message_ + "\r\n");
+  EXPECT_EQ(run.err, errorLines_[0] + "\n" + errorLines_[1] + "\n");
   ExpectCatalogCutAtTheDisk();
 }
 
@@ -415,7 +426,7 @@ TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
     if (AnyRowShows(term, "Hit any key")) term.type("\x7f");
     return false;
   });
-  EXPECT_EQ(term.wait(), 1);
+  EXPECT_EQ(term.wait(), 5);
   EXPECT_FALSE(term.timed_out()) << "the program did not take a key" << term.dump();
 
   Flow flow(term.rows(), kStartRow);
@@ -427,7 +438,7 @@ TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
   EXPECT_EQ(term.row_text(flow.row_of(usage_end + 3)), "Hit any key to return to system")
       << term.dump();
   ExpectCatalogCutAtTheDisk();
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), errorLines_);
 }
 
 TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
@@ -472,18 +483,20 @@ TEST(FileSizeLimitOnScreen, IsAFullDiskAndTheTerminalIsGivenBack) {
   PtyTerminal term;
   PrepareScreen(term, kStartRow);
 
-  EXPECT_EQ(term.run(WithLimit(dir, "--fsize=" + std::to_string(kFileSizeLimit), kConvert)), 1);
+  EXPECT_EQ(term.run(WithLimit(dir, "--fsize=" + std::to_string(kFileSizeLimit), kConvert)), 61);
 
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines).print().print(8);
   ExpectUsageBelowLabel(term, flow);
   EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list).substr(0, kFileSizeLimit));
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {"feldo: CATALOG.TXT: Disk full"});
 }
 
 struct LimitCase {
   const char* name;
   std::string limit;  // the prlimit option
+  int status;
+  std::string err;  // what standard error gets
   std::string (*out)();
   size_t catalog_size;  // what the catalog keeps; SIZE_MAX: it is not made
   // The sanitizers' run-time needs file handles of its own and reports
@@ -537,7 +550,8 @@ TEST_P(LimitedResources, EndThroughTheUsageScreen) {
 
   RedirectedRun run = RunRedirected(WithLimit(dir, c.limit, kConvert));
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, c.out());
   if (c.catalog_size == SIZE_MAX) {
     EXPECT_FALSE(Exists(dir / "CATALOG.TXT"));
@@ -550,10 +564,12 @@ TEST_P(LimitedResources, EndThroughTheUsageScreen) {
 INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
                          ::testing::Values(
                              // Standard input, output and error and the file list take all four.
-                             LimitCase{"NoFileHandleLeftForTheCatalog", "--nofile=4", UsageOnly,
-                                       SIZE_MAX, true},
+                             LimitCase{"NoFileHandleLeftForTheCatalog", "--nofile=4", 67,
+                                       "feldo: CATALOG.TXT: Too many files (Too many open files)\n",
+                                       UsageOnly, SIZE_MAX, true},
                              LimitCase{"FileSizeLimit", "--fsize=" + std::to_string(kFileSizeLimit),
-                                       UsageAfterLabel, kFileSizeLimit}),
+                                       61, "feldo: CATALOG.TXT: Disk full\n", UsageAfterLabel,
+                                       kFileSizeLimit}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // With too little address space for the thread that writes the catalog
@@ -598,7 +614,8 @@ TEST(FullDirectory, CatalogCannotBeMade) {
 
   RedirectedRun run = RunRedirected(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, 61) << run.err;
+  EXPECT_EQ(run.err, "feldo: DISK/CATALOG.TXT: Disk full\n");
   EXPECT_EQ(run.out, UsageOnly());
   EXPECT_EQ(Tree(dir.path()), before);
   EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
@@ -612,7 +629,8 @@ struct OpenCase {
   const char* name;
   std::vector<std::string> args;
   std::function<void(const ScratchDir&)> prepare;  // more in the directory
-  bool converts;                                   // the run is to succeed, into CATALOG.TXT
+  int status;       // 0: the run is to succeed, into CATALOG.TXT
+  std::string err;  // the line on standard error, without its line end
 };
 
 void PrintTo(const OpenCase& c, std::ostream* os) {
@@ -651,12 +669,12 @@ TEST_P(RefusedOpening, UsageBelowTheBannerAndNothingTouched) {
   RedirectedRun run = RunRedirected(Feldo(dir, c.args));
 
   EXPECT_FALSE(run.timed_out);
-  if (c.converts) {
-    EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.status == 0 ? "" : c.err + "\n");
+  if (c.status == 0) {
     EXPECT_EQ(run.out, Completed());
     EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
   } else {
-    EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, UsageOnly());
     EXPECT_EQ(Tree(dir.path()), before) << "nothing is created, cut or removed";
     if (disk) {
@@ -670,43 +688,68 @@ TEST_P(RefusedOpening, UsageBelowTheBannerAndNothingTouched) {
 INSTANTIATE_TEST_SUITE_P(
     Names, RefusedOpening,
     ::testing::Values(
-        OpenCase{"CatalogOnAReadOnlyDisk", {"LIST.LST", "DISK/CATALOG.TXT"}, Nothing, false},
-        OpenCase{"OlderCatalogOnAReadOnlyDisk", {"LIST.LST", "DISK/OLD.TXT"}, Nothing, false},
-        OpenCase{"FileListOnAReadOnlyDisk", {"DISK/LIST.LST", "CATALOG.TXT"}, Nothing, true},
+        OpenCase{"CatalogOnAReadOnlyDisk", {"LIST.LST", "DISK/CATALOG.TXT"}, Nothing, 70,
+                 "feldo: DISK/CATALOG.TXT: Permission denied (Read-only file system)"},
+        OpenCase{"OlderCatalogOnAReadOnlyDisk", {"LIST.LST", "DISK/OLD.TXT"}, Nothing, 70,
+                 "feldo: DISK/OLD.TXT: Permission denied (Read-only file system)"},
+        OpenCase{"FileListOnAReadOnlyDisk", {"DISK/LIST.LST", "CATALOG.TXT"}, Nothing, 0, ""},
         OpenCase{"CatalogIsADirectory", kConvert,
                  [](const ScratchDir& dir) {
                    std::filesystem::create_directory(dir / "CATALOG.TXT");
                    WriteFile(dir / "CATALOG.TXT/INSIDE.TXT", "kept\r\n");
                  },
-                 false},
-        OpenCase{"CatalogInAMissingDirectory", {"LIST.LST", "NODIR/CATALOG.TXT"}, Nothing, false},
-        OpenCase{"CatalogBelowAFile", {"LIST.LST", "LIST.LST/CATALOG.TXT"}, Nothing, false},
+                 75, "feldo: CATALOG.TXT: Path/File access error (Is a directory)"},
+        OpenCase{"CatalogInAMissingDirectory", {"LIST.LST", "NODIR/CATALOG.TXT"}, Nothing, 76,
+                 "feldo: NODIR/CATALOG.TXT: Path not found"},
+        OpenCase{"CatalogBelowAFile", {"LIST.LST", "LIST.LST/CATALOG.TXT"}, Nothing, 76,
+                 "feldo: LIST.LST/CATALOG.TXT: Path not found (Not a directory)"},
+        OpenCase{"CatalogNamesADirectory", {"LIST.LST", "SUB/"},
+                 [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "SUB"); },
+                 75, "feldo: SUB/: Path/File access error (Is a directory)"},
+        OpenCase{"CatalogWithATrailingSeparator", {"LIST.LST", "CATALOG.TXT/"}, Nothing, 75,
+                 "feldo: CATALOG.TXT/: Path/File access error (Is a directory)"},
         OpenCase{"FileListIsADirectory",
                  {"LISTS", "CATALOG.TXT"},
                  [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "LISTS"); },
-                 false},
-        OpenCase{"FileListInAMissingDirectory", {"NODIR/LIST.LST", "CATALOG.TXT"}, Nothing, false},
+                 75, "feldo: LISTS: Path/File access error (Is a directory)"},
+        OpenCase{"FileListInAMissingDirectory", {"NODIR/LIST.LST", "CATALOG.TXT"}, Nothing, 76,
+                 "feldo: NODIR/LIST.LST: Path not found"},
+        OpenCase{"FileListIsMissing", {"MISSING.LST", "CATALOG.TXT"}, Nothing, 53,
+                 "feldo: MISSING.LST: File not found"},
         OpenCase{"CatalogIsALinkToItself",
                  {"LIST.LST", "LOOP.TXT"},
                  [](const ScratchDir& dir) {
                    std::filesystem::create_symlink("LOOP.TXT", dir / "LOOP.TXT");
                  },
-                 false},
+                 64, "feldo: LOOP.TXT: Bad file name (Too many levels of symbolic links)"},
         OpenCase{"FileListIsADanglingLink",
                  {"GONE.LST", "CATALOG.TXT"},
                  [](const ScratchDir& dir) {
                    std::filesystem::create_symlink("NOWHERE.LST", dir / "GONE.LST");
                  },
-                 false}),
+                 53, "feldo: GONE.LST: File not found"},
+        // Several names that differ in letter case alone, none of them the
+        // one typed: which was meant is not guessed.
+        OpenCase{"FileListMatchesSeveralNames",
+                 {"list.lst", "CATALOG.TXT"},
+                 [](const ScratchDir& dir) { WriteFile(dir / "List.Lst", "other\r\n"); },
+                 53,
+                 "feldo: list.lst: File not found (several names differ from \"list.lst\" in "
+                 "letter case alone)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- A catalog name that leads to the file list -------------------------------
+
+constexpr int kFileAlreadyOpen = 55;
 
 struct SameFileCase {
   const char* name;
   const char* on_disk;  // the file list's name in the directory
   std::function<std::vector<std::string>(const ScratchDir&)> args;
   std::function<void(const ScratchDir&)> prepare;
+  // Refused as the open file list; a path the system cannot walk fails
+  // before it could lead anywhere.
+  int status = kFileAlreadyOpen;
 };
 
 void PrintTo(const SameFileCase& c, std::ostream* os) {
@@ -735,9 +778,15 @@ TEST_P(CatalogNamesTheFileList, IsRefusedAndTheFileListStaysByteForByte) {
   const std::vector<std::string> before = Tree(dir.path());
   const std::string identity = Identity(dir / c.on_disk);
 
-  RedirectedRun run = RunRedirected(Feldo(dir, c.args(dir)));
+  const std::vector<std::string> args = c.args(dir);
+  RedirectedRun run = RunRedirected(Feldo(dir, args));
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, c.status) << run.err;
+  const std::string catalog = args.size() == 1 ? args[0] : args[1];
+  if (c.status == kFileAlreadyOpen) {
+    EXPECT_EQ(run.err.rfind("feldo: " + catalog + ": File already open (the same file as ", 0), 0u)
+        << run.err;
+  }
   EXPECT_EQ(run.out, UsageOnly());
   EXPECT_FALSE(run.timed_out);
   EXPECT_TRUE(ReadFile(dir / c.on_disk) == list) << "the file list changed";
@@ -771,7 +820,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"ThroughDotDot", "LIST.LST", Args({"LIST.LST", "SUB/../LIST.LST"}),
                      [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "SUB"); }},
         SameFileCase{"ThroughDotDotOfAMissingDirectory", "LIST.LST",
-                     Args({"LIST.LST", "NOSUCH/../list.lst"}), Nothing},
+                     Args({"LIST.LST", "NOSUCH/../list.lst"}), Nothing, 76},
         SameFileCase{
             "UpAndBackIntoTheDirectory", "LIST.LST",
             [](const ScratchDir& dir) {
@@ -806,14 +855,95 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// --- Hostile names --------------------------------------------------------------
+// --- Names the host allows, and names refused ----------------------------------
 
-struct HostileCase {
+// Dots anywhere, the characters of long names, doubled slashes and ".." at
+// the root are ordinary names here: each converts the list into its catalog.
+struct AcceptedCase {
   const char* name;
-  std::vector<std::string> args;
+  std::function<std::vector<std::string>(const ScratchDir&)> args;
+  const char* list;     // where the file list is written, below the directory
+  const char* catalog;  // where the catalog must end up
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) {
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string AboveTheRoot() {
+  std::string path;
+  for (int i = 0; i < 64; ++i) path += "../";
+  return path;
+}
+
+class AcceptedName : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedName, ConvertsIntoTheCatalogOfThatName) {
+  const AcceptedCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(10);
+  std::filesystem::create_directories(std::filesystem::path(dir / c.list).parent_path());
+  WriteFile(dir / c.list, list);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, c.args(dir)));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, Completed());
+  EXPECT_TRUE(Exists(dir / c.catalog)) << "no catalog at " << c.catalog;
+  if (Exists(dir / c.catalog)) {
+    EXPECT_TRUE(ReadFile(dir / c.catalog) == CatalogFor(list));
+  }
+  EXPECT_EQ(ReadFile(dir / c.list), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AcceptedName,
+    ::testing::Values(
+        AcceptedCase{"DotDirectory", Args({".bbs/files.lst", "out.cat"}), ".bbs/files.lst",
+                     "out.cat"},
+        AcceptedCase{"SeveralDots", Args({"files.1995.lst", "files.cat"}), "files.1995.lst",
+                     "files.cat"},
+        AcceptedCase{"Brackets", Args({"area[1].lst", "a.cat"}), "area[1].lst", "a.cat"},
+        AcceptedCase{"LeadingDot", Args({"in.lst", ".catalog"}), "in.lst", ".catalog"},
+        AcceptedCase{"TwoDotsInTheCatalog", Args({"in.lst", "CATALOG.TXT.GZ"}), "in.lst",
+                     "CATALOG.TXT.GZ"},
+        AcceptedCase{"PlusCommaSemicolonEquals", Args({"in.lst", "a+b,c;d=e.txt"}), "in.lst",
+                     "a+b,c;d=e.txt"},
+        AcceptedCase{"DoubledSlash",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{dir.path() + "//sub/files.lst", "out.cat"};
+                     },
+                     "sub/files.lst", "out.cat"},
+        AcceptedCase{"DoubledBackslash", Args({"sub\\\\files.lst", "sub\\\\x.cat"}),
+                     "sub/files.lst", "sub/x.cat"},
+        AcceptedCase{"DotDotAboveTheRootStaysThere",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{AboveTheRoot() + dir.path() + "/in.lst",
+                                                       "/.." + dir.path() + "/out.cat"};
+                     },
+                     "in.lst", "out.cat"},
+        // ".." after a symbolic link goes where the system goes: to the
+        // directory above the one the link leads to.
+        AcceptedCase{"DotDotAfterASymbolicLink",
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_directories(dir / "real/deep");
+                       std::filesystem::create_directory_symlink("real/deep", dir / "link");
+                       return std::vector<std::string>{"link/../in.lst", "link/../out.cat"};
+                     },
+                     "real/in.lst", "real/out.cat"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// What would change what a name does, or what no file system here can hold:
+// refused before anything is opened, with the reason on standard error.
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string err;  // the line on standard error, without its line end
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
   *os << c.name;
 }
 
@@ -823,16 +953,21 @@ std::string PathLongerThanTheLimit() {
   while (path.size() <= PATH_MAX) path += "DIR/";
   return path + "CATALOG.TXT";
 }
-std::string AboveTheRoot() {
-  std::string path;
-  for (int i = 0; i < 64; ++i) path += "../";
-  return path + "CATALOG.TXT";
+const std::string kTooLong = ": Bad file name (longer than " + std::to_string(PATH_MAX - 1) +
+                             " bytes)";
+const std::string kControl = ": Bad file name (a name may not hold control characters)";
+std::string MayNotHold(const std::string& name, const std::string& character) {
+  return "feldo: " + name + ": Bad file name (a name may not hold \"" + character + "\")";
+}
+std::string DosDevice(const std::string& name) {
+  return "feldo: " + name + ": Device unavailable (\"" + name.substr(0, 5) +
+         "\" names a DOS device)";
 }
 
-class HostileName : public ::testing::TestWithParam<HostileCase> {};
+class RefusedName : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(HostileName, IsRefusedAndNothingIsCreated) {
-  const HostileCase& c = GetParam();
+TEST_P(RefusedName, IsRefusedWithItsReasonAndNothingIsCreated) {
+  const RefusedCase& c = GetParam();
   ScratchDir dir;
   const std::string list = GeneratedList(10);
   WriteFile(dir / "LIST.LST", list);
@@ -840,7 +975,8 @@ TEST_P(HostileName, IsRefusedAndNothingIsCreated) {
 
   RedirectedRun run = RunRedirected(Feldo(dir, c.args));
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.err + "\n");
   EXPECT_EQ(run.out, UsageOnly());
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(Tree(dir.path()),
@@ -851,38 +987,118 @@ TEST_P(HostileName, IsRefusedAndNothingIsCreated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, HostileName,
+    Names, RefusedName,
     ::testing::Values(
-        HostileCase{"PrinterPrefix", {"LIST.LST", "LPT1:x"}},
-        HostileCase{"ConsolePrefixInLowerCase", {"LIST.LST", "cons:"}},
-        HostileCase{"SerialPrefix", {"LIST.LST", "COM2:CATALOG.TXT"}},
-        HostileCase{"KeyboardPrefixAsTheOnlyName", {"kybd:"}},
-        HostileCase{"PipePrefixAsTheFileList", {"PIPE:LIST", "CATALOG.TXT"}},
-        HostileCase{"DriveLetter", {"LIST.LST", "C:CATALOG.TXT"}},
-        HostileCase{"Asterisk", {"LIST.LST", "*.TXT"}},
-        HostileCase{"QuestionMark", {"LIST.LST", "CATALOG?.TXT"}},
-        HostileCase{"WildcardFileList", {"*.LST", "CATALOG.TXT"}},
-        HostileCase{"ControlByte", {"LIST.LST", "CAT\x01LOG.TXT"}},
-        HostileCase{"EscapeSequence", {"LIST.LST", "\x1b[2J\x1b]0;x\x07"}},
-        HostileCase{"NewLine", {"LIST.LST", "CATALOG\n.TXT"}},
-        HostileCase{"Tab", {"LIST.LST", "CATALOG\t.TXT"}},
-        HostileCase{"Plus", {"LIST.LST", "A+B.TXT"}},
-        HostileCase{"Semicolon", {"LIST.LST", "A;B.TXT"}},
-        HostileCase{"QuoteAndBrackets", {"LIST.LST", "\"[A]\".TXT"}},
-        HostileCase{"RedirectionSigns", {"LIST.LST", "<A>=B"}},
-        HostileCase{"TwoDots", {"LIST.LST", "CATALOG.TXT.GZ"}},
-        HostileCase{"LeadingDot", {"LIST.LST", ".CATALOG"}},
-        HostileCase{"DotDotAboveTheRoot", {"LIST.LST", AboveTheRoot()}},
-        HostileCase{"DotDotAtTheRoot", {"LIST.LST", "/../CATALOG.TXT"}},
-        HostileCase{"FileListAboveTheRoot", {AboveTheRoot(), "CATALOG.TXT"}},
-        HostileCase{"EmptyPart", {"LIST.LST", "SUB//CATALOG.TXT"}},
-        HostileCase{"TrailingSeparator", {"LIST.LST", "CATALOG.TXT/"}},
-        HostileCase{"EmptyCatalogName", {"LIST.LST", ""}},
-        HostileCase{"PartLongerThanANameMayBe", {"LIST.LST", kLongPart}},
-        HostileCase{"PathLongerThanTheLimit", {"LIST.LST", PathLongerThanTheLimit()}},
-        HostileCase{"AbsolutePathLongerThanTheLimit", {"LIST.LST", "/" + PathLongerThanTheLimit()}},
-        HostileCase{"FileListLongerThanTheLimit", {PathLongerThanTheLimit(), "CATALOG.TXT"}}),
+        RefusedCase{"PrinterPrefix", {"LIST.LST", "LPT1:x"}, 68, DosDevice("LPT1:x")},
+        RefusedCase{"ConsolePrefixInLowerCase", {"LIST.LST", "cons:"}, 68, DosDevice("cons:")},
+        RefusedCase{"SerialPrefix", {"LIST.LST", "COM2:CATALOG.TXT"}, 68,
+                    DosDevice("COM2:CATALOG.TXT")},
+        RefusedCase{"KeyboardPrefixAsTheOnlyName", {"kybd:"}, 68, DosDevice("kybd:")},
+        RefusedCase{"PipePrefixAsTheFileList", {"PIPE:LIST", "CATALOG.TXT"}, 68,
+                    DosDevice("PIPE:LIST")},
+        RefusedCase{"DriveLetter", {"LIST.LST", "C:CATALOG.TXT"}, 64,
+                    MayNotHold("C:CATALOG.TXT", ":")},
+        RefusedCase{"Asterisk", {"LIST.LST", "*.TXT"}, 64, MayNotHold("*.TXT", "*")},
+        RefusedCase{"QuestionMark", {"LIST.LST", "CATALOG?.TXT"}, 64,
+                    MayNotHold("CATALOG?.TXT", "?")},
+        RefusedCase{"WildcardFileList", {"*.LST", "CATALOG.TXT"}, 64, MayNotHold("*.LST", "*")},
+        RefusedCase{"ControlByte", {"LIST.LST", "CAT\x01LOG.TXT"}, 64,
+                    "feldo: CAT\\x01LOG.TXT" + kControl},
+        RefusedCase{"EscapeSequence", {"LIST.LST", "\x1b[2J\x1b]0;x\x07"}, 64,
+                    "feldo: \\x1b[2J\\x1b]0;x\\x07" + kControl},
+        RefusedCase{"NewLine", {"LIST.LST", "CATALOG\n.TXT"}, 64, "feldo: CATALOG\\x0a.TXT" + kControl},
+        RefusedCase{"Tab", {"LIST.LST", "CATALOG\t.TXT"}, 64, "feldo: CATALOG\\x09.TXT" + kControl},
+        RefusedCase{"DoubleQuote", {"LIST.LST", "\"[A]\".TXT"}, 64,
+                    "feldo: \"[A]\".TXT: Bad file name (a name may not hold a double quote)"},
+        RefusedCase{"RedirectionSigns", {"LIST.LST", "<A>=B"}, 64, MayNotHold("<A>=B", "<")},
+        RefusedCase{"VerticalBar", {"LIST.LST", "A|B"}, 64, MayNotHold("A|B", "|")},
+        RefusedCase{"EmptyCatalogName", {"LIST.LST", ""}, 52, "feldo: \"\": Bad file name or number"},
+        RefusedCase{"PartLongerThanANameMayBe", {"LIST.LST", kLongPart}, 64,
+                    "feldo: " + kLongPart + ": Bad file name (File name too long)"},
+        RefusedCase{"PathLongerThanTheLimit", {"LIST.LST", PathLongerThanTheLimit()}, 64,
+                    "feldo: " + PathLongerThanTheLimit() + kTooLong},
+        RefusedCase{"AbsolutePathLongerThanTheLimit", {"LIST.LST", "/" + PathLongerThanTheLimit()},
+                    64, "feldo: /" + PathLongerThanTheLimit() + kTooLong},
+        RefusedCase{"FileListLongerThanTheLimit", {PathLongerThanTheLimit(), "CATALOG.TXT"}, 64,
+                    "feldo: " + PathLongerThanTheLimit() + kTooLong},
+        // A first word like an option is no name; the line says how to give
+        // a file of such a name.
+        RefusedCase{"UnknownOption", {"--frob"}, 64,
+                    "feldo: --frob: Bad file name (no such option; for a file, write ./--frob)"},
+        RefusedCase{"UnknownOptionBeforeAName", {"-x", "CATALOG.TXT"}, 64,
+                    "feldo: -x: Bad file name (no such option; for a file, write ./-x)"},
+        RefusedCase{"HelpBeforeAName", {"--help", "CATALOG.TXT"}, 64,
+                    "feldo: --help: Bad file name (no such option; for a file, write ./--help)"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The words users type first: help shows the usage screen and ends well,
+// the version is one line; neither opens or writes anything.
+struct WordCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string (*out)();
+};
+
+void PrintTo(const WordCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string VersionLine() {
+  return std::string("feldo ") + FELDO_VERSION + "\n";
+}
+
+class FirstWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(FirstWords, AnswerWithoutTouchingAFile) {
+  ScratchDir dir;
+  WriteFile(dir / "files.lst", GeneratedList(10));
+  const std::vector<std::string> before = Tree(dir.path());
+
+  RedirectedRun run = RunRedirected(Feldo(dir, GetParam().args));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, GetParam().out());
+  EXPECT_EQ(Tree(dir.path()), before) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, FirstWords,
+                         ::testing::Values(WordCase{"LongHelp", {"--help"}, UsageOnly},
+                                           WordCase{"ShortHelp", {"-h"}, UsageOnly},
+                                           WordCase{"QuestionMark", {"-?"}, UsageOnly},
+                                           WordCase{"SlashQuestionMark", {"/?"}, UsageOnly},
+                                           WordCase{"Version", {"--version"}, VersionLine}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Where letter case tells names apart, the catalog is the file of exactly
+// the name typed: a file whose name differs in letter case alone is not
+// touched. The file list is read forgivingly: the exact name, else the only
+// one in another letter case.
+TEST(LetterCase, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(10);
+  WriteFile(dir / "in.lst", list);
+  WriteFile(dir / "NOTES.TXT", "the user's own notes\r\n");
+
+  RedirectedRun run = RunRedirected(Feldo(dir, {"IN.LST", "notes.txt"}));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "NOTES.TXT"), "the user's own notes\r\n");
+  EXPECT_TRUE(ReadFile(dir / "notes.txt") == CatalogFor(list));
+}
+
+TEST(LetterCase, FileListIsTheExactNameBeforeAnyOther) {
+  ScratchDir dir;
+  const std::string exact = GeneratedList(10);
+  WriteFile(dir / "list.lst", exact);
+  WriteFile(dir / "LIST.LST", GeneratedList(20));
+  WriteFile(dir / "List.Lst", GeneratedList(30));
+
+  RedirectedRun run = RunRedirected(Feldo(dir, {"list.lst", "out.cat"}));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFile(dir / "out.cat") == CatalogFor(exact));
+}
 
 // --- Signals in the middle of a conversion --------------------------------------
 
@@ -1100,7 +1316,8 @@ TEST(PipedFileList, EmptyStandardInputIsAnEmptyFileList) {
 
   RedirectedRun run = RunRedirected(launch);
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, 62) << run.err;
+  EXPECT_EQ(run.err, "feldo: /dev/stdin: Input past end of file (nothing to read)\n");
   EXPECT_EQ(run.out, UsageAfterLabel());
   EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), "");
 }
@@ -1144,7 +1361,8 @@ TEST(PipedCatalog, WhoseReaderLeavesIsAFailure) {
   RedirectedRun run = RunRedirected(Feldo(dir, kConvert));
   const std::string catalog = reader.finish();
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, 57) << run.err;
+  EXPECT_EQ(run.err, "feldo: CATALOG.TXT: Device I/O error (Broken pipe)\n");
   EXPECT_EQ(run.out, UsageAfterLabel());
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(catalog, CatalogFor(list).substr(0, 100));
@@ -1155,6 +1373,7 @@ struct DeviceCase {
   const char* name;
   std::vector<std::string> args;
   int status;
+  std::string err;
   std::string (*out)();
   bool empty_catalog;  // CATALOG.TXT is made and stays empty
 };
@@ -1174,6 +1393,7 @@ TEST_P(Devices, AreReadAndWrittenAsDevices) {
   RedirectedRun run = RunRedirected(Feldo(dir, c.args));
 
   EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, c.out());
   EXPECT_FALSE(run.timed_out);
   if (c.empty_catalog) {
@@ -1188,9 +1408,12 @@ TEST_P(Devices, AreReadAndWrittenAsDevices) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, Devices,
     ::testing::Values(
-        DeviceCase{"CatalogIsDevNull", {"LIST.LST", "/dev/null"}, 0, Completed, false},
-        DeviceCase{"CatalogIsDevFull", {"LIST.LST", "/dev/full"}, 1, UsageAfterLabel, false},
-        DeviceCase{"FileListIsDevNull", {"/dev/null", "CATALOG.TXT"}, 1, UsageAfterLabel, true}),
+        DeviceCase{"CatalogIsDevNull", {"LIST.LST", "/dev/null"}, 0, "", Completed, false},
+        DeviceCase{"CatalogIsDevFull", {"LIST.LST", "/dev/full"}, 57,
+                   "feldo: /dev/full: Device I/O error\n", UsageAfterLabel, false},
+        DeviceCase{"FileListIsDevNull", {"/dev/null", "CATALOG.TXT"}, 62,
+                   "feldo: /dev/null: Input past end of file (nothing to read)\n", UsageAfterLabel,
+                   true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- Signals while an opening waits ----------------------------------------------
@@ -1316,6 +1539,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, NarrowTerminal, ::testing::Values(60, 40, 16, 
 struct OutputCase {
   const char* name;
   Launch (*launch)(const ScratchDir&);
+  int status;
+  std::string err;
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) {
@@ -1324,7 +1549,7 @@ void PrintTo(const OutputCase& c, std::ostream* os) {
 
 class RefusedStandardOutput : public ::testing::TestWithParam<OutputCase> {};
 
-TEST_P(RefusedStandardOutput, EndsWithStatusOneAndOpensNothing) {
+TEST_P(RefusedStandardOutput, EndsWithTheFailureAndOpensNothing) {
   ScratchDir dir;
   const std::string list = GeneratedList(20);
   WriteFile(dir / "LIST.LST", list);
@@ -1332,7 +1557,8 @@ TEST_P(RefusedStandardOutput, EndsWithStatusOneAndOpensNothing) {
 
   RedirectedRun run = RunRedirected(GetParam().launch(dir));
 
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_EQ(run.err, GetParam().err);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(Tree(dir.path()), before) << "nothing is created";
   EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
@@ -1347,7 +1573,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                   FELDO_BINARY});
                                    launch.cwd = dir.path();
                                    return launch;
-                                 }},
+                                 },
+                                 57,
+                                 "feldo: standard output: Device I/O error (Bad file descriptor)\n"},
                       OutputCase{"DevFull",
                                  [](const ScratchDir& dir) {
                                    Launch launch({"/bin/sh", "-c",
@@ -1355,7 +1583,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                   FELDO_BINARY});
                                    launch.cwd = dir.path();
                                    return launch;
-                                 }}),
+                                 },
+                                 61, "feldo: standard output: Disk full\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

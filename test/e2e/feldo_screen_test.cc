@@ -189,6 +189,8 @@ struct StarCase {
   const char* name;
   int good_lines;    // converted before the failing pass
   std::string tail;  // what follows them in the file list
+  int status;
+  std::string error_line;  // on standard error, below the usage screen
 };
 
 void PrintTo(const StarCase& c, std::ostream* os) {
@@ -205,7 +207,7 @@ TEST_P(FailedConversionOnScreen, UsageBelowLabelAndStarOfFailingPass) {
   PtyTerminal term;
   PrepareScreen(term, 3);
 
-  EXPECT_EQ(term.run(Feldo(dir, kConvert)), 1);
+  EXPECT_EQ(term.run(Feldo(dir, kConvert)), c.status);
 
   Flow flow(term.rows(), 3);
   flow.print(kBannerLines).print().print(8);  // banner, progress row, usage
@@ -221,20 +223,26 @@ TEST_P(FailedConversionOnScreen, UsageBelowLabelAndStarOfFailingPass) {
   EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
   // The lines converted before the failure are in the catalog.
   EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(good));
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {c.error_line});
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailedConversionOnScreen,
-                         ::testing::Values(StarCase{"EmptyFileList", 0, ""},
-                                           StarCase{"CtrlZFirst", 0,
-                                                    "\x1a"
-                                                    "F.ZIP       text\r\n"},
-                                           StarCase{"UnreadableFirstLine", 0, kUnreadableLine},
-                                           StarCase{"OneLineThenUnreadable", 1, kUnreadableLine},
-                                           StarCase{"FourLinesThenUnreadable", 4, kUnreadableLine},
-                                           StarCase{"FiveLinesThenUnreadable", 5, kUnreadableLine},
-                                           StarCase{"SixLinesThenUnreadable", 6, kUnreadableLine}),
-                         [](const auto& p) { return std::string(p.param.name); });
+const std::string kNothingToRead = "feldo: LIST.LST: Input past end of file (nothing to read)";
+const std::string kLineTooLong =
+    "feldo: LIST.LST: Illegal function call (a line of 32,767 bytes or more)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedConversionOnScreen,
+    ::testing::Values(StarCase{"EmptyFileList", 0, "", 62, kNothingToRead},
+                      StarCase{"CtrlZFirst", 0,
+                               "\x1a"
+                               "F.ZIP       text\r\n",
+                               62, kNothingToRead},
+                      StarCase{"UnreadableFirstLine", 0, kUnreadableLine, 5, kLineTooLong},
+                      StarCase{"OneLineThenUnreadable", 1, kUnreadableLine, 5, kLineTooLong},
+                      StarCase{"FourLinesThenUnreadable", 4, kUnreadableLine, 5, kLineTooLong},
+                      StarCase{"FiveLinesThenUnreadable", 5, kUnreadableLine, 5, kLineTooLong},
+                      StarCase{"SixLinesThenUnreadable", 6, kUnreadableLine, 5, kLineTooLong}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // --- A failure before the conversion starts --------------------------------
 
@@ -242,6 +250,8 @@ struct EarlyCase {
   const char* name;
   std::vector<std::string> args;
   bool old_catalog;  // whether CATALOG.TXT exists before the run
+  int status;
+  std::string error_line;
 };
 
 void PrintTo(const EarlyCase& c, std::ostream* os) {
@@ -261,7 +271,7 @@ TEST_P(EarlyFailureOnScreen, UsageBelowBannerAndFilesUntouched) {
   PtyTerminal term;
   PrepareScreen(term, 4);
 
-  EXPECT_EQ(term.run(Feldo(dir, c.args)), 1);
+  EXPECT_EQ(term.run(Feldo(dir, c.args)), c.status);
 
   Flow flow(term.rows(), 4);
   flow.print(kBannerLines + 8);
@@ -272,18 +282,26 @@ TEST_P(EarlyFailureOnScreen, UsageBelowBannerAndFilesUntouched) {
   if (c.old_catalog) {
     EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), old_catalog);
   }
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {c.error_line});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, EarlyFailureOnScreen,
     ::testing::Values(
-        EarlyCase{"MissingFileList", {"MISSING.LST", "CATALOG.TXT"}, false},
-        EarlyCase{"MissingFileListLeavesCatalog", {"MISSING.LST", "CATALOG.TXT"}, true},
-        EarlyCase{"MissingDefaultFileList", {"CATALOG.TXT"}, true},
-        EarlyCase{"CatalogIsTheFileList", {"LIST.LST", "LIST.LST"}, false},
-        EarlyCase{"CatalogIsTheFileListInLowerCase", {"LIST.LST", "list.lst"}, false},
-        EarlyCase{"CatalogIsTheFileListThroughDot", {"LIST.LST", "./LIST.LST"}, false}),
+        EarlyCase{"MissingFileList", {"MISSING.LST", "CATALOG.TXT"}, false, 53,
+                  "feldo: MISSING.LST: File not found"},
+        EarlyCase{"MissingFileListLeavesCatalog", {"MISSING.LST", "CATALOG.TXT"}, true, 53,
+                  "feldo: MISSING.LST: File not found"},
+        EarlyCase{"MissingDefaultFileList", {"CATALOG.TXT"}, true, 53,
+                  "feldo: files.lst: File not found"},
+        EarlyCase{"CatalogIsTheFileList", {"LIST.LST", "LIST.LST"}, false, 55,
+                  "feldo: LIST.LST: File already open (the same file as LIST.LST)"},
+        EarlyCase{"CatalogIsTheFileListInLowerCase", {"LIST.LST", "list.lst"}, false, 55,
+                  "feldo: list.lst: File already open (the same file as LIST.LST)"},
+        EarlyCase{"CatalogIsTheFileListThroughDot", {"LIST.LST", "./LIST.LST"}, false, 55,
+                  "feldo: ./LIST.LST: File already open (the same file as LIST.LST)"},
+        EarlyCase{"UnknownOption", {"--frob", "CATALOG.TXT"}, false, 64,
+                  "feldo: --frob: Bad file name (no such option; for a file, write ./--frob)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- Signals while the conversion waits for input ---------------------------
@@ -474,7 +492,7 @@ TEST(FullDiskOnScreen, UsageBelowProgressRowAndCatalogFillsTheDisk) {
   PtyTerminal term;
   PrepareScreen(term, 3);
 
-  EXPECT_EQ(term.run(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"})), 1);
+  EXPECT_EQ(term.run(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"})), 61);
 
   Flow flow(term.rows(), 3);
   flow.print(kBannerLines).print().print(8);
@@ -485,7 +503,8 @@ TEST(FullDiskOnScreen, UsageBelowProgressRowAndCatalogFillsTheDisk) {
   std::string written = ReadFile(dir / "DISK/CATALOG.TXT");
   EXPECT_EQ(written.size(), capacity) << "the catalog fills the disk";
   EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is a prefix";
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(),
+                                        {"feldo: DISK/CATALOG.TXT: Disk full"});
 }
 
 }  // namespace
