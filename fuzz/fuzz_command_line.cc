@@ -4,6 +4,9 @@
 // the first blank separates the file list's name from the catalog's, and with
 // no blank the file list is "files.lst", in lower case. The spelling as typed
 // stays beside every typed name's upper-cased text, byte for byte in step.
+// A first word that begins with '-' is refused as an option. On a Windows
+// command line trailing blanks go too, a quoted blank separates nothing, and
+// no name keeps a quote.
 //
 // Input: the bytes of the command tail. The same bytes, cut at NULs into
 // words, are also taken as the program's arguments, joined as the platform
@@ -16,46 +19,70 @@
 
 #include "app/command_line.h"
 #include "fuzz/check.h"
+#include "io/failure.h"
+#include "io/letter_case.h"
 #include "io/platform.h"
 
 namespace {
 
-std::string UpperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+using feldo::upperCased;
+
+constexpr feldo::CommandSyntax kShell = feldo::CommandSyntax::shellArguments;
+constexpr feldo::CommandSyntax kWindows = feldo::CommandSyntax::windowsCommandLine;
+
+std::string WithoutQuotes(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (c != '"') result += c;
   }
-  return text;
+  return result;
+}
+
+// The split, or nothing when it refuses the first word as an option.
+bool Split(const feldo::CommandLine& line, feldo::CommandLine::Names& names) {
+  try {
+    names = line.split();
+    return true;
+  } catch (const feldo::Failure& failure) {
+    FUZZ_CHECK(failure.number() == feldo::kBadFileName, "split raised " << failure.number());
+    return false;
+  }
 }
 
 void CheckName(const feldo::TypedName& name, const char* which) {
   FUZZ_CHECK(name.text.size() == name.typed.size(),
              which << ": text and spelling differ in length");
-  FUZZ_CHECK(name.text == UpperCased(name.typed),
+  FUZZ_CHECK(name.text == upperCased(name.typed),
              which << ": text is not the upper-cased spelling");
 }
 
-// Checks one command tail, and its split, against the rules.
+// Checks one command tail, and its split, against the rules of the shell's
+// arguments.
 void CheckTail(const std::string& tail) {
-  const feldo::CommandLine line(tail);
+  const feldo::CommandLine line(tail, kShell);
 
   std::size_t start = 0;
   while (start < tail.size() && tail[start] == ' ') ++start;
   std::size_t end = start;
   while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
   const std::string typed = tail.substr(start, end - start);
-  const std::string text = UpperCased(typed);
+  const std::string text = upperCased(typed);
 
   FUZZ_CHECK(line.text() == text, "command line " << fuzzfeldo::Shown(line.text()) << " for tail "
                                                   << fuzzfeldo::Shown(tail) << ", expected "
                                                   << fuzzfeldo::Shown(text));
   FUZZ_CHECK(line.empty() == text.empty(), "empty() is " << line.empty());
-  FUZZ_CHECK(feldo::CommandLine(line.text()).text() == line.text(),
+  FUZZ_CHECK(feldo::CommandLine(line.text(), kShell).text() == line.text(),
              "not stable when derived again");
-  FUZZ_CHECK(feldo::CommandLine("   " + tail).text() == line.text(), "leading blanks count");
+  FUZZ_CHECK(feldo::CommandLine("   " + tail, kShell).text() == line.text(),
+             "leading blanks count");
   if (line.empty()) return;
   FUZZ_CHECK(text.front() != ' ', "begins with a blank");
 
-  const feldo::CommandLine::Names names = line.split();
+  feldo::CommandLine::Names names;
+  const bool split = Split(line, names);
+  FUZZ_CHECK(split == (typed.front() != '-'), "an option refused or a name taken for one");
+  if (!split) return;
   CheckName(names.catalog, "catalog");
   FUZZ_CHECK(!names.fileList.text.empty(), "the file list's name is empty");
   FUZZ_CHECK(names.fileList.text.find(' ') == std::string::npos,
@@ -75,11 +102,36 @@ void CheckTail(const std::string& tail) {
   }
 }
 
+// The same tail as a Windows command line.
+void CheckWindowsTail(const std::string& tail) {
+  const feldo::CommandLine line(tail, kWindows);
+  std::size_t start = 0;
+  while (start < tail.size() && tail[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
+  while (end > start && tail[end - 1] == ' ') --end;
+  const std::string typed = tail.substr(start, end - start);
+  FUZZ_CHECK(line.text() == upperCased(typed), "command line " << fuzzfeldo::Shown(line.text()));
+  if (line.empty()) return;
+
+  feldo::CommandLine::Names names;
+  if (!Split(line, names)) return;
+  CheckName(names.catalog, "catalog");
+  FUZZ_CHECK(names.catalog.typed.find('"') == std::string::npos, "a quote in the catalog");
+  FUZZ_CHECK(names.fileList.typed.find('"') == std::string::npos, "a quote in the file list");
+  const std::string unquoted = WithoutQuotes(typed);
+  if (names.fileList.typed == "files.lst" && names.catalog.typed == unquoted) return;
+  CheckName(names.fileList, "file list");
+  FUZZ_CHECK(names.fileList.typed + " " + names.catalog.typed == unquoted,
+             "the two names do not make up the line without its quotes");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string tail(reinterpret_cast<const char*>(data), size);
   CheckTail(tail);
+  CheckWindowsTail(tail);
 
   // The same bytes as arguments: the words between NULs.
   std::vector<std::string> words = {"feldo"};
@@ -102,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto plain = [](const std::string& word) {
     return !word.empty() && word.find_first_of(std::string(" \r\0", 3)) == std::string::npos;
   };
-  if (words.size() == 3 && plain(words[1]) && plain(words[2])) {
-    const feldo::CommandLine::Names names = feldo::CommandLine(joined).split();
+  if (words.size() == 3 && plain(words[1]) && plain(words[2]) && words[1].front() != '-') {
+    const feldo::CommandLine::Names names = feldo::CommandLine(joined, kShell).split();
     FUZZ_CHECK(names.fileList.typed == words[1] && names.catalog.typed == words[2],
                "two words do not give the two names");
   }

@@ -117,9 +117,9 @@ int Convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   int failure = 0;
   if (setup.smallBuffers) {
     feldo::TextFile list(fs.openForReading(kListPath), feldo::TextFile::Mode::reading, "/L",
-                         setup.bufferSize);
+                         "list", setup.bufferSize);
     feldo::TextFile catalog(fs.openForWriting(kCatalogPath), feldo::TextFile::Mode::writing, "/C",
-                            kBufferSizes[(setup.bufferSize * 7 + 3) % 16]);
+                            "catalog", kBufferSizes[(setup.bufferSize * 7 + 3) % 16]);
     try {
       feldo::FileListConverter().convert(list, catalog, nullptr);
       list.close();
@@ -178,10 +178,13 @@ void RunWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
   {
     feldo::Console console(device);
     feldo::FileTable files(fs);
-    status = feldo::RunSequence(console, files).run("files.lst out.txt");
+    status = feldo::RunSequence(console, files)
+                 .run(feldo::CommandLine("files.lst out.txt",
+                                         feldo::CommandSyntax::shellArguments))
+                 .status;
   }
   const bool normal = expected.failures.count(0) != 0;
-  FUZZ_CHECK(status == (normal ? feldo::kExitNormal : feldo::kExitFailure),
+  FUZZ_CHECK(normal ? status == feldo::kExitNormal : expected.failures.count(status) != 0,
              "exit status " << status);
   if (normal) {
     FUZZ_CHECK(device.output == kBanner + kCompleted,

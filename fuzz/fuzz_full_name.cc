@@ -1,10 +1,12 @@
-// Building the full name of a typed name, held against the name rules: an
-// empty name fails with 52; a device prefix, a drive letter or an unreadable
-// current directory (for a relative name) with 68; a forbidden byte, a
-// wildcard, an empty part, a part that begins with a dot or holds two, ".."
-// above the root, or a full name longer than the platform takes with 64.
-// Anything else gives the absolute, upper-cased name with "." and ".."
-// resolved, and an on-disk path that differs from it in letter case only.
+// Building the full name of a typed name, held against the name rules of a
+// POSIX system: an empty name fails with 52; a device prefix, or an
+// unreadable current directory (for a relative name) with 68; a control
+// byte, a double quote, a wildcard, '<', '>', '|' or a colon, or a full name
+// longer than the platform takes with 64; a part that matches several
+// entries in other letter case and none exactly with 53. Anything else
+// gives the absolute, upper-cased name, empty and "." parts dropped and
+// ".." kept for the system, and an on-disk path that differs from it in
+// letter case only.
 //
 // Input: byte 0 picks the current directory (bits 0-2) and may put a long
 // run of parts (bits 4-5) before the name, of a length near the limit that
@@ -14,7 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +26,12 @@
 #include "fuzz/check.h"
 #include "io/failure.h"
 #include "io/full_name.h"
+#include "io/letter_case.h"
 #include "io/memory_file_system.h"
 
 namespace {
 
-std::string UpperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+using feldo::upperCased;
 
 std::vector<std::string> Split(std::string_view text, std::string_view separators) {
   std::vector<std::string> parts;
@@ -45,54 +45,114 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
   return parts;
 }
 
+// The directories of the file system the fuzzer builds, by path, with
+// their entries; a path that is no key is a file or nothing.
+class ModelTree {
+ public:
+  void add(const std::string& path) {
+    std::string directory = "/";
+    for (const std::string& part : Split(path, "/")) {
+      if (part.empty()) continue;
+      entries_[directory].insert(part);
+      directory = directory == "/" ? "/" + part : directory + "/" + part;
+    }
+  }
+  void addDirectory(const std::string& path) {
+    add(path);
+    entries_[path.empty() ? "/" : path];
+  }
+  // The entries of `directory` in any letter case; null when it is none.
+  const std::set<std::string>* entries(const std::string& directory) const {
+    const auto found = entries_.find(directory);
+    return found == entries_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::map<std::string, std::set<std::string>> entries_;
+};
+
 // The full name's text by the rules, or the failure number.
 struct ModelName {
   std::string text;
   int failure = 0;
 };
 
-ModelName Model(const std::string& typed, const std::optional<std::string>& cwd) {
+ModelName Model(const std::string& typed, const std::optional<std::string>& cwd,
+                const ModelTree& tree) {
   if (typed.empty()) return {"", feldo::kBadFileNameOrNumber};
   static const char* const kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                          "LPT1", "LPT2", "LPT3", "PIPE"};
   if (typed.size() >= 5 && typed[4] == ':') {
-    const std::string head = UpperCased(typed.substr(0, 4));
+    const std::string head = upperCased(typed.substr(0, 4));
     for (const char* device : kDevices) {
       if (head == device) return {"", feldo::kDeviceUnavailable};
     }
   }
-  if (typed.size() >= 2 && typed[1] == ':') return {"", feldo::kDeviceUnavailable};
-  std::vector<std::string> parts;
+  for (const char c : typed) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*?<>|:", c) != nullptr) {
+      return {"", feldo::kBadFileName};
+    }
+  }
+  std::vector<std::string> parts;  // as typed, or as the current directory has them
+  std::vector<bool> typedPart;
   std::string rest = typed;
-  if (typed[0] == '/' || typed[0] == '\\') {
-    rest.erase(0, 1);
-  } else {
+  if (typed[0] != '/' && typed[0] != '\\') {
     if (!cwd) return {"", feldo::kDeviceUnavailable};
     for (const std::string& part : Split(*cwd, "/")) {
-      if (!part.empty()) parts.push_back(UpperCased(part));
+      if (!part.empty()) {
+        parts.push_back(part);
+        typedPart.push_back(false);
+      }
     }
   }
   for (const std::string& part : Split(rest, "/\\")) {
-    for (const char c : part) {
-      if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"+,:;<=>[]|*?", c) != nullptr) {
-        return {"", feldo::kBadFileName};
-      }
-    }
-    if (part == ".") continue;
+    if (part.empty() || part == ".") continue;
+    parts.push_back(part);
+    typedPart.push_back(true);
+  }
+  const bool endsWithSeparator = typed.back() == '/' || typed.back() == '\\';
+  std::size_t length = parts.empty() ? 1 : 0;
+  for (const std::string& part : parts) length += 1 + part.size();
+  if (!parts.empty() && endsWithSeparator) ++length;
+  if (length > feldo::longestFullName()) return {"", feldo::kBadFileName};
+
+  // The walk of the lookups: where the system stands, while it stands anywhere.
+  std::vector<std::string> at;
+  bool exists = true;
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    text += "/" + upperCased(part);
+    std::string here;
+    for (const std::string& name : at) here += "/" + name;
+    if (here.empty()) here = "/";
+    if (!exists) continue;
     if (part == "..") {
-      if (parts.empty()) return {"", feldo::kBadFileName};
-      parts.pop_back();
+      if (tree.entries(here) == nullptr) {
+        exists = false;
+      } else if (!at.empty()) {
+        at.pop_back();
+      }
       continue;
     }
-    if (part.empty() || part[0] == '.' || std::count(part.begin(), part.end(), '.') > 1) {
-      return {"", feldo::kBadFileName};
+    const std::set<std::string>* entries = tree.entries(here);
+    std::vector<std::string> matches;
+    if (entries != nullptr) {
+      for (const std::string& entry : *entries) {
+        if (feldo::sameIgnoringLetterCase(entry, part)) matches.push_back(entry);
+      }
     }
-    parts.push_back(UpperCased(part));
+    if (std::find(matches.begin(), matches.end(), part) != matches.end()) {
+      at.push_back(part);
+    } else if (matches.size() == 1) {
+      at.push_back(matches.front());
+    } else if (matches.size() > 1 && typedPart[i]) {
+      return {"", feldo::kFileNotFound};
+    } else {
+      exists = false;
+    }
   }
-  std::string text;
-  for (const std::string& part : parts) text += "/" + part;
-  if (text.empty()) text = "/";
-  if (text.size() > feldo::longestFullName()) return {"", feldo::kBadFileName};
+  if (parts.empty() || endsWithSeparator) text += "/";
   return {text, 0};
 }
 
@@ -135,18 +195,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   feldo::MemoryFileSystem fs;
+  ModelTree tree;
   fs.setCurrentDirectory(cwd);
-  fs.addFile("/home/bob/work/FILES.LST");
-  fs.addFile("/home/bob/work/Sub/notes.txt");
-  fs.addFile("/Mixed/Case/List.Lst");
-  fs.addFile("/Mixed/Case/LIST.LST");
+  if (cwd) tree.addDirectory(*cwd);
+  for (const char* file : {"/home/bob/work/FILES.LST", "/home/bob/work/Sub/notes.txt",
+                           "/Mixed/Case/List.Lst", "/Mixed/Case/LIST.LST"}) {
+    fs.addFile(file);
+    tree.add(file);
+  }
   fs.addDirectory("/MIXED/CASE");
+  tree.addDirectory("/MIXED/CASE");
+  tree.addDirectory("/home/bob/work/Sub");
+  tree.addDirectory("/Mixed/Case");
 
-  const ModelName want = Model(typed, cwd);
+  const ModelName want = Model(typed, cwd, tree);
   int failure = 0;
   feldo::FullName got;
   try {
-    got = feldo::buildFullName(feldo::TypedName{UpperCased(typed), typed}, fs);
+    got = feldo::buildFullName(feldo::TypedName{upperCased(typed), typed}, feldo::NameUse::reading,
+                               fs);
   } catch (const feldo::Failure& f) {
     failure = f.number();
   }
@@ -162,13 +229,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(
       std::none_of(got.text.begin(), got.text.end(), [](char c) { return c >= 'a' && c <= 'z'; }),
       "a lower-case letter in " << fuzzfeldo::Shown(got.text));
-  if (got.text != "/") {
-    for (const std::string& part : Split(std::string_view(got.text).substr(1), "/")) {
-      FUZZ_CHECK(!part.empty() && part != "." && part != "..",
+  const std::string_view inner =
+      std::string_view(got.text).substr(1, got.text.size() - (got.text.back() == '/' ? 2 : 1));
+  if (!inner.empty()) {
+    for (const std::string& part : Split(inner, "/")) {
+      FUZZ_CHECK(!part.empty() && part != ".",
                  "a part " << fuzzfeldo::Shown(part) << " in " << fuzzfeldo::Shown(got.text));
     }
   }
-  FUZZ_CHECK(UpperCased(got.path) == got.text,
+  FUZZ_CHECK(upperCased(got.path) == got.text,
              "path " << fuzzfeldo::Shown(got.path) << " is not the full name in other letters");
   return 0;
 }

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fs.setReadChunk(chunk);
   feldo::TextFile file(fs.openForReading("/list"), feldo::TextFile::Mode::reading, "/LIST",
-                       bufferSize);
+                       "list", bufferSize);
 
   const std::vector<fuzzmodel::ReadLine> lines = fuzzmodel::LinesOf(bytes, device);
   // How many times the end test is asked before the n-th read: 0 to 2.
