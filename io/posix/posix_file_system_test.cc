@@ -179,6 +179,7 @@ TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
   EXPECT_TRUE(list.atEnd());
   EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
   TextFile& catalog = files_.openForWriting(typedName("/dev/null"), 2);
+  EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
   catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
   catalog.printItem("- Arcade games", ItemEnd::lineEnd);
   files_.closeAll();
@@ -187,6 +188,7 @@ TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
 TEST_F(PosixFileSystemTest, FullDeviceAsCatalogFailsWith57AndCloses) {
   if (!fsys::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
   TextFile& catalog = files_.openForWriting(typedName("/dev/full"), 2);
+  EXPECT_EQ(catalog.bufferSize(), 1u) << "another device takes a byte at a time";
   EXPECT_EQ(failureOf([&] { catalog.printItem("x", ItemEnd::lineEnd); }), kDeviceIoError);
   EXPECT_FALSE(catalog.isOpen());
   files_.closeAll();

@@ -1,6 +1,7 @@
 #include "io/win32/win32_console_device.h"
 
 #include <algorithm>
+#include <string>
 
 #include "io/failure.h"
 #include "io/interrupt.h"
@@ -79,13 +80,26 @@ void Win32ConsoleDevice::write(std::string_view bytes) {
     DWORD count = 0;
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestWrite));
     if (!WriteFile(output_, data, asked, &count, nullptr)) {
-      throw Failure(failureNumberForWindowsError(GetLastError(), FileOperation::transfer),
-                    "write");
+      const DWORD error = GetLastError();
+      throw Failure(failureNumberForWindowsError(error, FileOperation::transfer), "write",
+                    reasonForWindowsError(error));
     }
     if (count == 0) throw Failure(kDiskFull, "write");
     data += count;
     size -= count;
   }
+}
+
+void Win32ConsoleDevice::writeOutputLine(std::string_view line) {
+  write(std::string(line) + "\r\n");
+}
+
+void Win32ConsoleDevice::writeErrorLine(std::string_view line) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::string bytes = std::string(line) + "\r\n";
+  DWORD count = 0;
+  WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
 }
 
 bool Win32ConsoleDevice::inputIsConsole() {

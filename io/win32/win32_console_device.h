@@ -21,6 +21,8 @@ class Win32ConsoleDevice : public ConsoleDevice {
 
   std::optional<Terminal> openScreen() override;
   void write(std::string_view bytes) override;
+  void writeOutputLine(std::string_view line) override;
+  void writeErrorLine(std::string_view line) override;
   bool inputIsConsole() override;
   void waitForKey() override;
   // There is no job control to stop the program.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "io/failure.h"
+#include "io/win32/win32_text.h"
 
 namespace feldo {
 
@@ -59,6 +60,29 @@ int failureNumberForWindowsError(unsigned long error, FileOperation operation) {
     case ERROR_OUTOFMEMORY: return kOutOfStringSpace;
   }
   return defaultFailureFor(operation);
+}
+
+std::string reasonForWindowsError(unsigned long error) {
+  switch (error) {
+    case ERROR_SUCCESS:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "";
+  }
+  wchar_t text[512];
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     text, static_cast<DWORD>(sizeof text / sizeof text[0]), nullptr);
+  std::wstring_view reason(text, length);
+  // The system ends its sentence with a full stop and a line end.
+  while (!reason.empty() &&
+         (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ' ||
+          reason.back() == L'.')) {
+    reason.remove_suffix(1);
+  }
+  if (reason.empty()) return "error " + std::to_string(error);
+  return bytesFromWide(reason);
 }
 
 }  // namespace feldo

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "io/file_operation.h"
 
 // A full quota is a full disk; the compiler's headers may lack its code.
@@ -15,5 +17,10 @@ namespace feldo {
 // number. An error without a row gets the operation's default: 53 for
 // opening for reading, 67 for opening for writing, 57 for a transfer.
 int failureNumberForWindowsError(unsigned long error, FileOperation operation);
+
+// The system's own words for an error, in the names' code page, as the
+// reason of a failure; empty where they would only restate the failure's
+// fixed text (a missing file, a full disk).
+std::string reasonForWindowsError(unsigned long error);
 
 }  // namespace feldo

@@ -39,17 +39,61 @@ std::optional<std::string> pathFromSystem(const std::wstring& wide) {
   return path;
 }
 
+// The kind of device a handle is open on, as the system's volume
+// information tells it (FILE_DEVICE_NULL for NUL, whatever its spelling or
+// directory); 0 when it does not tell.
+unsigned long deviceTypeOf(HANDLE handle) {
+  struct IoStatus {
+    void* pointer;
+    ULONG_PTR information;
+  };
+  struct DeviceInformation {
+    ULONG deviceType;
+    ULONG characteristics;
+  };
+  using QueryVolume = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int kDeviceInformationClass = 4;
+  static const auto query = reinterpret_cast<QueryVolume>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryVolumeInformationFile")));
+  if (query == nullptr) return 0;
+  IoStatus status{};
+  DeviceInformation information{};
+  if (query(handle, &status, &information, sizeof information, kDeviceInformationClass) != 0) {
+    return 0;
+  }
+  return information.deviceType;
+}
+
+constexpr unsigned long kNullDeviceType = 0x15;
+
+FileKind kindOf(HANDLE handle) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK: return FileKind::diskFile;
+    case FILE_TYPE_CHAR:
+      return deviceTypeOf(handle) == kNullDeviceType ? FileKind::nullDevice : FileKind::device;
+  }
+  return FileKind::pipe;
+}
+
+std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
+                          information.nFileIndexLow};
+}
+
 class Win32FileHandle : public FileHandle {
  public:
-  explicit Win32FileHandle(HANDLE handle) : handle_(handle) {
-    const DWORD type = GetFileType(handle);
-    characterDevice_ = type == FILE_TYPE_CHAR;
-    diskFile_ = type == FILE_TYPE_DISK;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (diskFile_ && GetFileInformationByHandle(handle, &information)) {
-      identity_.device = information.dwVolumeSerialNumber;
-      identity_.inode = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                        information.nFileIndexLow;
+  explicit Win32FileHandle(HANDLE handle) : handle_(handle), kind_(kindOf(handle)) {
+    DWORD mode = 0;
+    console_ = kind_ == FileKind::device && GetConsoleMode(handle, &mode);
+    LARGE_INTEGER size{};
+    startsEmpty_ = kind_ == FileKind::diskFile && GetFileSizeEx(handle, &size) && size.QuadPart == 0;
+    const std::optional<FileIdentity> identity =
+        kind_ == FileKind::diskFile ? identityOfHandle(handle) : std::nullopt;
+    if (identity) {
+      identity_ = *identity;
     } else {
       // A file that cannot tell which it is is the same as no other: the
       // handle stands for it, as no two open handles are alike.
@@ -63,9 +107,9 @@ class Win32FileHandle : public FileHandle {
   Win32FileHandle(const Win32FileHandle&) = delete;
   Win32FileHandle& operator=(const Win32FileHandle&) = delete;
 
-  bool isCharacterDevice() const override { return characterDevice_; }
-  bool isDiskFile() const override { return diskFile_; }
+  FileKind kind() const override { return kind_; }
   FileIdentity identity() const override { return identity_; }
+  bool startsEmpty() const override { return startsEmpty_; }
 
   std::size_t read(char* buffer, std::size_t size) override {
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
@@ -75,7 +119,9 @@ class Win32FileHandle : public FileHandle {
       DWORD error = ERROR_SUCCESS;
       bool cutShort = false;
       {
-        const InterruptibleWait wait;
+        // A console's read is never cut short for a frame: the line typed
+        // so far would be lost.
+        const InterruptibleWait wait(!console_);
         done = ReadFile(handle_, buffer, asked, &count, nullptr);
         if (!done) error = GetLastError();
         cutShort = wait.cutShort();
@@ -86,7 +132,7 @@ class Win32FileHandle : public FileHandle {
       // A pipe whose writer has gone is at its end.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
       if (!done && error != ERROR_OPERATION_ABORTED && !cutShort) {
-        throw Failure(transferFailure(error), "read");
+        throw transferFailure(error, "read");
       }
       // Cut short for an interrupt or a frame that is due: acted on, once
       // the wait is over, and the read goes on.
@@ -106,20 +152,20 @@ class Win32FileHandle : public FileHandle {
         taken += count;
         continue;
       }
-      const int number = transferFailure(GetLastError());
+      const Failure failure = transferFailure(GetLastError(), "write");
       // The caller raises 61, or 57 for a device, and closes the file.
-      if (characterDevice_ || number == kDiskFull) return taken + count;
-      throw Failure(number, "write");
+      if (isCharacterDevice() || failure.number() == kDiskFull) return taken + count;
+      throw failure;
     }
     return taken;
   }
 
   // Only a disk file has a length to cut; a pipe or a device has none.
   void truncate() override {
-    if (!diskFile_) return;
+    if (kind_ != FileKind::diskFile) return;
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
-      throw Failure(transferFailure(GetLastError()), "truncate");
+      throw transferFailure(GetLastError(), "truncate");
     }
   }
 
@@ -128,19 +174,22 @@ class Win32FileHandle : public FileHandle {
   void close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return;
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
-      throw Failure(transferFailure(GetLastError()), "close");
+      throw transferFailure(GetLastError(), "close");
     }
   }
 
  private:
-  int transferFailure(DWORD error) const {
-    return characterDevice_ ? kDeviceIoError
-                            : failureNumberForWindowsError(error, FileOperation::transfer);
+  Failure transferFailure(DWORD error, const char* place) const {
+    const int number = isCharacterDevice()
+                           ? kDeviceIoError
+                           : failureNumberForWindowsError(error, FileOperation::transfer);
+    return Failure(number, place, reasonForWindowsError(error));
   }
 
   HANDLE handle_;
-  bool characterDevice_ = false;
-  bool diskFile_ = false;
+  const FileKind kind_;
+  bool console_ = false;
+  bool startsEmpty_ = false;
   FileIdentity identity_;
 };
 
@@ -151,7 +200,9 @@ std::unique_ptr<FileHandle> openFile(const std::string& path, DWORD access, DWOR
   // A directory is refused with "access denied", as no text file can be
   // read from or written to it.
   if (handle == INVALID_HANDLE_VALUE) {
-    throw Failure(failureNumberForWindowsError(GetLastError(), operation), place);
+    const DWORD error = GetLastError();
+    throw Failure(failureNumberForWindowsError(error, operation), place,
+                  reasonForWindowsError(error));
   }
   return std::make_unique<Win32FileHandle>(handle);
 }
@@ -190,15 +241,26 @@ std::optional<std::string> Win32FileSystem::driveDirectory(char letter) {
   }
 }
 
-std::optional<std::string> Win32FileSystem::findEntry(const std::string& directory,
-                                                      const std::string& part) {
+std::vector<std::string> Win32FileSystem::entriesFor(const std::string& directory,
+                                                     const std::string& part) {
   const std::string path = directory.back() == '/' ? directory + part : directory + '/' + part;
   WIN32_FIND_DATAW entry;
   const HANDLE search = FindFirstFileExW(systemPath(path).c_str(), FindExInfoBasic, &entry,
                                          FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (search == INVALID_HANDLE_VALUE) return {};
   FindClose(search);
-  return exactBytesFromWide(entry.cFileName).value_or(part);
+  return {exactBytesFromWide(entry.cFileName).value_or(part)};
+}
+
+std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path) {
+  const HANDLE handle = CreateFileW(systemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity =
+      GetFileType(handle) == FILE_TYPE_DISK ? identityOfHandle(handle) : std::nullopt;
+  CloseHandle(handle);
+  return identity;
 }
 
 std::unique_ptr<FileHandle> Win32FileSystem::openForReading(const std::string& path) {

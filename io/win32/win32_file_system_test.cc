@@ -111,8 +111,8 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
   files_.closeAll();
   EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
   EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
-  EXPECT_EQ(fs_.findEntry(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME"),
-            std::nullopt);
+  EXPECT_TRUE(fs_.entriesFor(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME")
+                  .empty());
 }
 
 TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
@@ -143,6 +143,7 @@ TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
     EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
     TextFile& catalog = files_.openForWriting(typedName(name), 2);
     EXPECT_TRUE(catalog.isCharacterDevice());
+    EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
     catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
     catalog.printItem("- Arcade games", ItemEnd::lineEnd);
     files_.closeAll();

@@ -25,6 +25,7 @@ struct WaitState {
   std::mutex lock;
   HANDLE mainThread = nullptr;
   bool waiting = false;
+  bool frameMayCut = true;  // whether the frame clock may cut the wait under way short
   bool cut = false;  // the wait under way has been cut short
   unsigned long long wait = 0;  // counts the waits begun
   unsigned long long lastSeen = 0;  // the wait the frame clock saw at its last tick
@@ -69,10 +70,11 @@ std::wstring_view afterProgramName(std::wstring_view commandLine) {
   return commandLine.substr(end);
 }
 
-InterruptibleWait::InterruptibleWait() {
+InterruptibleWait::InterruptibleWait(bool frameMayCut) {
   WaitState& state = waitState();
   const std::lock_guard<std::mutex> hold(state.lock);
   state.waiting = true;
+  state.frameMayCut = frameMayCut;
   state.cut = false;
   ++state.wait;
 }
@@ -93,6 +95,7 @@ void cutShortWait(bool onlyLongWaits) {
   WaitState& state = waitState();
   const std::lock_guard<std::mutex> hold(state.lock);
   if (onlyLongWaits) {
+    if (state.waiting && !state.frameMayCut) return;
     const bool sameWait = state.wait == state.lastSeen;
     state.lastSeen = state.wait;
     if (!sameWait) return;

@@ -18,10 +18,12 @@ BOOL WINAPI onConsoleControl(DWORD event);
 // Marks the main thread, while it lives, as waiting in a transfer that an
 // interrupt or a due frame may cut short: the transfer then fails with
 // ERROR_OPERATION_ABORTED, and the caller acts on the request and goes on.
-// Windows has no signal that would do this, as on POSIX systems.
+// Windows has no signal that would do this, as on POSIX systems. A read
+// from a console is cut short by an interrupt alone: cutting it short
+// loses the line being typed.
 class InterruptibleWait {
  public:
-  InterruptibleWait();
+  explicit InterruptibleWait(bool frameMayCut = true);
   ~InterruptibleWait();
   InterruptibleWait(const InterruptibleWait&) = delete;
   InterruptibleWait& operator=(const InterruptibleWait&) = delete;

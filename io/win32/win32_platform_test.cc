@@ -136,5 +136,57 @@ TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
   EXPECT_EQ(frames.count, 1);
 }
 
+// A read from a console loses the line being typed when it is cut short, so
+// the frame clock leaves it alone; an interrupt still ends it.
+TEST(Win32PlatformTest, ConsoleReadIsNeverCutShortForAFrame) {
+  const std::wstring name =
+      L"\\\\.\\pipe\\feldo-console-test-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE writer = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const HANDLE reader =
+      CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  installInterruptHandlers();
+
+  std::thread clock([&] {
+    for (int tick = 0; tick < 10; ++tick) {
+      Sleep(20);
+      cutShortWait(true);
+    }
+    DWORD written = 0;
+    WriteFile(writer, "x", 1, &written, nullptr);
+  });
+  char byte = 0;
+  DWORD count = 0;
+  BOOL done = FALSE;
+  bool cut = false;
+  {
+    const InterruptibleWait wait(false);
+    done = ReadFile(reader, &byte, 1, &count, nullptr);
+    cut = wait.cutShort();
+  }
+  clock.join();
+
+  EXPECT_TRUE(done) << GetLastError();
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(byte, 'x');
+
+  std::thread interrupt([&] {
+    Sleep(50);
+    cutShortWait(false);
+  });
+  {
+    const InterruptibleWait wait(false);
+    done = ReadFile(reader, &byte, 1, &count, nullptr);
+    cut = wait.cutShort();
+  }
+  interrupt.join();
+  EXPECT_TRUE(cut) << "an interrupt must still end the wait";
+  CloseHandle(reader);
+  CloseHandle(writer);
+}
+
 }  // namespace
 }  // namespace feldo

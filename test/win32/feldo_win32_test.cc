@@ -43,8 +43,16 @@ struct RunCase {
   std::vector<Line> out;
   int status;
   const char* catalog;  // the file the catalog must be in, or nullptr for none
+  // How the line on standard error begins ("feldo: NAME: TEXT"); nothing
+  // for a run that writes none.
+  std::function<std::string(const ScratchDir&)> err = nullptr;
   Redirect to = Redirect::kFile;
 };
+
+// What a failure's line on standard error begins with.
+std::function<std::string(const ScratchDir&)> ErrorLine(std::string begin) {
+  return [begin](const ScratchDir&) { return begin; };
+}
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
@@ -65,7 +73,13 @@ TEST_P(RedirectedRuns, GiveTheirLinesStatusAndCatalog) {
 
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.out, AsStdout(c.out));
-  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  if (c.err) {
+    EXPECT_EQ(run.err.rfind(c.err(dir), 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("\r\n"), run.err.size() - 2) << "one line: " << run.err;
+  } else {
+    EXPECT_EQ(run.err, "");
+  }
   if (c.list_name) {
     EXPECT_EQ(ReadFile(dir / c.list_name), c.list) << "the file list is only read";
   }
@@ -89,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"Conversion", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList, Completed(), 0,
                 "CATALOG.TXT"},
         RunCase{"ConversionIntoAPipe", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList,
-                Completed(), 0, "CATALOG.TXT", Redirect::kPipe},
+                Completed(), 0, "CATALOG.TXT", nullptr, Redirect::kPipe},
         // The name's letters typed in any case find the file; a new file
         // takes the letters as typed.
         RunCase{"DefaultFileListInAnyCase", Typed(" Catalog.Txt"), "FILES.LST", kList,
@@ -102,22 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"BlanksAfterTheCatalogsName", Typed(" LIST.LST CATALOG.TXT  "), "LIST.LST", kList,
                 Completed(), 0, "CATALOG.TXT"},
         RunCase{"CatalogIsTheFileListWithBlanksAfterIt", Typed(" LIST.LST LIST.LST "),
-                "LIST.LST", kList, Refused(), 1, nullptr},
-        RunCase{"MissingFileList", Typed(" MISSING.LST CATALOG.TXT"), nullptr, "", Refused(), 1,
-                nullptr},
+                "LIST.LST", kList, Refused(), 55, nullptr,
+                ErrorLine("feldo: LIST.LST: File already open (the same file as LIST.LST)")},
+        RunCase{"MissingFileList", Typed(" MISSING.LST CATALOG.TXT"), nullptr, "", Refused(), 53,
+                nullptr, ErrorLine("feldo: MISSING.LST: File not found")},
         RunCase{"MissingDirectory", Typed(" NODIR\\LIST.LST CATALOG.TXT"), nullptr, "",
-                Refused(), 1, nullptr},
+                Refused(), 76, nullptr, ErrorLine("feldo: NODIR\\LIST.LST: Path not found")},
         RunCase{"EmptyFileList", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", "",
-                Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()), 1,
-                "CATALOG.TXT"},
+                Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()), 62,
+                "CATALOG.TXT", ErrorLine("feldo: LIST.LST: Input past end of file")},
         RunCase{"CatalogIsTheFileListInOtherLetters", Typed(" LIST.LST list.lst"), "LIST.LST",
-                kList, Refused(), 1, nullptr},
+                kList, Refused(), 55, nullptr, ErrorLine("feldo: list.lst: File already open")},
         RunCase{"CatalogIsTheFileListByItsFullName",
                 [](const ScratchDir& d) { return " LIST.LST " + d.path() + "\\LIST.LST"; },
-                "LIST.LST", kList, Refused(), 1, nullptr},
+                "LIST.LST", kList, Refused(), 55, nullptr,
+                [](const ScratchDir& d) {
+                  return "feldo: " + d.path() + "\\LIST.LST: File already open";
+                }},
         RunCase{"CatalogIsTheFileListByTheDrivesDirectory",
                 [](const ScratchDir& d) { return " LIST.LST " + DriveOf(d.path()) + ":list.lst"; },
-                "LIST.LST", kList, Refused(), 1, nullptr},
+                "LIST.LST", kList, Refused(), 55, nullptr,
+                [](const ScratchDir& d) {
+                  return "feldo: " + DriveOf(d.path()) + ":list.lst: File already open";
+                }},
         RunCase{"CatalogOnTheDrivesCurrentDirectory",
                 [](const ScratchDir& d) {
                   return " LIST.LST " + DriveOf(d.path()) + ":CATALOG.TXT";
@@ -125,19 +146,51 @@ INSTANTIATE_TEST_SUITE_P(
                 "LIST.LST", kList, Completed(), 0, "CATALOG.TXT"},
         RunCase{"CatalogOnADriveThatDoesNotExist",
                 [](const ScratchDir&) { return " LIST.LST " + MissingDrive() + ":CATALOG.TXT"; },
-                "LIST.LST", kList, Refused(), 1, nullptr},
+                "LIST.LST", kList, Refused(), 68, nullptr,
+                [](const ScratchDir&) {
+                  return "feldo: " + MissingDrive() + ":CATALOG.TXT: Device unavailable (there is no drive " +
+                         MissingDrive() + ":)";
+                }},
         // NUL is the device wherever it is named: nothing is made on disk.
         RunCase{"CatalogIsTheNullDevice", Typed(" LIST.LST nul"), "LIST.LST", kList,
                 Completed(), 0, nullptr},
         RunCase{"CatalogIsTheNullDeviceInADirectory", Typed(" LIST.LST .\\NUL"), "LIST.LST",
                 kList, Completed(), 0, nullptr},
         RunCase{"FileListIsTheNullDevice", Typed(" NUL CATALOG.TXT"), nullptr, "",
-                Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()), 1,
-                "CATALOG.TXT"},
+                Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()), 62,
+                "CATALOG.TXT", ErrorLine("feldo: NUL: Input past end of file")},
         RunCase{"NameWithAWildcard", Typed(" LIST.LST CAT*.TXT"), "LIST.LST", kList, Refused(),
-                1, nullptr},
-        RunCase{"DevicePrefix", Typed(" LIST.LST lpt1:"), "LIST.LST", kList, Refused(), 1,
-                nullptr}),
+                64, nullptr, ErrorLine("feldo: CAT*.TXT: Bad file name (a name may not hold \"*\")")},
+        RunCase{"DevicePrefix", Typed(" LIST.LST lpt1:"), "LIST.LST", kList, Refused(), 68,
+                nullptr, ErrorLine("feldo: lpt1:: Device unavailable")},
+        // Names of long-name file systems: dots anywhere, the characters
+        // eight-plus-three names lacked.
+        RunCase{"NamesWithSeveralDots", Typed(" files.1995.lst .catalog.txt.bak"),
+                "files.1995.lst", kList, Completed(), 0, ".catalog.txt.bak"},
+        RunCase{"NamesWithBracketsAndPlus", Typed(" area[1].lst a+b;c=d.cat"), "area[1].lst",
+                kList, Completed(), 0, "a+b;c=d.cat"},
+        // Quotes group a name, blanks and all, and are no part of it.
+        RunCase{"QuotedFileList", Typed(" \"my list.lst\" out.cat"), "my list.lst", kList,
+                Completed(), 0, "out.cat"},
+        RunCase{"QuotedCatalog", Typed(" files.lst \"my catalog.txt\""), "files.lst", kList,
+                Completed(), 0, "my catalog.txt"},
+        RunCase{"QuotedFullNames",
+                [](const ScratchDir& d) {
+                  return " \"" + d.path() + "\\my list.lst\" \"" + d.path() + "\\q 1.cat\"";
+                },
+                "my list.lst", kList, Completed(), 0, "q 1.cat"},
+        // Help and the version answer without opening anything; other
+        // switches are refused, not taken for a file in the drive's root.
+        RunCase{"SlashQuestionMark", Typed(" /?"), nullptr, "", Refused(), 0, nullptr},
+        RunCase{"SlashHelp", Typed(" /HELP "), nullptr, "", Refused(), 0, nullptr},
+        RunCase{"SlashH", Typed(" /h"), nullptr, "", Refused(), 0, nullptr},
+        RunCase{"DashDashHelp", Typed(" --help"), nullptr, "", Refused(), 0, nullptr},
+        RunCase{"UnknownSwitch", Typed(" /feldotestswitch"), "files.lst", kList, Refused(), 64,
+                nullptr,
+                ErrorLine("feldo: /feldotestswitch: Bad file name (no such option; for the file in "
+                          "the drive's root, write \\feldotestswitch)")},
+        RunCase{"UnknownOption", Typed(" -x out.cat"), "files.lst", kList, Refused(), 64, nullptr,
+                ErrorLine("feldo: -x: Bad file name (no such option; for a file, write .\\-x)")}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ReadOnlyCatalog, IsRefusedAndKept) {
@@ -155,7 +208,7 @@ TEST(ReadOnlyCatalog, IsRefusedAndKept) {
 
   RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
 
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 75) << run.err;
   EXPECT_EQ(run.out, AsStdout(Refused()));
   EXPECT_EQ(ReadFile(catalog), "old");
 }
@@ -170,6 +223,94 @@ TEST(ExistingCatalog, IsCutAndWrittenAnew) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(kList));
 }
+
+TEST(Version, IsOneLine) {
+  ScratchDir dir;
+  RedirectedRun run = RunFeldo(dir.path(), " --version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("feldo ") + FELDO_VERSION + "\r\n");
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+// An already empty catalog needs no cut, and a catalog on the null device
+// takes the whole list.
+TEST(EmptyCatalog, IsWrittenWithoutACut) {
+  ScratchDir dir;
+  WriteFile(dir / "LIST.LST", kList);
+  WriteFile(dir / "CATALOG.TXT", "");
+  RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(kList));
+}
+
+// The command line as cmd hands it over: the blank before a redirection, a
+// pipe or `&` stays in it, and quoting is the user's.
+struct CmdCase {
+  const char* name;
+  const char* line;      // FELDO stands for the program
+  const char* list;      // the file list written before the run (always kList)
+  const char* catalog;   // where its catalog must be, or nullptr
+  int status;            // cmd's exit status: that of the line's last command
+  const char* out_file;  // a file that must hold the completed run's output, or nullptr
+  const char* stdout_has;  // text standard output must hold, or nullptr
+};
+
+void PrintTo(const CmdCase& c, std::ostream* os) { *os << c.name; }
+
+class ThroughCmd : public ::testing::TestWithParam<CmdCase> {};
+
+TEST_P(ThroughCmd, GivesTheCatalogAndStatus) {
+  const CmdCase& c = GetParam();
+  ScratchDir dir;
+  if (std::string(c.list).find('\\') != std::string::npos) {
+    CreateDirectoryA((dir / std::string(c.list).substr(0, std::string(c.list).find('\\'))).c_str(),
+                     nullptr);
+  }
+  WriteFile(dir / c.list, kList);
+  if (c.catalog && std::string(c.catalog).find('\\') != std::string::npos) {
+    CreateDirectoryA(
+        (dir / std::string(c.catalog).substr(0, std::string(c.catalog).find('\\'))).c_str(),
+        nullptr);
+  }
+
+  RedirectedRun run = RunThroughCmd(dir.path(), c.line);
+
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  if (c.catalog) {
+    ASSERT_TRUE(Exists(dir / c.catalog)) << run.out << run.err;
+    EXPECT_EQ(ReadFile(dir / c.catalog), CatalogFor(kList));
+  }
+  if (c.out_file) {
+    EXPECT_EQ(ReadFile(dir / c.out_file), AsStdout(Completed()));
+  }
+  if (c.stdout_has) {
+    EXPECT_NE(run.out.find(c.stdout_has), std::string::npos) << run.out;
+  }
+  EXPECT_FALSE(Exists("\\feldotestswitch")) << "a switch was taken for a file in the root";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ThroughCmd,
+    ::testing::Values(
+        CmdCase{"OneNameRedirected", "FELDO one.cat >o.txt", "files.lst", "one.cat", 0, "o.txt",
+                nullptr},
+        CmdCase{"OneNameAppended", "FELDO one.cat >>o.txt", "files.lst", "one.cat", 0, "o.txt",
+                nullptr},
+        CmdCase{"TwoNamesRedirected", "FELDO in.lst two.cat >o.txt", "in.lst", "two.cat", 0,
+                "o.txt", nullptr},
+        CmdCase{"BothStreamsToNul", "FELDO out.cat >nul 2>&1", "files.lst", "out.cat", 0, nullptr,
+                nullptr},
+        CmdCase{"Piped", "FELDO out.cat | more", "files.lst", "out.cat", 0, nullptr, "Done!"},
+        CmdCase{"ThenAnotherCommand", "FELDO out.cat & echo done", "files.lst", "out.cat", 0,
+                nullptr, "done"},
+        CmdCase{"QuotedNames", "FELDO \"my list.lst\" \"Cat alogs\\out file.txt\" >nul",
+                "my list.lst", "Cat alogs\\out file.txt", 0, nullptr, nullptr},
+        CmdCase{"SlashQuestionMark", "FELDO /? >nul", "files.lst", nullptr, 0, nullptr, nullptr},
+        CmdCase{"SlashHelp", "FELDO /help", "files.lst", nullptr, 0, nullptr, "Syntax:"},
+        CmdCase{"UnknownSwitch", "FELDO /feldotestswitch", "files.lst", nullptr, 64, nullptr,
+                "Syntax:"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // The real file lists of the Linux tests, and the sample.
 std::vector<std::string> FileLists() {

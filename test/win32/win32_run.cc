@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -101,27 +102,49 @@ std::set<std::string> Listing(const std::string& directory) {
   return names;
 }
 
-RedirectedRun RunFeldo(const std::string& directory, const std::string& tail, Redirect to) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  Handle input;
-  input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                        OPEN_EXISTING, 0, nullptr);
-  Handle output;
-  Handle reader;
-  std::wstring outputFile;
-  if (to == Redirect::kFile) {
+namespace {
+
+// A new temporary file that child processes inherit, for one of their streams.
+struct CapturedStream {
+  CapturedStream() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     wchar_t temp[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
     GetTempFileNameW(temp, L"out", 0, name);
-    outputFile = name;
-    output.h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+    path = name;
+    handle.h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (handle.h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot capture a stream");
+  }
+  // What was written to it, once the writers are done.
+  std::string take() {
+    CloseHandle(std::exchange(handle.h, INVALID_HANDLE_VALUE));
+    std::string bytes = ReadFile(Bytes(path));
+    DeleteFileW(path.c_str());
+    return bytes;
+  }
+
+  std::wstring path;
+  Handle handle;
+};
+
+RedirectedRun Run(const std::string& directory, std::wstring commandLine, Redirect to) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  Handle input;
+  input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                        OPEN_EXISTING, 0, nullptr);
+  CapturedStream error;
+  std::optional<CapturedStream> outputFile;
+  Handle output;
+  Handle reader;
+  if (to == Redirect::kFile) {
+    outputFile.emplace();
   } else {
     CreatePipe(&reader.h, &output.h, &inherit, 0);
     SetHandleInformation(reader.h, HANDLE_FLAG_INHERIT, 0);
   }
-  if (input.h == INVALID_HANDLE_VALUE || output.h == INVALID_HANDLE_VALUE) {
+  if (input.h == INVALID_HANDLE_VALUE || (!outputFile && output.h == INVALID_HANDLE_VALUE)) {
     throw std::runtime_error("cannot redirect standard output");
   }
 
@@ -129,13 +152,12 @@ RedirectedRun RunFeldo(const std::string& directory, const std::string& tail, Re
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.h;
-  startup.hStdOutput = output.h;
-  startup.hStdError = output.h;
-  std::wstring commandLine = L"\"" + FeldoBeside() + L"\"" + Wide(tail);
+  startup.hStdOutput = outputFile ? outputFile->handle.h : output.h;
+  startup.hStdError = error.handle.h;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       Wide(directory).c_str(), &startup, &process)) {
-    throw std::runtime_error("cannot start feldo.exe");
+    throw std::runtime_error("cannot start " + Bytes(commandLine));
   }
   CloseHandle(process.hThread);
   Handle child;
@@ -158,12 +180,34 @@ RedirectedRun RunFeldo(const std::string& directory, const std::string& tail, Re
   DWORD status = 0;
   GetExitCodeProcess(child.h, &status);
   run.status = static_cast<int>(status);
-  if (to == Redirect::kFile) {
-    CloseHandle(std::exchange(output.h, INVALID_HANDLE_VALUE));
-    run.out = ReadFile(Bytes(outputFile));
-    DeleteFileW(outputFile.c_str());
-  }
+  if (outputFile) run.out = outputFile->take();
+  run.err = error.take();
   return run;
+}
+
+std::wstring Quoted(const std::wstring& path) {
+  return path.find(L' ') == std::wstring::npos ? path : L"\"" + path + L"\"";
+}
+
+}  // namespace
+
+RedirectedRun RunFeldo(const std::string& directory, const std::string& tail, Redirect to) {
+  return Run(directory, L"\"" + FeldoBeside() + L"\"" + Wide(tail), to);
+}
+
+RedirectedRun RunThroughCmd(const std::string& directory, const std::string& line) {
+  std::wstring command = Wide(line);
+  const std::wstring placeholder = L"FELDO";
+  for (std::size_t at = command.find(placeholder); at != std::wstring::npos;
+       at = command.find(placeholder, at)) {
+    const std::wstring feldo = Quoted(FeldoBeside());
+    command.replace(at, placeholder.size(), feldo);
+    at += feldo.size();
+  }
+  wchar_t system[MAX_PATH + 1];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
+  const std::wstring cmd = std::wstring(system, length) + L"\\cmd.exe";
+  return Run(directory, Quoted(cmd) + L" /s /c \"" + command + L"\"", Redirect::kFile);
 }
 
 }  // namespace e2e

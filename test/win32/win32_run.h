@@ -35,14 +35,21 @@ enum class Redirect { kFile, kPipe };
 
 struct RedirectedRun {
   std::string out;  // the exact bytes written to standard output
+  std::string err;  // and to standard error
   int status = -1;  // the exit code
   bool timed_out = false;
 };
 
 // Runs feldo.exe (the one beside this test program) in `directory` with
 // `tail` after the program's name on its command line, exactly as given;
-// standard input from NUL, standard output to a file or a pipe.
+// standard input from NUL, standard output to a file or a pipe, standard
+// error to a file.
 RedirectedRun RunFeldo(const std::string& directory, const std::string& tail,
                        Redirect to = Redirect::kFile);
+
+// Runs `line` through the command interpreter (cmd /s /c), as a user or a
+// batch file types it, with FELDO standing for feldo.exe's path: the
+// interpreter's redirections, pipes and `&` act on the line.
+RedirectedRun RunThroughCmd(const std::string& directory, const std::string& line);
 
 }  // namespace e2e
