@@ -85,9 +85,14 @@ RunOutcome RunSequence::run(const CommandLine& commandLine) {
     ending();
   } catch (const Failure& failure) {
     endUncaught(failure);
-    // A failure the trap caught first is what ended the run.
+    // A failure the trap caught first is what ended the run; the same
+    // failure again (standard output gone for the usage screen too) is
+    // said once.
     if (outcome.status == kExitNormal) outcome.status = failure.number();
-    outcome.errorLines.push_back(errorLineFor(failure));
+    const std::string line = errorLineFor(failure);
+    if (outcome.errorLines.empty() || outcome.errorLines.back() != line) {
+      outcome.errorLines.push_back(line);
+    }
   } catch (const Interrupted& interrupted) {
     endInterrupted();
     return RunOutcome{kExitSignalBase + interrupted.signal, {}};

@@ -121,6 +121,16 @@ TEST_F(RunSequenceTest, FailureWhileTheUsageScreenRunsEndsTheProgramAnyway) {
   EXPECT_EQ(fs_.openHandles(), 0);
 }
 
+// Standard output gone in the middle of the run: the usage screen cannot
+// be shown either, and the one failure is said once.
+TEST_F(RunSequenceTest, StandardOutputGoneMidwayIsSaidOnce) {
+  fs_.addFile("/bbs/in.lst", "README.TXT\r\n");
+  device_.refuseWritesAfter = 5;  // the banner's lines go through
+  EXPECT_EQ(run("in.lst out.txt"), kDeviceIoError);
+  EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: standard output: Device I/O error"});
+  EXPECT_EQ(fs_.openHandles(), 0);
+}
+
 TEST_F(RunSequenceTest, UnknownOptionIsABadNameAndOpensNothing) {
   fs_.addFile("/bbs/files.lst", "README.TXT\r\n");
   EXPECT_EQ(run("--frob"), kBadFileName);

@@ -19,7 +19,7 @@ class RecordingConsoleDevice : public ConsoleDevice {
 
   std::optional<Terminal> openScreen() override { return terminal_; }
   void write(std::string_view bytes) override {
-    if (refuseWrites) throw Failure(kDeviceIoError, "write");
+    if (refuseWrites || writes == refuseWritesAfter) throw Failure(kDeviceIoError, "write");
     output.append(bytes);
     ++writes;
   }
@@ -39,6 +39,7 @@ class RecordingConsoleDevice : public ConsoleDevice {
   int releases = 0;
   int suspensions = 0;
   bool refuseWrites = false;
+  int refuseWritesAfter = -1;  // refuses every write once this many went through
 
  private:
   std::optional<Terminal> terminal_;
