@@ -60,9 +60,8 @@ CommandLine::CommandLine(std::string_view tail, CommandSyntax syntax) : syntax_(
   if (isWindows(syntax_)) {
     while (end > start && tail[end - 1] == ' ') --end;
   }
-  typed_.assign(tail.substr(start, end - start));
-  text_ = upperCased(typed_);
-  if (typed_.empty()) {
+  text_.assign(tail.substr(start, end - start));
+  if (text_.empty()) {
     request_ = Request::usage;
   } else if (!hasSeparator()) {
     const std::string word = firstWord();
@@ -75,12 +74,12 @@ CommandLine::CommandLine(std::string_view tail, CommandSyntax syntax) : syntax_(
 }
 
 std::size_t CommandLine::separator() const {
-  if (!isWindows(syntax_)) return typed_.find(' ');
+  if (!isWindows(syntax_)) return text_.find(' ');
   bool quoted = false;
-  for (std::size_t i = 0; i < typed_.size(); ++i) {
-    if (typed_[i] == '"') {
+  for (std::size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] == '"') {
       quoted = !quoted;
-    } else if (typed_[i] == ' ' && !quoted) {
+    } else if (text_[i] == ' ' && !quoted) {
       return i;
     }
   }
@@ -90,7 +89,7 @@ std::size_t CommandLine::separator() const {
 bool CommandLine::hasSeparator() const { return separator() != std::string::npos; }
 
 std::string CommandLine::firstWord() const {
-  const std::string word = typed_.substr(0, separator());
+  const std::string word = text_.substr(0, separator());
   return isWindows(syntax_) ? withoutQuotes(word) : word;
 }
 
@@ -98,13 +97,12 @@ CommandLine::Names CommandLine::split() const {
   const std::string first = firstWord();
   if (looksLikeAnOption(first, syntax_)) throw unknownOption(first, syntax_);
   const auto name = [&](std::string_view typed) {
-    std::string spelling = isWindows(syntax_) ? withoutQuotes(typed) : std::string(typed);
-    return TypedName{upperCased(spelling), spelling};
+    return isWindows(syntax_) ? withoutQuotes(typed) : std::string(typed);
   };
   const size_t blank = separator();
-  if (blank == std::string::npos) return {{kDefaultFileList, kDefaultFileList}, name(typed_)};
-  return {name(std::string_view(typed_).substr(0, blank)),
-          name(std::string_view(typed_).substr(blank + 1))};
+  if (blank == std::string::npos) return {kDefaultFileList, name(text_)};
+  return {name(std::string_view(text_).substr(0, blank)),
+          name(std::string_view(text_).substr(blank + 1))};
 }
 
 }  // namespace feldo

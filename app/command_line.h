@@ -3,15 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "io/full_name.h"
 #include "io/platform.h"
 
 namespace feldo {
 
 // The command line as the system reads it: the command tail without its
 // leading blanks (and, on a Windows command line, its trailing ones), up to
-// the first CR or NUL, letters a to z upper-cased. The spelling as typed is
-// kept beside it, so that a file created under a name gets the letters the
+// the first CR or NUL, spelled as typed. Letter case is the business of the
+// names' matching, so that a file created under a name gets the letters the
 // user typed.
 class CommandLine {
  public:
@@ -39,8 +38,8 @@ class CommandLine {
   // like an option (it begins with '-', or on a Windows command line it is
   // a '/' and a word).
   struct Names {
-    TypedName fileList;
-    TypedName catalog;
+    std::string fileList;
+    std::string catalog;
   };
   Names split() const;
 
@@ -52,7 +51,6 @@ class CommandLine {
 
   CommandSyntax syntax_;
   std::string text_;
-  std::string typed_;
   Request request_ = Request::convert;
 };
 

@@ -20,46 +20,38 @@ TEST(CommandLineTest, NothingOrBlanksIsEmpty) {
   EXPECT_FALSE(CommandLine("\t", kShell).empty()) << "a tab is not skipped";
 }
 
+// The names keep the letters as typed: letter case is the business of the
+// names' matching.
 TEST(CommandLineTest, SplitGivesTheTwoNames) {
   const struct {
     std::string typed;
     std::string fileList;
     std::string catalog;
   } cases[] = {
-      {"out.txt", "files.lst", "OUT.TXT"},
-      {"in.lst out.txt", "IN.LST", "OUT.TXT"},
-      {"   in.lst out.txt", "IN.LST", "OUT.TXT"},
-      {"in.lst  out.txt", "IN.LST", " OUT.TXT"},
-      {"a b c", "A", "B C"},
-      {"in.lst ", "IN.LST", ""},
-      {"in.lst   ", "IN.LST", "  "},
-      {"a b  ", "A", "B  "},
-      {"go\tcat", "files.lst", "GO\tCAT"},
-      {"a b\rc d", "A", "B"},
-      {std::string("a b\0c", 5), "A", "B"},
-      {"x\xe1y\x81 dir\\file.1", "X\xe1Y\x81", "DIR\\FILE.1"},
+      {"out.txt", "files.lst", "out.txt"},
+      {"Out.Txt", "files.lst", "Out.Txt"},
+      {"in.lst out.txt", "in.lst", "out.txt"},
+      {"   in.lst out.txt", "in.lst", "out.txt"},
+      {"In.Lst  Out.txt", "In.Lst", " Out.txt"},
+      {"a b c", "a", "b c"},
+      {"in.lst ", "in.lst", ""},
+      {"in.lst   ", "in.lst", "  "},
+      {"a b  ", "a", "b  "},
+      {"go\tcat", "files.lst", "go\tcat"},
+      {"a b\rc d", "a", "b"},
+      {std::string("a b\0c", 5), "a", "b"},
+      {"x\xe1y\x81 dir\\file.1", "x\xe1y\x81", "dir\\file.1"},
       // Quotes are bytes like any other where the shell has taken its own away.
-      {"\"a b\" c", "\"A", "B\" C"},
-      {"/?x /h", "/?X", "/H"},
+      {"\"a b\" c", "\"a", "b\" c"},
+      {"/?x /h", "/?x", "/h"},
   };
   for (const auto& c : cases) {
     const CommandLine line(c.typed, kShell);
     EXPECT_EQ(line.request(), CommandLine::Request::convert) << c.typed;
     const CommandLine::Names names = line.split();
-    EXPECT_EQ(names.fileList.text, c.fileList) << c.typed;
-    EXPECT_EQ(names.catalog.text, c.catalog) << c.typed;
+    EXPECT_EQ(names.fileList, c.fileList) << c.typed;
+    EXPECT_EQ(names.catalog, c.catalog) << c.typed;
   }
-}
-
-TEST(CommandLineTest, TypedSpellingStaysBesideTheUpperCasedName) {
-  const CommandLine::Names names = CommandLine("  In.Lst  Out.txt", kShell).split();
-  EXPECT_EQ(names.fileList.typed, "In.Lst");
-  EXPECT_EQ(names.catalog.text, " OUT.TXT");
-  EXPECT_EQ(names.catalog.typed, " Out.txt");
-  const CommandLine::Names alone = CommandLine("Out.txt", kShell).split();
-  EXPECT_EQ(alone.fileList.text, "files.lst");
-  EXPECT_EQ(alone.fileList.typed, "files.lst");
-  EXPECT_EQ(alone.catalog.typed, "Out.txt");
 }
 
 // A Windows command line keeps the blanks cmd leaves before a redirection,
@@ -88,8 +80,8 @@ TEST(CommandLineTest, WindowsCommandLineDropsTrailingBlanksAndGroupsQuotedNames)
     const CommandLine line(c.typed, kWindows);
     EXPECT_EQ(line.request(), CommandLine::Request::convert) << c.typed;
     const CommandLine::Names names = line.split();
-    EXPECT_EQ(names.fileList.typed, c.fileList) << c.typed;
-    EXPECT_EQ(names.catalog.typed, c.catalog) << c.typed;
+    EXPECT_EQ(names.fileList, c.fileList) << c.typed;
+    EXPECT_EQ(names.catalog, c.catalog) << c.typed;
   }
   EXPECT_TRUE(CommandLine("   ", kWindows).empty());
 }

@@ -24,8 +24,8 @@ Conversion convert(const std::string& fileList) {
   fs.addFile("/bbs/in.lst", fileList);
   fs.setReadChunk(7);  // lines cross refills
   FileTable files(fs);
-  TextFile& in = files.openForReading({"IN.LST", "in.lst"}, 1);
-  TextFile& out = files.openForWriting({"OUT.TXT", "out.txt"}, 2);
+  TextFile& in = files.openForReading("in.lst", 1);
+  TextFile& out = files.openForWriting("out.txt", 2);
   Conversion result;
   try {
     FileListConverter().convert(in, out, nullptr);

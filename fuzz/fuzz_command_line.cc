@@ -1,9 +1,8 @@
 // The command line and its split into the two names, held against the
 // command-tail rules: leading blanks skipped (a tab is not), the tail cut at
-// the first CR or NUL, letters a to z upper-cased and nothing else changed;
-// the first blank separates the file list's name from the catalog's, and with
-// no blank the file list is "files.lst", in lower case. The spelling as typed
-// stays beside every typed name's upper-cased text, byte for byte in step.
+// the first CR or NUL and nothing else changed; the first blank separates
+// the file list's name from the catalog's, and with no blank the file list
+// is "files.lst", in lower case.
 // A first word that begins with '-' is refused as an option. On a Windows
 // command line trailing blanks go too, a quoted blank separates nothing, and
 // no name keeps a quote.
@@ -20,12 +19,9 @@
 #include "app/command_line.h"
 #include "fuzz/check.h"
 #include "io/failure.h"
-#include "io/letter_case.h"
 #include "io/platform.h"
 
 namespace {
-
-using feldo::upperCased;
 
 constexpr feldo::CommandSyntax kShell = feldo::CommandSyntax::shellArguments;
 constexpr feldo::CommandSyntax kWindows = feldo::CommandSyntax::windowsCommandLine;
@@ -49,13 +45,6 @@ bool Split(const feldo::CommandLine& line, feldo::CommandLine::Names& names) {
   }
 }
 
-void CheckName(const feldo::TypedName& name, const char* which) {
-  FUZZ_CHECK(name.text.size() == name.typed.size(),
-             which << ": text and spelling differ in length");
-  FUZZ_CHECK(name.text == upperCased(name.typed),
-             which << ": text is not the upper-cased spelling");
-}
-
 // Checks one command tail, and its split, against the rules of the shell's
 // arguments.
 void CheckTail(const std::string& tail) {
@@ -65,8 +54,7 @@ void CheckTail(const std::string& tail) {
   while (start < tail.size() && tail[start] == ' ') ++start;
   std::size_t end = start;
   while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
-  const std::string typed = tail.substr(start, end - start);
-  const std::string text = upperCased(typed);
+  const std::string text = tail.substr(start, end - start);
 
   FUZZ_CHECK(line.text() == text, "command line " << fuzzfeldo::Shown(line.text()) << " for tail "
                                                   << fuzzfeldo::Shown(tail) << ", expected "
@@ -81,24 +69,18 @@ void CheckTail(const std::string& tail) {
 
   feldo::CommandLine::Names names;
   const bool split = Split(line, names);
-  FUZZ_CHECK(split == (typed.front() != '-'), "an option refused or a name taken for one");
+  FUZZ_CHECK(split == (text.front() != '-'), "an option refused or a name taken for one");
   if (!split) return;
-  CheckName(names.catalog, "catalog");
-  FUZZ_CHECK(!names.fileList.text.empty(), "the file list's name is empty");
-  FUZZ_CHECK(names.fileList.text.find(' ') == std::string::npos,
-             "the file list's name has a blank");
+  FUZZ_CHECK(!names.fileList.empty(), "the file list's name is empty");
+  FUZZ_CHECK(names.fileList.find(' ') == std::string::npos, "the file list's name has a blank");
   const std::size_t blank = text.find(' ');
   if (blank == std::string::npos) {
-    FUZZ_CHECK(names.fileList.text == "files.lst" && names.fileList.typed == "files.lst",
-               "the default file list is " << fuzzfeldo::Shown(names.fileList.text));
-    FUZZ_CHECK(names.catalog.text == text && names.catalog.typed == typed,
-               "the catalog is not the whole line");
+    FUZZ_CHECK(names.fileList == "files.lst",
+               "the default file list is " << fuzzfeldo::Shown(names.fileList));
+    FUZZ_CHECK(names.catalog == text, "the catalog is not the whole line");
   } else {
-    CheckName(names.fileList, "file list");
-    FUZZ_CHECK(names.fileList.typed == typed.substr(0, blank), "the file list's spelling");
-    FUZZ_CHECK(names.catalog.typed == typed.substr(blank + 1), "the catalog's spelling");
-    FUZZ_CHECK(names.fileList.text + " " + names.catalog.text == text,
-               "the two names do not make up the line");
+    FUZZ_CHECK(names.fileList == text.substr(0, blank), "the file list's spelling");
+    FUZZ_CHECK(names.catalog == text.substr(blank + 1), "the catalog's spelling");
   }
 }
 
@@ -111,18 +93,16 @@ void CheckWindowsTail(const std::string& tail) {
   while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
   while (end > start && tail[end - 1] == ' ') --end;
   const std::string typed = tail.substr(start, end - start);
-  FUZZ_CHECK(line.text() == upperCased(typed), "command line " << fuzzfeldo::Shown(line.text()));
+  FUZZ_CHECK(line.text() == typed, "command line " << fuzzfeldo::Shown(line.text()));
   if (line.empty()) return;
 
   feldo::CommandLine::Names names;
   if (!Split(line, names)) return;
-  CheckName(names.catalog, "catalog");
-  FUZZ_CHECK(names.catalog.typed.find('"') == std::string::npos, "a quote in the catalog");
-  FUZZ_CHECK(names.fileList.typed.find('"') == std::string::npos, "a quote in the file list");
+  FUZZ_CHECK(names.catalog.find('"') == std::string::npos, "a quote in the catalog");
+  FUZZ_CHECK(names.fileList.find('"') == std::string::npos, "a quote in the file list");
   const std::string unquoted = WithoutQuotes(typed);
-  if (names.fileList.typed == "files.lst" && names.catalog.typed == unquoted) return;
-  CheckName(names.fileList, "file list");
-  FUZZ_CHECK(names.fileList.typed + " " + names.catalog.typed == unquoted,
+  if (names.fileList == "files.lst" && names.catalog == unquoted) return;
+  FUZZ_CHECK(names.fileList + " " + names.catalog == unquoted,
              "the two names do not make up the line without its quotes");
 }
 
@@ -156,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   if (words.size() == 3 && plain(words[1]) && plain(words[2]) && words[1].front() != '-') {
     const feldo::CommandLine::Names names = feldo::CommandLine(joined, kShell).split();
-    FUZZ_CHECK(names.fileList.typed == words[1] && names.catalog.typed == words[2],
+    FUZZ_CHECK(names.fileList == words[1] && names.catalog == words[2],
                "two words do not give the two names");
   }
   return 0;

@@ -138,8 +138,8 @@ int Convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   }
   feldo::FileTable files(fs);
   try {
-    feldo::TextFile& list = files.openForReading({"FILES.LST", "files.lst"}, 1);
-    feldo::TextFile& catalog = files.openForWriting({"OUT.TXT", "out.txt"}, 2);
+    feldo::TextFile& list = files.openForReading("files.lst", 1);
+    feldo::TextFile& catalog = files.openForWriting("out.txt", 2);
     feldo::FileListConverter().convert(list, catalog, nullptr);
     files.closeAll();
   } catch (const feldo::Failure& f) {

@@ -212,8 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int failure = 0;
   feldo::FullName got;
   try {
-    got = feldo::buildFullName(feldo::TypedName{upperCased(typed), typed}, feldo::NameUse::reading,
-                               fs);
+    got = feldo::buildFullName(typed, feldo::NameUse::reading, fs);
   } catch (const feldo::Failure& f) {
     failure = f.number();
   }

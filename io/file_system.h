@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/failure.h"
+
 namespace feldo {
 
 // Which file an open handle is, whatever name it was opened by.
@@ -51,13 +53,28 @@ class FileHandle {
 
   // Up to `size` bytes; 0 at the end of the file.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
-  // Returns how many bytes the file took: fewer than `size` only when the
-  // disk is full (the caller raises 61 then), or when a transfer to a
-  // character device failed (57).
-  virtual std::size_t write(const char* data, std::size_t size) = 0;
+  // Hands the bytes to the system, the rest again after a partial write,
+  // until it has taken them all or says why it takes no more. Returns how
+  // many bytes the file took: fewer than `size` only when the disk is full
+  // (the caller raises 61 then), or when a transfer to a character device
+  // failed (57); any other refusal raises.
+  std::size_t write(const char* data, std::size_t size);
   // Cuts the file to length 0.
   virtual void truncate() = 0;
   virtual void close() = 0;
+
+ protected:
+  // One write of the system's: the bytes it took (0: it takes no more), or
+  // the failure that refused them.
+  struct Written {
+    std::size_t taken = 0;
+    std::optional<Failure> refused;
+  };
+  virtual Written writeOnce(const char* data, std::size_t size) = 0;
+
+  // The failure of a refused transfer: 57 on a character device, whatever
+  // the system said; else the number of the platform's table.
+  Failure transferFailure(int tableNumber, const char* place, std::string reason) const;
 };
 
 // How the platform writes and matches names.

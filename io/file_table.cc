@@ -19,11 +19,11 @@ Failure alreadyOpen(const TextFile& open) {
 
 // Runs an opening; a failure it raises is about the name as typed.
 template <typename Open>
-TextFile& opening(const TypedName& name, Open open) {
+TextFile& opening(std::string_view name, Open open) {
   try {
     return open();
   } catch (Failure& failure) {
-    failure.setSubjectIfNone(name.typed);
+    failure.setSubjectIfNone(name);
     throw;
   }
 }
@@ -34,18 +34,18 @@ FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
 
 FileTable::~FileTable() = default;
 
-TextFile& FileTable::openForReading(const TypedName& name, int number) {
+TextFile& FileTable::openForReading(std::string_view name, int number) {
   return opening(name, [&]() -> TextFile& {
     static constexpr const char* kPlace = "openForReading";
     const FullName fullName = buildFullName(name, NameUse::reading, fs_);
     checkNumberIsFree(number, kPlace);
     std::unique_ptr<FileHandle> handle = fs_.openForReading(fullName.path);
     return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::reading,
-                                                      fullName.text, name.typed));
+                                                      fullName.text, std::string(name)));
   });
 }
 
-TextFile& FileTable::openForWriting(const TypedName& name, int number) {
+TextFile& FileTable::openForWriting(std::string_view name, int number) {
   return opening(name, [&]() -> TextFile& {
     static constexpr const char* kPlace = "openForWriting";
     const FullName fullName = buildFullName(name, NameUse::writing, fs_);
@@ -72,7 +72,7 @@ TextFile& FileTable::openForWriting(const TypedName& name, int number) {
       throw alreadyOpen(*file);
     }
     return install(number, std::make_unique<TextFile>(std::move(handle), TextFile::Mode::writing,
-                                                      fullName.text, name.typed));
+                                                      fullName.text, std::string(name)));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "io/file_system.h"
 #include "io/full_name.h"
@@ -19,10 +20,10 @@ class FileTable {
 
   // Raise the failures of opening (52, 53, 55, 64, 67, 68, 70, 75, 76, ...),
   // each about the name as typed.
-  TextFile& openForReading(const TypedName& name, int number);
+  TextFile& openForReading(std::string_view name, int number);
   // Also raises 55 when the name, or the file it opens, is that of an open
   // disk file; that file is then left untouched.
-  TextFile& openForWriting(const TypedName& name, int number);
+  TextFile& openForWriting(std::string_view name, int number);
   // Writes out and closes every open file, in file-number order. A file
   // whose close raises stays in the table unless the failure closed it.
   void closeAll();

@@ -161,11 +161,11 @@ std::size_t longestFullName() {
   return kPathLimit - 1;
 }
 
-FullName buildFullName(const TypedName& name, NameUse use, FileSystem& fs) {
-  const std::string& typed = name.typed;
+FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
   if (typed.empty()) throw Failure(kBadFileNameOrNumber, kPlace);
   if (startsWithDevicePrefix(typed)) {
-    throw Failure(kDeviceUnavailable, kPlace, "\"" + typed.substr(0, 5) + "\" names a DOS device");
+    throw Failure(kDeviceUnavailable, kPlace,
+                  "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
   }
   const NameRules rules = fs.nameRules();
   std::string_view rest = typed;

@@ -2,18 +2,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/file_system.h"
 
 namespace feldo {
-
-// A name as the system holds it (letters a to z upper-cased) beside the
-// spelling the user typed; both have the same length.
-struct TypedName {
-  std::string text;
-  std::string typed;
-};
 
 // What a name is built for. A file read, and every directory on either
 // path, may be named in any letter case; a file written is, where letter
@@ -35,7 +29,7 @@ struct FullName {
 // (several entries match a part and none exactly), 64 (a byte or character
 // no name may hold, or longer than longestFullName()) or 68 (a device
 // prefix, a drive that does not exist, an unreadable current directory).
-FullName buildFullName(const TypedName& name, NameUse use, FileSystem& fs);
+FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
 
 // The longest full name, in bytes, that the platform can open.
 std::size_t longestFullName();

@@ -36,14 +36,14 @@ class FullNameTest : public testing::Test {
     if (c.failure != 0) {
       EXPECT_EQ(failureOf(c.typed), c.failure);
     } else {
-      EXPECT_EQ(buildFullName(typedName(c.typed), NameUse::reading, fs_).text, c.text);
+      EXPECT_EQ(buildFullName(c.typed, NameUse::reading, fs_).text, c.text);
     }
   }
 
   // The failure number buildFullName raises, or 0.
   int failureOf(const std::string& typed) {
     try {
-      buildFullName(typedName(typed), NameUse::reading, fs_);
+      buildFullName(typed, NameUse::reading, fs_);
     } catch (const Failure& failure) {
       return failure.number();
     }
@@ -154,26 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"lpt1:", "", kDeviceUnavailable}));
 
 TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
-  EXPECT_EQ(buildFullName(typedName("FILES.LST"), NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
-  EXPECT_EQ(buildFullName(typedName("d:\\games\\README.TXT"), NameUse::reading, fs_).path, "D:/GAMES/Readme.Txt");
+  EXPECT_EQ(buildFullName("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
+  EXPECT_EQ(buildFullName("d:\\games\\README.TXT", NameUse::reading, fs_).path, "D:/GAMES/Readme.Txt");
 }
 
 TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
   fs_.setCurrentDirectory(std::nullopt);
   EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
   EXPECT_EQ(failureOf("\\files.lst"), kDeviceUnavailable) << "the root of which drive?";
-  EXPECT_EQ(buildFullName(typedName("C:\\BBS\\FILES.LST"), NameUse::reading, fs_).text, "C:/BBS/FILES.LST");
+  EXPECT_EQ(buildFullName("C:\\BBS\\FILES.LST", NameUse::reading, fs_).text, "C:/BBS/FILES.LST");
 }
 
 TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
   const std::string longest = "C:/" + std::string(longestFullName() - 3, 'x');
-  EXPECT_EQ(buildFullName(typedName(longest), NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(buildFullName(longest, NameUse::reading, fs_).path, longest);
   EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
 }
 
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/cache:1/a|b");
-  EXPECT_EQ(buildFullName(typedName("out.txt"), NameUse::reading, fs_).text,
+  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).text,
             "/SRV/CACHE:1/A|B/OUT.TXT");
   EXPECT_EQ(failureOf("../x:y"), kBadFileName);
 }
@@ -181,13 +181,13 @@ TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
 TEST_F(FullNameTest, UnreadableCurrentDirectoryFailsOnlyRelativeNames) {
   fs_.setCurrentDirectory(std::nullopt);
   EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
-  EXPECT_EQ(buildFullName(typedName("/home/bob/work/files.lst"), NameUse::reading, fs_).path,
+  EXPECT_EQ(buildFullName("/home/bob/work/files.lst", NameUse::reading, fs_).path,
             "/home/bob/work/FILES.LST");
 }
 
 TEST_F(FullNameTest, LengthLimitIsThePlatformsPathLimit) {
   const std::string longest = "/" + std::string(longestFullName() - 1, 'x');
-  EXPECT_EQ(buildFullName(typedName(longest), NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(buildFullName(longest, NameUse::reading, fs_).path, longest);
   EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
   // The limit applies to the name the system is handed.
   EXPECT_EQ(failureOf(longest + "/../y"), kBadFileName);
@@ -217,7 +217,7 @@ TEST_F(FullNameTest, PartsTakeTheSpellingOfTheirEntries) {
   fs_.addFile("/home/bob/work/CAF\xc9.TXT");  // only a to z have capitals
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const FullName name = buildFullName(typedName(c.typed), NameUse::reading, fs_);
+    const FullName name = buildFullName(c.typed, NameUse::reading, fs_);
     EXPECT_EQ(name.path, c.path);
     EXPECT_EQ(name.text, upperCased(c.path));
   }
@@ -231,7 +231,7 @@ TEST_F(FullNameTest, SeveralMatchesInOtherLetterCaseAreNotGuessedAt) {
   fs_.addDirectory("/home/bob/work/SUB");
   EXPECT_EQ(failureOf("mIxEd.TxT"), kFileNotFound);
   EXPECT_EQ(failureOf("sub/notes.txt"), kFileNotFound);
-  EXPECT_EQ(buildFullName(typedName("Sub/notes.txt"), NameUse::reading, fs_).path,
+  EXPECT_EQ(buildFullName("Sub/notes.txt", NameUse::reading, fs_).path,
             "/home/bob/work/Sub/notes.txt");
 }
 
@@ -241,17 +241,17 @@ TEST_F(FullNameTest, SeveralMatchesInOtherLetterCaseAreNotGuessedAt) {
 TEST_F(FullNameTest, FileWrittenKeepsItsTypedLettersAndNamesItsLookAlikes) {
   fs_.addFile("/home/bob/work/NOTES.TXT");
   fs_.addFile("/home/bob/work/Notes.txt");
-  const FullName created = buildFullName(typedName("sub/NOTES.TXT"), NameUse::writing, fs_);
+  const FullName created = buildFullName("sub/NOTES.TXT", NameUse::writing, fs_);
   EXPECT_EQ(created.path, "/home/bob/work/Sub/NOTES.TXT");
   EXPECT_EQ(created.otherSpellings, std::vector<std::string>{"/home/bob/work/Sub/notes.txt"});
-  const FullName exact = buildFullName(typedName("Notes.txt"), NameUse::writing, fs_);
+  const FullName exact = buildFullName("Notes.txt", NameUse::writing, fs_);
   EXPECT_EQ(exact.path, "/home/bob/work/Notes.txt");
   EXPECT_TRUE(exact.otherSpellings.empty()) << "the exact one is the file";
-  const FullName lookAlikes = buildFullName(typedName("notes.txt"), NameUse::writing, fs_);
+  const FullName lookAlikes = buildFullName("notes.txt", NameUse::writing, fs_);
   EXPECT_EQ(lookAlikes.path, "/home/bob/work/notes.txt");
   EXPECT_EQ(lookAlikes.otherSpellings,
             (std::vector<std::string>{"/home/bob/work/NOTES.TXT", "/home/bob/work/Notes.txt"}));
-  EXPECT_EQ(buildFullName(typedName("Out.Txt"), NameUse::writing, fs_).path,
+  EXPECT_EQ(buildFullName("Out.Txt", NameUse::writing, fs_).path,
             "/home/bob/work/Out.Txt");
 }
 
@@ -259,9 +259,9 @@ TEST_F(FullNameTest, SpellingIsTakenFromTypedNotFromText) {
   // The default file-list name arrives in lower case in both fields.
   fs_.addFile("/home/bob/work/Sub/files.lst");
   fs_.setCurrentDirectory("/home/bob/work/Sub");
-  EXPECT_EQ(buildFullName(TypedName{"files.lst", "files.lst"}, NameUse::reading, fs_).path,
+  EXPECT_EQ(buildFullName("files.lst", NameUse::reading, fs_).path,
             "/home/bob/work/Sub/files.lst");
-  EXPECT_EQ(buildFullName(TypedName{"OUT.TXT", "out.txt"}, NameUse::reading, fs_).path, "/home/bob/work/Sub/out.txt");
+  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/out.txt");
 }
 
 }  // namespace

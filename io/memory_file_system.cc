@@ -83,11 +83,11 @@ class MemoryFileSystem::Handle : public FileHandle {
     return count;
   }
 
-  std::size_t write(const char* data, std::size_t size) override {
+  Written writeOnce(const char* data, std::size_t size) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
-    if (node_->writeFailure != 0) throw Failure(node_->writeFailure, "write");
+    if (node_->writeFailure != 0) return {0, Failure(node_->writeFailure, "write")};
     note("write", size);
-    if (kind_ == FileKind::nullDevice) return size;
+    if (kind_ == FileKind::nullDevice) return {size, std::nullopt};
     std::string& target = isCharacterDevice() ? node_->written : node_->bytes;
     const std::size_t position = isCharacterDevice() ? target.size() : position_;
     std::size_t taken = size;
@@ -96,7 +96,7 @@ class MemoryFileSystem::Handle : public FileHandle {
     if (target.size() < position + taken) target.resize(position + taken);
     target.replace(position, taken, data, taken);
     if (!isCharacterDevice()) position_ += taken;
-    return taken;
+    return {taken, std::nullopt};
   }
 
   void truncate() override {

@@ -19,8 +19,5 @@ int failureOf(Action&& action) {
   return 0;
 }
 
-// A name as the command line hands it over: letters a to z upper-cased,
-// beside the spelling typed.
-inline TypedName typedName(const std::string& typed) { return TypedName{upperCased(typed), typed}; }
 
 }  // namespace feldo

@@ -93,28 +93,10 @@ class PosixFileHandle : public FileHandle {
     return static_cast<std::size_t>(count);
   }
 
-  // Hands the rest to the system again after a partial write, until it
-  // reports why it takes no more.
-  std::size_t write(const char* data, std::size_t size) override {
-    std::size_t taken = 0;
-    while (taken < size) {
-      const ssize_t count = ::write(fd_, data + taken, size - taken);
-      if (count > 0) {
-        taken += static_cast<std::size_t>(count);
-        continue;
-      }
-      if (count == 0) return taken;
-      const int error = errno;
-      if (error == EINTR) {
-        checkInterrupt();
-        continue;
-      }
-      const Failure failure = transferFailure(error, "write");
-      // The caller raises 61, or 57 for a device, and closes the file.
-      if (isCharacterDevice() || failure.number() == kDiskFull) return taken;
-      throw failure;
-    }
-    return taken;
+  Written writeOnce(const char* data, std::size_t size) override {
+    const ssize_t count = retryOnInterrupt([&] { return ::write(fd_, data, size); });
+    if (count >= 0) return {static_cast<std::size_t>(count), std::nullopt};
+    return {0, transferFailure(errno, "write")};
   }
 
   // Only a regular file has a length to cut; a FIFO or a device has none.
@@ -136,9 +118,8 @@ class PosixFileHandle : public FileHandle {
 
  private:
   Failure transferFailure(int error, const char* place) const {
-    const int number = isCharacterDevice() ? kDeviceIoError
-                                           : failureNumberForErrno(error, FileOperation::transfer);
-    return Failure(number, place, reasonForErrno(error));
+    return FileHandle::transferFailure(failureNumberForErrno(error, FileOperation::transfer), place,
+                                       reasonForErrno(error));
   }
 
   int fd_;

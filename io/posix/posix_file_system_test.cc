@@ -88,8 +88,8 @@ TEST_F(PosixFileSystemTest, OpeningFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(failureOf([&] {
-                c.forWriting ? files_.openForWriting(typedName(c.name), 2)
-                             : files_.openForReading(typedName(c.name), 1);
+                c.forWriting ? files_.openForWriting(c.name, 2)
+                             : files_.openForReading(c.name, 1);
               }),
               c.failure);
   }
@@ -103,12 +103,12 @@ TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   fsys::create_hard_link("FILES.LST", "hard.lst");
   fsys::create_directory_symlink(".", "here");
   fsys::create_directory_symlink("..", "sub/up");
-  TextFile& list = files_.openForReading(TypedName{"files.lst", "files.lst"}, 1);
+  TextFile& list = files_.openForReading("files.lst", 1);
   const char* const names[] = {"FILES.LST", "sub/../Files.lst", "sym.lst",
                                "HARD.LST",  "here/files.lst",   "sub/up/files.lst"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName(name), 2); }), kFileAlreadyOpen);
+    EXPECT_EQ(failureOf([&] { files_.openForWriting(name, 2); }), kFileAlreadyOpen);
   }
   EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
   files_.closeAll();
@@ -123,10 +123,10 @@ TEST_F(PosixFileSystemTest, NamesAreReadWhateverTheirLetterCase) {
   writeFile("FILES.LST", "upper\r\n");
   fsys::create_directory("Sub");
   writeFile("Sub/list.txt", "lower\r\n");
-  EXPECT_EQ(files_.openForReading(typedName("FILES.LST"), 1).readLine(), "upper");
-  EXPECT_EQ(files_.openForReading(typedName("Files.Lst"), 2).readLine(), "mixed");
-  EXPECT_EQ(files_.openForReading(typedName("SUB/LIST.TXT"), 3).readLine(), "lower");
-  EXPECT_EQ(failureOf([&] { files_.openForReading(typedName("files.lst"), 4); }), kFileNotFound);
+  EXPECT_EQ(files_.openForReading("FILES.LST", 1).readLine(), "upper");
+  EXPECT_EQ(files_.openForReading("Files.Lst", 2).readLine(), "mixed");
+  EXPECT_EQ(files_.openForReading("SUB/LIST.TXT", 3).readLine(), "lower");
+  EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", 4); }), kFileNotFound);
 }
 
 // A catalog is the file of exactly its name; the one that differs from it in
@@ -134,9 +134,9 @@ TEST_F(PosixFileSystemTest, NamesAreReadWhateverTheirLetterCase) {
 TEST_F(PosixFileSystemTest, CatalogIsTheFileOfExactlyItsName) {
   writeFile("Report.Txt", "old");
   fsys::create_directory("Sub");
-  files_.openForWriting(TypedName{"OUT.TXT", "out.txt"}, 2).printItem("new", ItemEnd::lineEnd);
-  files_.openForWriting(typedName("REPORT.TXT"), 3).printItem("new", ItemEnd::lineEnd);
-  files_.openForWriting(typedName("sub/x.txt"), 4).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("out.txt", 2).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("REPORT.TXT", 3).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("sub/x.txt", 4).printItem("new", ItemEnd::lineEnd);
   files_.closeAll();
   EXPECT_EQ(entriesOf(directory_),
             (std::set<std::string>{"REPORT.TXT", "Report.Txt", "out.txt", "Sub"}));
@@ -148,7 +148,7 @@ TEST_F(PosixFileSystemTest, CatalogIsTheFileOfExactlyItsName) {
 
 TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
   const mode_t previousMask = ::umask(027);
-  files_.openForWriting(typedName("out.txt"), 2);
+  files_.openForWriting("out.txt", 2);
   ::umask(previousMask);
   EXPECT_EQ(fsys::status("out.txt").permissions(), static_cast<fsys::perms>(0640));
 }
@@ -156,7 +156,7 @@ TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
 TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   writeFile("old.txt", "old content");
   writeFile("kept.txt", "old content");
-  TextFile& catalog = files_.openForWriting(typedName("old.txt"), 2);
+  TextFile& catalog = files_.openForWriting("old.txt", 2);
   catalog.printItem("new", ItemEnd::lineEnd);
   EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
@@ -166,7 +166,7 @@ TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   const std::string firstBuffer = "new\r\n" + std::string(buffer - 5, 'x');
   const std::string cut = readFile("old.txt");
   EXPECT_TRUE(cut.empty() || cut == firstBuffer) << cut.substr(0, 20);
-  files_.openForWriting(typedName("kept.txt"), 3);
+  files_.openForWriting("kept.txt", 3);
   EXPECT_EQ(readFile("kept.txt"), "old content");
   files_.closeAll();
   EXPECT_EQ(readFile("kept.txt"), "");
@@ -174,11 +174,11 @@ TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
 }
 
 TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
-  TextFile& list = files_.openForReading(typedName("/dev/null"), 1);
+  TextFile& list = files_.openForReading("/dev/null", 1);
   EXPECT_TRUE(list.isCharacterDevice());
   EXPECT_TRUE(list.atEnd());
   EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
-  TextFile& catalog = files_.openForWriting(typedName("/dev/null"), 2);
+  TextFile& catalog = files_.openForWriting("/dev/null", 2);
   EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
   catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
   catalog.printItem("- Arcade games", ItemEnd::lineEnd);
@@ -187,7 +187,7 @@ TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
 
 TEST_F(PosixFileSystemTest, FullDeviceAsCatalogFailsWith57AndCloses) {
   if (!fsys::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  TextFile& catalog = files_.openForWriting(typedName("/dev/full"), 2);
+  TextFile& catalog = files_.openForWriting("/dev/full", 2);
   EXPECT_EQ(catalog.bufferSize(), 1u) << "another device takes a byte at a time";
   EXPECT_EQ(failureOf([&] { catalog.printItem("x", ItemEnd::lineEnd); }), kDeviceIoError);
   EXPECT_FALSE(catalog.isOpen());
@@ -198,7 +198,7 @@ TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
   if (!mountTmpfs("small", "size=64k")) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
   }
-  TextFile& catalog = files_.openForWriting(typedName("small/out.txt"), 2);
+  TextFile& catalog = files_.openForWriting("small/out.txt", 2);
   std::string printed;
   int failure = 0;
   for (int line = 0; failure == 0 && printed.size() < 16 * catalog.bufferSize(); ++line) {
@@ -221,11 +221,11 @@ TEST_F(PosixFileSystemTest, ReadOnlyDiskRefusesTheCatalogWith70) {
   }
   writeFile("ro/existing.txt", "kept");
   ASSERT_TRUE(remountReadOnly("ro")) << std::strerror(errno);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("ro/new.txt"), 2); }),
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/new.txt", 2); }),
             kPermissionDenied);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("ro/existing.txt"), 2); }),
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/existing.txt", 2); }),
             kPermissionDenied);
-  EXPECT_EQ(files_.openForReading(typedName("ro/existing.txt"), 1).readLine(), "kept");
+  EXPECT_EQ(files_.openForReading("ro/existing.txt", 1).readLine(), "kept");
 }
 
 }  // namespace

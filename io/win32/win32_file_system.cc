@@ -8,6 +8,7 @@
 
 #include "io/failure.h"
 #include "io/interrupt.h"
+#include "io/letter_case.h"
 #include "io/win32/win32_errors.h"
 #include "io/win32/win32_platform.h"
 #include "io/win32/win32_text.h"
@@ -34,8 +35,7 @@ std::optional<std::string> pathFromSystem(const std::wstring& wide) {
   if (!path) return std::nullopt;
   std::replace(path->begin(), path->end(), '\\', '/');
   if (path->size() > 3 && path->back() == '/') path->pop_back();
-  char& letter = path->front();
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  path->front() = upperCased(path->front());
   return path;
 }
 
@@ -140,24 +140,11 @@ class Win32FileHandle : public FileHandle {
     }
   }
 
-  // Hands the rest to the system again after a partial write, until it
-  // reports why it takes no more.
-  std::size_t write(const char* data, std::size_t size) override {
-    std::size_t taken = 0;
-    while (taken < size) {
-      DWORD count = 0;
-      const DWORD asked = static_cast<DWORD>(std::min(size - taken, kLargestTransfer));
-      if (WriteFile(handle_, data + taken, asked, &count, nullptr)) {
-        if (count == 0) return taken;
-        taken += count;
-        continue;
-      }
-      const Failure failure = transferFailure(GetLastError(), "write");
-      // The caller raises 61, or 57 for a device, and closes the file.
-      if (isCharacterDevice() || failure.number() == kDiskFull) return taken + count;
-      throw failure;
-    }
-    return taken;
+  Written writeOnce(const char* data, std::size_t size) override {
+    DWORD count = 0;
+    const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
+    if (WriteFile(handle_, data, asked, &count, nullptr)) return {count, std::nullopt};
+    return {count, transferFailure(GetLastError(), "write")};
   }
 
   // Only a disk file has a length to cut; a pipe or a device has none.
@@ -180,10 +167,9 @@ class Win32FileHandle : public FileHandle {
 
  private:
   Failure transferFailure(DWORD error, const char* place) const {
-    const int number = isCharacterDevice()
-                           ? kDeviceIoError
-                           : failureNumberForWindowsError(error, FileOperation::transfer);
-    return Failure(number, place, reasonForWindowsError(error));
+    return FileHandle::transferFailure(
+        failureNumberForWindowsError(error, FileOperation::transfer), place,
+        reasonForWindowsError(error));
   }
 
   HANDLE handle_;

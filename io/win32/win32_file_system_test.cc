@@ -60,8 +60,8 @@ TEST_F(Win32FileSystemTest, OpeningFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(failureOf([&] {
-                c.forWriting ? files_.openForWriting(typedName(c.name), 2)
-                             : files_.openForReading(typedName(c.name), 1);
+                c.forWriting ? files_.openForWriting(c.name, 2)
+                             : files_.openForReading(c.name, 1);
               }),
               c.failure);
   }
@@ -73,9 +73,9 @@ TEST_F(Win32FileSystemTest, FileOpenedByAnotherProgramWithoutSharingIsRefusedWit
   const HANDLE other = CreateFileW(L"locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(failureOf([&] { files_.openForReading(typedName("locked.txt"), 1); }),
+  EXPECT_EQ(failureOf([&] { files_.openForReading("locked.txt", 1); }),
             kPermissionDenied);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName("locked.txt"), 2); }),
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("locked.txt", 2); }),
             kPermissionDenied);
   CloseHandle(other);
 }
@@ -85,13 +85,13 @@ TEST_F(Win32FileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   fsys::create_directory("sub");
   const std::string here = fsys::current_path().string();
   const bool linked = CreateHardLinkW(L"hard.lst", L"FILES.LST", nullptr) != 0;
-  TextFile& list = files_.openForReading(TypedName{"files.lst", "files.lst"}, 1);
+  TextFile& list = files_.openForReading("files.lst", 1);
   std::vector<std::string> names = {"FILES.LST", "sub\\..\\Files.lst", here + "\\files.lst",
                                     here.substr(0, 2) + "files.lst"};
   if (linked) names.push_back("HARD.LST");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(failureOf([&] { files_.openForWriting(typedName(name), 2); }), kFileAlreadyOpen);
+    EXPECT_EQ(failureOf([&] { files_.openForWriting(name, 2); }), kFileAlreadyOpen);
   }
   EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
   files_.closeAll();
@@ -104,10 +104,10 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
   fsys::create_directory("Sub");
   writeFile("Sub\\List.Txt", "sub\r\n");
   writeFile("Report.Txt", "old");
-  EXPECT_EQ(files_.openForReading(TypedName{"files.lst", "files.lst"}, 1).readLine(), "mixed");
-  EXPECT_EQ(files_.openForReading(typedName("SUB/LIST.TXT"), 3).readLine(), "sub");
-  files_.openForWriting(TypedName{"OUT.TXT", "out.txt"}, 2).printItem("new", ItemEnd::lineEnd);
-  files_.openForWriting(typedName("REPORT.TXT"), 4).printItem("new", ItemEnd::lineEnd);
+  EXPECT_EQ(files_.openForReading("files.lst", 1).readLine(), "mixed");
+  EXPECT_EQ(files_.openForReading("SUB/LIST.TXT", 3).readLine(), "sub");
+  files_.openForWriting("out.txt", 2).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("REPORT.TXT", 4).printItem("new", ItemEnd::lineEnd);
   files_.closeAll();
   EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
   EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
@@ -118,7 +118,7 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
 TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   writeFile("old.txt", "old content");
   writeFile("kept.txt", "old content");
-  TextFile& catalog = files_.openForWriting(typedName("old.txt"), 2);
+  TextFile& catalog = files_.openForWriting("old.txt", 2);
   catalog.printItem("new", ItemEnd::lineEnd);
   EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
@@ -127,7 +127,7 @@ TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   // that writes a disk file may not have written that buffer yet.
   const std::string cut = readFile("old.txt");
   EXPECT_TRUE(cut.empty() || cut == "new\r\n" + std::string(buffer - 5, 'x')) << cut.substr(0, 20);
-  files_.openForWriting(typedName("kept.txt"), 3);
+  files_.openForWriting("kept.txt", 3);
   EXPECT_EQ(readFile("kept.txt"), "old content");
   files_.closeAll();
   EXPECT_EQ(readFile("kept.txt"), "");
@@ -137,11 +137,11 @@ TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
 TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
   for (const char* name : {"NUL", "nul", "sub\\..\\NUL"}) {
     SCOPED_TRACE(name);
-    TextFile& list = files_.openForReading(typedName(name), 1);
+    TextFile& list = files_.openForReading(name, 1);
     EXPECT_TRUE(list.isCharacterDevice());
     EXPECT_TRUE(list.atEnd());
     EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
-    TextFile& catalog = files_.openForWriting(typedName(name), 2);
+    TextFile& catalog = files_.openForWriting(name, 2);
     EXPECT_TRUE(catalog.isCharacterDevice());
     EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
     catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
