@@ -15,7 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every executable links its C and C++ run-time libraries in, so it needs
-# nothing beyond KERNEL32.dll and msvcrt.dll.
+# nothing beyond KERNEL32.dll and msvcrt.dll (and ADVAPI32.dll with the
+# stack protector, for the random value of its guard).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # The tests run under wine, in a wine prefix of the build tree's own (made

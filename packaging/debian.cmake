@@ -4,6 +4,29 @@
 set(FELDO_MAINTAINER "feldo maintainers <feldo@example.org>"
   CACHE STRING "Maintainer and contact named in the package")
 
+# The copyright file and the changelog, in Debian's forms, made at build
+# time from LICENSE and CHANGELOG.md, which stay the only copies kept by
+# hand; every installation gets them in share/doc/feldo/.
+set(FELDO_DOC_DIR ${PROJECT_BINARY_DIR}/doc)
+add_custom_command(OUTPUT ${FELDO_DOC_DIR}/copyright
+  COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+    -DOUTPUT=${FELDO_DOC_DIR}/copyright -DNAME=${PROJECT_NAME}
+    -DCONTACT=${FELDO_MAINTAINER} -P ${CMAKE_CURRENT_LIST_DIR}/copyright.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/copyright.cmake
+  COMMENT "Making the copyright file from LICENSE"
+  VERBATIM)
+add_custom_command(OUTPUT ${FELDO_DOC_DIR}/changelog
+  COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    -DOUTPUT=${FELDO_DOC_DIR}/changelog -DNAME=${PROJECT_NAME}
+    -DVERSION=${PROJECT_VERSION} -DMAINTAINER=${FELDO_MAINTAINER}
+    -P ${CMAKE_CURRENT_LIST_DIR}/changelog.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/changelog.cmake
+  COMMENT "Making the Debian changelog from CHANGELOG.md"
+  VERBATIM)
+add_custom_target(feldo_doc ALL DEPENDS ${FELDO_DOC_DIR}/copyright ${FELDO_DOC_DIR}/changelog)
+install(FILES ${FELDO_DOC_DIR}/copyright ${FELDO_DOC_DIR}/changelog
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_PACKAGE_NAME feldo)
 set(CPACK_PACKAGE_VENDOR "feldo maintainers")
 set(CPACK_PACKAGE_CONTACT "${FELDO_MAINTAINER}")
@@ -26,8 +49,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps, from the dpkg-dev package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# Debian keeps its manual pages compressed: compress the staged page before
-# the package is made. `cmake --install` alone leaves it as feldo.1.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress-manual.cmake)
+# Debian keeps manual pages and changelogs compressed, and its binaries
+# without the compiler's notes: the staged files are made so before the
+# package is made. `cmake --install` alone leaves them as they are.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/stage.cmake)
+set(CPACK_FELDO_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_FELDO_LINTIAN_OVERRIDES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 
 include(CPack)

@@ -2,10 +2,10 @@
 # Installs what a fresh Debian machine lacks to build feldo (no argument), or
 # what the Windows build and its tests need (the argument "windows": the
 # mingw-w64 cross compiler, wine and GoogleTest's sources), or also what
-# tools/test.sh needs (the argument "test"): the packaging tools, the
-# manual-page checkers, the Windows build's packages and, when fuzz/ has its
-# run script, clang and libFuzzer. Asks apt only when a package is missing,
-# so it costs nothing the second time.
+# tools/test.sh needs (the argument "test"): the packaging tools and
+# checkers, the manual-page checkers, the Windows build's packages and,
+# when fuzz/ has its run script, clang and libFuzzer. Asks apt only when a
+# package is missing, so it costs nothing the second time.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -14,9 +14,10 @@ windows="g++-mingw-w64-x86-64 wine64 wine googletest"
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
 elif [ "${1:-}" = test ]; then
-  # dpkg-shlibdeps (dpkg-dev) and file for `cpack -G DEB`; groff and mandoc
+  # dpkg-shlibdeps (dpkg-dev) and file for `cpack -G DEB`, lintian and
+  # hardening-check (devscripts) to check the package; groff and mandoc
   # check the manual page, man-db finds the installed one.
-  packages="$packages dpkg-dev file groff-base mandoc man-db $windows"
+  packages="$packages dpkg-dev file lintian devscripts groff-base mandoc man-db $windows"
   if [ -f fuzz/run-short.sh ]; then
     packages="$packages clang libclang-rt-14-dev"
   fi

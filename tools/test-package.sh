@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the release preset, checks what `cmake --install` lays out, makes
-# the Debian package with CPack, installs it, converts samples/files.lst with
-# the installed program, finds its manual page, removes the package and
-# checks that nothing is left. Needs root, or sudo, for dpkg; leaves no feldo
-# package installed.
+# the Debian package with CPack, has lintian check it, installs it, checks
+# the hardening of the installed program, converts samples/files.lst with
+# it, finds its manual page, removes the package and checks that nothing is
+# left. Needs root, or sudo, for dpkg; leaves no feldo package installed.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -42,6 +42,25 @@ page="$scratch/prefix/share/man/man1/feldo.1"
 [ -f "$page" ] || fail "cmake --install put no share/man/man1/feldo.1"
 grep -q "^\.TH FELDO 1 .* \"feldo $version\"" "$page" ||
   fail "the manual page's header does not carry version $version"
+# The copyright file and the changelog in share/doc/feldo/, made from
+# LICENSE and CHANGELOG.md.
+doc="$scratch/prefix/share/doc/feldo"
+[ "$(head -n 1 "$doc/copyright" 2>/dev/null)" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "cmake --install put no machine-readable share/doc/feldo/copyright"
+holders=$(sed -n 's/^Copyright (c) //p' LICENSE)
+grep -q "^Copyright: $holders\$" "$doc/copyright" ||
+  fail "the copyright file does not name '$holders' of LICENSE"
+grep -q "^feldo ($version\(+unreleased\)\{0,1\}) " "$doc/changelog" 2>/dev/null ||
+  fail "cmake --install put no share/doc/feldo/changelog starting with version $version"
+
+# lintian cannot see in the program that its calls are fortified (see
+# packaging/lintian-overrides), so every compilation of it must ask for it.
+compilations=$(ninja -C "$build" -t commands feldo | grep -- ' -c ')
+[ -n "$compilations" ] || fail "ninja lists no compilation of feldo"
+if echo "$compilations" | grep -v -q -- '-D_FORTIFY_SOURCE=2'; then
+  fail "feldo is compiled without -D_FORTIFY_SOURCE=2: $(echo "$compilations" | grep -v -- '-D_FORTIFY_SOURCE=2')"
+fi
 
 # The package.
 rm -f "$build"/feldo_*.deb
@@ -59,13 +78,41 @@ for dependency in libc6 libstdc++6; do
   field Depends | grep -q "\\b$dependency\\b" || fail "Depends lacks $dependency: $(field Depends)"
 done
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/feldo ./usr/share/man/man1/feldo.1.gz; do
+for file in ./usr/bin/feldo ./usr/share/man/man1/feldo.1.gz ./usr/share/doc/feldo/copyright \
+  ./usr/share/doc/feldo/changelog.gz ./usr/share/lintian/overrides/feldo; do
   echo "$contents" | grep -q " $file\$" || fail "the package lacks $file"
 done
+
+# Debian's checker: no error or warning; and none of the hardening tags,
+# which it gives as information only, nor an override that no longer
+# applies. Other information stays, shown here.
+lintian=0
+report=$(lintian --display-info --pedantic "$deb" 2>&1) || lintian=$?
+echo "lintian on $deb:"
+echo "$report"
+findings=$(echo "$report" | grep -v '^running with root privileges' |
+  grep -E '^[EW]: |hardening-|unused-override|mismatched-override' || true)
+[ -z "$findings" ] || fail "lintian: $findings"
+[ "$lintian" -eq 0 ] || fail "lintian ended with status $lintian"
 
 $sudo dpkg -i "$deb"
 installed=yes
 [ "$(command -v feldo)" = /usr/bin/feldo ] || fail "feldo is not /usr/bin/feldo after dpkg -i"
+
+# The installed program as hardened as Debian builds its packages: position
+# independent, with a stack protector, read-only relocations bound at start.
+# Fortification is seen by the compile commands above and the release
+# build's Hardening tests; control-flow protection is not among Debian 12's
+# build flags.
+hardening-check --nofortify --nocfprotection /usr/bin/feldo ||
+  fail "the installed feldo lacks some hardening"
+# The changelog compressed as Debian's tools do, with no name or time stamp,
+# so that the same sources make the same package.
+changelog=/usr/share/doc/feldo/changelog.gz
+zcat "$changelog" | cmp -s - "$build/doc/changelog" ||
+  fail "$changelog is not the build's doc/changelog"
+[ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' ')" = 0000000000 ] ||
+  fail "$changelog keeps a name or a time stamp: $(od -An -tx1 -N10 "$changelog")"
 
 # The installed program on the sample, with standard output redirected: it
 # must end with status 0 and write the catalog that the build's own program
@@ -89,7 +136,8 @@ $sudo dpkg -r feldo
 installed=no
 [ ! -e /usr/bin/feldo ] || fail "/usr/bin/feldo is still there after dpkg -r"
 [ ! -e /usr/share/man/man1/feldo.1.gz ] || fail "the manual page is still there after dpkg -r"
+[ ! -e /usr/share/doc/feldo ] || fail "/usr/share/doc/feldo is still there after dpkg -r"
 if dpkg-query -W -f='${Status}' feldo 2>/dev/null | grep -q "ok installed"; then
   fail "dpkg still lists feldo as installed"
 fi
-echo "test-package: $deb installs, converts the sample, shows its manual page and removes cleanly"
+echo "test-package: $deb passes lintian, installs hardened, converts the sample, shows its manual page and removes cleanly"

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Cross-builds the windows preset (mingw-w64) and runs its tests under wine
-# through ctest: the unit tests and the end-to-end runs of feldo.exe with
+# Cross-builds the windows preset (mingw-w64), checks the DLLs and the
+# hardening of feldo.exe, and runs its tests under wine through ctest: the unit tests and the end-to-end runs of feldo.exe with
 # standard output redirected; then feldo.exe once on a console (wine's, on a
 # pseudo-terminal). Wine gets a prefix of its own in the build
 # tree (made on the first run, kept for the next), and its server is started
@@ -12,6 +12,29 @@ sh tools/install-deps.sh windows
 
 cmake --preset windows
 cmake --build --preset windows
+
+# The program needs only DLLs that every Windows has, and is hardened: the
+# stack protector's run-time linked in, fortified calls asked for in every
+# compilation (none is left for a run-time check, as on Linux; see
+# packaging/lintian-overrides), and an image that loads at a random address,
+# anywhere in 64 bits, with data that cannot be run.
+exe=build/windows/feldo.exe
+headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ' | sed 's/ $//')
+[ "$dlls" = "ADVAPI32.dll KERNEL32.dll msvcrt.dll" ] ||
+  { echo "feldo.exe imports other DLLs than ADVAPI32, KERNEL32 and msvcrt: $dlls" >&2; exit 1; }
+for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+  echo "$headers" | grep -q "^[[:space:]]*$flag\$" ||
+    { echo "feldo.exe lacks $flag" >&2; exit 1; }
+done
+x86_64-w64-mingw32-nm "$exe" | grep -q ' T __stack_chk_fail$' ||
+  { echo "feldo.exe has no stack protector" >&2; exit 1; }
+compilations=$(ninja -C build/windows -t commands feldo | grep -- ' -c ')
+if [ -z "$compilations" ] || echo "$compilations" | grep -v -q -- '-D_FORTIFY_SOURCE=2'; then
+  echo "feldo.exe is compiled without -D_FORTIFY_SOURCE=2" >&2
+  exit 1
+fi
+echo "feldo.exe: imports $dlls; stack protector, fortified calls, DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT"
 
 WINEPREFIX="$(pwd)/build/windows/wine"
 WINEDEBUG=-all

@@ -1,0 +1,167 @@
+# Writes the changelog in the form Debian keeps for a package of its own
+# (debian/changelog), from CHANGELOG.md, which stays the one kept by hand:
+#   cmake -DCHANGELOG=CHANGELOG.md -DOUTPUT=changelog -DNAME=feldo
+#         -DVERSION=1.0.0 -DMAINTAINER="Name <address>" -P packaging/changelog.cmake
+#
+# CHANGELOG.md: a title and any text, then sections newest first, each
+# "## Unreleased" (at most one, on top) or "## VERSION - YYYY-MM-DD"; in a
+# section, paragraphs, list items "- ..." and their lines indented by two
+# blanks. The newest version must be VERSION, so that the version in
+# project() and the changelog move together. A section becomes an entry
+# whose lines are indented by two more blanks ("- " becomes "* "), signed by
+# MAINTAINER on the section's date. An empty Unreleased section is left
+# out; one with text becomes an entry for VERSION+unreleased, dated as the
+# newest version, so that the output stays the same from build to build.
+cmake_minimum_required(VERSION 3.16)
+foreach(variable CHANGELOG OUTPUT NAME VERSION MAINTAINER)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "changelog.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+# Debian's own reader would flag longer lines.
+set(width_limit 80)
+
+function(fail line_number message)
+  message(FATAL_ERROR "${CHANGELOG}:${line_number}: ${message}")
+endfunction()
+
+# "Wed, 23 Dec 2026 00:00:00 +0000" for 2026-12-23 (Sakamoto's weekday).
+function(debian_date iso line_number out)
+  if(NOT iso MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    fail(${line_number} "'${iso}' is not a date YYYY-MM-DD")
+  endif()
+  math(EXPR year "${CMAKE_MATCH_1}")
+  math(EXPR month "1${CMAKE_MATCH_2} - 100")
+  set(day_digits "${CMAKE_MATCH_3}")
+  math(EXPR day "1${CMAKE_MATCH_3} - 100")
+  if(month LESS 1 OR month GREATER 12 OR day LESS 1 OR day GREATER 31)
+    fail(${line_number} "'${iso}' is not a date")
+  endif()
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  list(GET weekdays ${weekday} weekday_name)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET months ${index} month_name)
+  set(${out} "${weekday_name}, ${day_digits} ${month_name} ${year} 00:00:00 +0000"
+    PARENT_SCOPE)
+endfunction()
+
+# The lines, with the characters that CMake's lists treat specially stood
+# in for, and put back on output.
+file(READ "${CHANGELOG}" content)
+string(ASCII 1 semicolon)
+string(ASCII 2 open_bracket)
+string(ASCII 3 close_bracket)
+string(REPLACE ";" "${semicolon}" content "${content}")
+string(REPLACE "[" "${open_bracket}" content "${content}")
+string(REPLACE "]" "${close_bracket}" content "${content}")
+string(REGEX REPLACE "\n$" "" content "${content}")
+string(REPLACE "\n" ";" lines "${content}")
+
+# Sections: each entry's header, body and trailer date, in order.
+set(entries "")
+set(current "")
+set(newest_date "")
+set(newest_version "")
+set(line_number 0)
+foreach(line IN LISTS lines)
+  math(EXPR line_number "${line_number} + 1")
+  if(line MATCHES "\t")
+    fail(${line_number} "a tab; use blanks")
+  endif()
+  if(line MATCHES "^## ")
+    if(line STREQUAL "## Unreleased")
+      if(NOT entries STREQUAL "")
+        fail(${line_number} "Unreleased must be the first section")
+      endif()
+      set(current unreleased)
+    elseif(line MATCHES "^## ([0-9][0-9A-Za-z.+~]*) - ([^ ]+)$")
+      set(version "${CMAKE_MATCH_1}")
+      set(iso_date "${CMAKE_MATCH_2}")
+      set(current "v${version}")
+      if(DEFINED body_${current})
+        fail(${line_number} "a second section for ${version}")
+      endif()
+      set(version_${current} "${version}")
+      debian_date("${iso_date}" ${line_number} date_${current})
+      if(newest_version STREQUAL "")
+        set(newest_version "${version}")
+        set(newest_date "${date_${current}}")
+      endif()
+    else()
+      fail(${line_number} "a section is '## Unreleased' or '## VERSION - YYYY-MM-DD'")
+    endif()
+    list(APPEND entries ${current})
+    set(body_${current} "")
+    set(start_${current} ${line_number})
+    continue()
+  endif()
+  if(current STREQUAL "")
+    continue()  # the title and the text before the first section
+  endif()
+  if(line MATCHES "^#")
+    fail(${line_number} "only '## ' headings make sections")
+  endif()
+  if(line MATCHES "^[ ]*$")
+    string(APPEND body_${current} "\n")
+    continue()
+  endif()
+  if(line MATCHES "^- (.*)$")
+    set(converted "  * ${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^(  )?[^ ]")  # a paragraph, or an item's further line
+    set(converted "  ${line}")
+  else()
+    fail(${line_number} "indent an item's further lines by two blanks, no more")
+  endif()
+  string(LENGTH "${converted}" width)
+  if(width GREATER width_limit)
+    math(EXPR longest "${width_limit} - 2")
+    fail(${line_number} "longer than ${longest} characters")
+  endif()
+  string(APPEND body_${current} "${converted}\n")
+endforeach()
+
+if(newest_version STREQUAL "")
+  message(FATAL_ERROR "${CHANGELOG}: no section for a version")
+endif()
+if(NOT newest_version STREQUAL VERSION)
+  message(FATAL_ERROR "${CHANGELOG}: the newest version is ${newest_version}, "
+    "but the project's is ${VERSION}: give it a section")
+endif()
+
+set(output "")
+foreach(entry IN LISTS entries)
+  # Empty lines at either end of a section are layout only.
+  string(REGEX REPLACE "^\n+" "" body "${body_${entry}}")
+  string(REGEX REPLACE "\n\n+$" "\n" body "${body}")
+  if(entry STREQUAL unreleased)
+    if(body STREQUAL "")
+      continue()
+    endif()
+    set(header "${NAME} (${VERSION}+unreleased) UNRELEASED; urgency=medium")
+    set(date "${newest_date}")
+  else()
+    if(body STREQUAL "")
+      fail(${start_${entry}} "the section of ${version_${entry}} says nothing")
+    endif()
+    set(header "${NAME} (${version_${entry}}) unstable; urgency=medium")
+    set(date "${date_${entry}}")
+  endif()
+  if(NOT output STREQUAL "")
+    string(APPEND output "\n")
+  endif()
+  string(APPEND output "${header}\n\n${body}\n -- ${MAINTAINER}  ${date}\n")
+endforeach()
+
+string(REPLACE "${semicolon}" ";" output "${output}")
+string(REPLACE "${open_bracket}" "[" output "${output}")
+string(REPLACE "${close_bracket}" "]" output "${output}")
+file(WRITE "${OUTPUT}" "${output}")
