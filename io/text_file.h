@@ -114,7 +114,6 @@ class TextFile {
   bool isOpen() const { return open_; }
   // How many bytes a refill reads, or the printed bytes that make a flush.
   std::size_t bufferSize() const { return capacity_; }
-  Mode mode() const { return mode_; }
   const std::string& fullName() const { return fullName_; }
   const std::string& name() const { return name_; }
   bool isCharacterDevice() const { return characterDevice_; }

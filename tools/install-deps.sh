@@ -3,8 +3,8 @@
 # what the Windows build and its tests need (the argument "windows": the
 # mingw-w64 cross compiler, wine and GoogleTest's sources), or also what
 # tools/test.sh needs (the argument "test"): the packaging tools and
-# checkers, the manual-page checkers, the Windows build's packages and,
-# when fuzz/ has its run script, clang and libFuzzer. Asks apt only when a
+# checkers, the manual-page checkers, the Windows build's packages, and
+# clang and libFuzzer for the fuzzers. Asks apt only when a
 # package is missing, so it costs nothing the second time.
 set -eu
 cd "$(dirname "$0")/.."
@@ -17,10 +17,9 @@ elif [ "${1:-}" = test ]; then
   # dpkg-shlibdeps (dpkg-dev) and file for `cpack -G DEB`, lintian and
   # hardening-check (devscripts) to check the package; groff and mandoc
   # check the manual page, man-db finds the installed one.
-  packages="$packages dpkg-dev file lintian devscripts groff-base mandoc man-db $windows"
-  if [ -f fuzz/run-short.sh ]; then
-    packages="$packages clang libclang-rt-14-dev"
-  fi
+  # clang and its run-time libraries build and run the fuzzers.
+  packages="$packages dpkg-dev file lintian devscripts groff-base mandoc man-db clang"
+  packages="$packages libclang-rt-14-dev $windows"
 elif [ $# -gt 0 ]; then
   echo "usage: sh tools/install-deps.sh [test | windows]" >&2
   exit 2

@@ -3,7 +3,7 @@
 # as errors and its tests; the Debian package of the release build, installed,
 # tried and removed; the same tests on the debug build with the address and
 # undefined-behaviour sanitizers, and again with the thread sanitizer; the
-# fuzzers for a short while (when fuzz/ has its run script); and the Windows
+# fuzzers for a short while; and the Windows
 # build with its tests under wine.
 # The end-to-end tests mount a small tmpfs, which needs root; without it
 # they are skipped.
@@ -25,10 +25,8 @@ cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
 
-if [ -f fuzz/run-short.sh ]; then
-  cmake --preset fuzz
-  cmake --build --preset fuzz
-  bash fuzz/run-short.sh build/fuzz
-fi
+cmake --preset fuzz
+cmake --build --preset fuzz
+bash fuzz/run-short.sh build/fuzz
 
 sh tools/test-windows.sh
