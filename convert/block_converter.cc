@@ -1,0 +1,146 @@
+#include "convert/block_converter.h"
+
+#include <cstring>
+
+#include "io/item_end.h"
+#include "io/line_scan.h"
+
+namespace feldo {
+
+namespace {
+
+constexpr std::size_t kLineLimit = 32767;
+constexpr std::size_t kNameFieldLength = 12;
+constexpr std::size_t kDescriptionColumn = 35;
+constexpr char kBlanks[] = "                ";  // sixteen
+
+std::string_view descriptionOf(std::string_view line) {
+  return line.size() < kDescriptionColumn ? std::string_view() : line.substr(kDescriptionColumn - 1);
+}
+
+// The catalog lines of one file-list line. The blanks after a name fill its
+// 14-column print zone, counting only the bytes of 0x20 and above since the
+// last CR, as a text file's column counter does.
+void appendCatalogLines(std::string_view line, std::string& catalog) {
+  const std::string_view description = descriptionOf(line);
+  if (line.empty() || line[0] != ' ') {
+    const std::string_view name = line.substr(0, kNameFieldLength);
+    std::size_t column = 0;
+    for (const char c : name) {
+      if (c == '\r') {
+        column = 0;
+      } else if (static_cast<unsigned char>(c) >= 0x20) {
+        ++column;
+      }
+    }
+    catalog += "\r\n";
+    catalog += name;
+    catalog.append(kBlanks, kZoneWidth - column % kZoneWidth);
+    catalog += "- ";
+  } else {
+    catalog.append(kBlanks, kZoneWidth + 2);
+  }
+  catalog += description;
+  catalog += "\r\n";
+}
+
+// One line read from [at, end): its bytes (NULs dropped) into `line`, and
+// where the next line starts; nothing when the line does not end in the
+// block and the block is not the content's end. `tooLong` when the bytes
+// gathered reach the limit, which decides, wherever the line ends.
+struct ReadLine {
+  const char* next = nullptr;
+  bool tooLong = false;
+};
+
+ReadLine readLine(const char* at, const char* end, bool endsContent, std::string& line) {
+  line.clear();
+  const auto gather = [&](const char* from, const char* to) {
+    line.append(from, static_cast<std::size_t>(to - from));
+    return line.size() >= kLineLimit;
+  };
+  bool afterLf = false;  // further LFs, and one CR, right after an LF stay in the line
+  while (at < end) {
+    if (afterLf) {
+      if (*at == '\n' || *at == '\r') {
+        afterLf = *at == '\n';
+        if (gather(at, at + 1)) return {nullptr, true};
+        ++at;
+        continue;
+      }
+      afterLf = false;  // any other byte, a NUL too, ends the run
+    }
+    const char* stop = findLineBreak(at, end);
+    if (gather(at, stop)) return {nullptr, true};
+    at = stop;
+    if (at == end) break;
+    if (*at == '\r') {
+      // An LF right after the CR belongs to the line end; any other byte
+      // begins the next line, and at the block's end that is not known.
+      if (at + 1 < end) return {at + 1 + (at[1] == '\n' ? 1 : 0), false};
+      if (endsContent) return {end, false};
+      return {};
+    }
+    if (*at == '\n') afterLf = true;
+    if (*at != '\0' && gather(at, at + 1)) return {nullptr, true};
+    ++at;
+  }
+  // The end of the block: the end of the line only where the content ends.
+  if (endsContent) return {end, false};
+  return {};
+}
+
+}  // namespace
+
+BlockConversion convertBlock(std::string_view block, bool endsContent, std::string& catalog) {
+  BlockConversion result;
+  const char* const begin = block.data();
+  const char* const end = begin + block.size();
+  const char* at = begin;
+  std::string slow;
+  while (at < end) {
+    // The usual line: ordinary bytes up to a CR LF.
+    std::string_view line;
+    const char* next = nullptr;
+    const char* stop = findLineBreak(at, end);
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0') {
+      stop = findLineBreak(stop + 1, end);
+    }
+    if (stop + 1 < end && stop[0] == '\r' && stop[1] == '\n' &&
+        static_cast<std::size_t>(stop - at) < kLineLimit) {
+      line = std::string_view(at, static_cast<std::size_t>(stop - at));
+      next = stop + 2;
+    } else {
+      const ReadLine read = readLine(at, end, endsContent, slow);
+      if (read.tooLong) {
+        result.lineTooLong = true;
+        break;
+      }
+      if (read.next == nullptr) break;
+      line = slow;
+      next = read.next;
+    }
+    appendCatalogLines(line, catalog);
+    ++result.lines;
+    at = next;
+  }
+  result.consumed = static_cast<std::size_t>(at - begin);
+  return result;
+}
+
+std::size_t nextCertainLineStart(std::string_view bytes, std::size_t from, std::size_t to) {
+  const char* const data = bytes.data();
+  std::size_t place = from < 3 ? 3 : from;
+  while (place < to) {
+    // A place after an LF: the LF at place - 1 or later, before to - 1.
+    const void* found = std::memchr(data + place - 1, '\n', to - place);
+    if (found == nullptr) return to;
+    const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    const char before = data[lf - 2];
+    if (data[lf - 1] == '\r' && before != '\r' && before != '\n' && before != '\0') return lf + 1;
+    place = lf + 2;
+  }
+  return to;
+}
+
+}  // namespace feldo
