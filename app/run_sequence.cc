@@ -103,6 +103,8 @@ void RunSequence::runTrapped(std::string_view commandTail) {
 void RunSequence::showUsage() {
   console_.setColor(kLightGrey);
   for (const char* line : kUsage) console_.printItem(line, ItemEnd::lineEnd);
+  // Closing the files can wait (a slow device): show the screen first.
+  console_.present();
 }
 
 void RunSequence::ending() {
@@ -116,6 +118,7 @@ int RunSequence::endUncaught(const Failure& failure) {
     const std::string message =
         std::string(failure.text()) + " in module " + kModuleName + " at " + failure.place();
     console_.printItem(message, ItemEnd::lineEnd);
+    console_.present();
     console_.promptForKey(kKeyPrompt);
   });
   bestEffort([&] { files_.closeAll(); });
