@@ -43,3 +43,17 @@ grep -q "${esc}\[?25l${esc}\[1;24r" "$scratch/typescript" &&
   [ -s "$scratch/files.cat" ] ||
   { echo "feldo.exe did not take the console and give it back:" >&2; cat -A "$scratch/typescript" >&2; exit 1; }
 echo "feldo.exe on a console: taken and given back"
+
+# With NO_COLOR set, the same run sends no colour at all (no SGR sequence
+# with a foreground or background colour); wine passes the program's own
+# SGR sequences on as they are.
+(cd "$scratch" && NO_COLOR=1 script -q -e -c "stty rows 25 cols 80; wine '$feldo' files.lst files.cat" \
+  typescript-no-color </dev/null >/dev/null) ||
+  { echo "feldo.exe on a console with NO_COLOR failed" >&2; exit 1; }
+colour="${esc}\[([0-9;]*;)?(3[0-9]|4[0-9]|9[0-7]|10[0-7])(;[0-9;]*)?m"
+grep -q "Done!" "$scratch/typescript-no-color" &&
+  ! grep -Eq "$colour" "$scratch/typescript-no-color" ||
+  { echo "feldo.exe sent colours with NO_COLOR set:" >&2; cat -A "$scratch/typescript-no-color" >&2; exit 1; }
+grep -Eq "$colour" "$scratch/typescript" ||
+  { echo "feldo.exe sent no colours without NO_COLOR" >&2; exit 1; }
+echo "feldo.exe on a console with NO_COLOR: no colours"
