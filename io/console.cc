@@ -145,6 +145,7 @@ void Console::appendWithheldRows() {
   const int last = std::max(frozenRow_, row_);
   screen_->renderRowsAsText(frozenRow_, last, pending_);
   if (row_ < last) vt::appendCursorUp(pending_, last - row_);
+  pending_ += '\r';
   const int column = std::min(column_, columns_);
   if (column > 1) vt::appendCursorRight(pending_, column - 1);
   frozenRow_ = row_;

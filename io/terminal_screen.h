@@ -75,7 +75,7 @@ class TerminalScreen {
   // terminal's size (a text wider than it wraps). A row's known cells are
   // sent up to its last one that is not blank, and blanks after it as an
   // erase to the row's end; a row with no known cell is passed over. The
-  // cursor ends in column 1 of the last row.
+  // cursor ends on the last row.
   void renderRowsAsText(int first, int last, std::string& out);
 
   Cell cell(int row, int column) const {
