@@ -356,10 +356,10 @@ TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
   PrepareScreen(term, kStartRow);
 
   term.start(Feldo(dir_, args_));
-  // The program throws away keys typed before it waits: keep typing until it
-  // has taken one and ended.
+  // Keep typing until the program has taken a key and ended.
   term.pump_until([&] {
-    // DEL: at the start of a line the terminal neither echoes nor keeps it.
+    // DEL: at the start of a line the terminal neither echoes nor keeps it,
+    // so one typed before the wait begins leaves nothing waiting.
     if (AnyRowShows(term, "Hit any key")) term.type("\x7f");
     return false;
   });
@@ -376,6 +376,24 @@ TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
       << term.dump();
   ExpectCatalogCutAtTheDisk();
   ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+// Keys typed before the prompt (here before the program started) are the
+// next command's: the program leaves them and does not wait.
+TEST_F(FullDiskWhileEnding, KeysTypedBeforeThePromptAreLeftAndNotWaitedFor) {
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+  Launch launch = Feldo(dir_, args_);
+  launch.job_control = true;
+  launch.typed_ahead = "ls\r";
+
+  EXPECT_EQ(term.run(launch), 1);
+  EXPECT_FALSE(term.timed_out()) << "the program waited for a key" << term.dump();
+
+  EXPECT_EQ(term.unread_input(), "ls\n");
+  EXPECT_TRUE(AnyRowShows(term, "Hit any key to return to system")) << term.dump();
+  ExpectCatalogCutAtTheDisk();
+  EXPECT_TRUE(term.cursor_visible());
 }
 
 TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
