@@ -36,8 +36,8 @@ void ProgressIndicator::start() {
 void ProgressIndicator::keepRow() {
   if (!onScreen_) return;
   console_.keepRow(
-      spinnerRow_, [](void* progress) { static_cast<ProgressIndicator*>(progress)->drawRowAgain(); },
-      this);
+      spinnerRow_,
+      [](void* progress) { static_cast<ProgressIndicator*>(progress)->drawRowAgain(); }, this);
 }
 
 // The star goes on in its column; it is drawn again by the next pass.

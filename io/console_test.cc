@@ -227,7 +227,9 @@ std::vector<std::string> sgrSequences(const std::string& bytes) {
   std::vector<std::string> found;
   for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
     const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end != std::string::npos && bytes[end] == 'm') found.push_back(bytes.substr(at, end + 1 - at));
+    if (end != std::string::npos && bytes[end] == 'm') {
+      found.push_back(bytes.substr(at, end + 1 - at));
+    }
   }
   return found;
 }

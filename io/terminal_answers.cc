@@ -49,8 +49,7 @@ void TerminalAnswers::take(char byte) {
   held_ += byte;
   while (!held_.empty()) {
     switch (fitOf(held_)) {
-      case Fit::beginning:
-        return;
+      case Fit::beginning: return;
       case Fit::position: {
         // The last report before the attributes is the terminal's; one
         // before it may have been a key that looks like one.

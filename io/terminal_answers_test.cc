@@ -16,7 +16,9 @@ struct AnswerCase {
   std::string others;  // after endHolding
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TerminalAnswersTest : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -45,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"AttributesOnly", kAttributes, false, 0, 0, true, ""},
         AnswerCase{"KeysBefore", "ls\r\x1b[5;1R" + kAttributes, true, 5, 1, true, "ls\r"},
         AnswerCase{"KeysBetween", "\x1b[5;1Rab" + kAttributes, true, 5, 1, true, "ab"},
-        AnswerCase{"KeysAfterTheAttributesAreKeys",
-                   "\x1b[5;1R" + kAttributes + "\x1b[7;7R", true, 5, 1, true, "\x1b[7;7R"},
+        AnswerCase{"KeysAfterTheAttributesAreKeys", "\x1b[5;1R" + kAttributes + "\x1b[7;7R", true,
+                   5, 1, true, "\x1b[7;7R"},
         // An arrow key and a lone escape begin like an answer and are keys.
         AnswerCase{"ArrowKeyBefore", "\x1b[A\x1b[9;2R" + kAttributes, true, 9, 2, true, "\x1b[A"},
         AnswerCase{"EscapeKeyBefore", "\x1b\x1b[9;2R", true, 9, 2, false, "\x1b"},

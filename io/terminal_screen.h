@@ -103,7 +103,7 @@ class TerminalScreen {
   bool colours_;
   std::vector<Packed> model_;  // what the program has put there
   std::vector<Packed> shown_;  // what the terminal was last sent
-  int sentAttribute_ = -1;  // the terminal's current colours as sent, -1 when unknown
+  int sentAttribute_ = -1;     // the terminal's current colours as sent, -1 when unknown
 };
 
 }  // namespace feldo

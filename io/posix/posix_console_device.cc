@@ -1,9 +1,9 @@
 #include "io/posix/posix_console_device.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
 #include <termios.h>
@@ -255,9 +255,9 @@ void PosixConsoleDevice::leaveQuietMode() {
 
 // Keys typed while the answers were on their way came before or between
 // them: read to get at the answers, they go back into the terminal's input
-// as if typed again (while the echo is still off). A system that refuses
-// that (TIOCSTI, which Linux can be set to keep from all but root) keeps
-// them.
+// as if typed again (while the echo is still off). Where the system refuses
+// that (TIOCSTI, which Linux can be set to allow to root alone), they are
+// lost.
 void PosixConsoleDevice::putBack(const std::string& keys) {
   for (char key : keys) {
     if (ioctl(terminalFd_, TIOCSTI, &key) != 0) return;

@@ -174,9 +174,8 @@ bool Win32ConsoleDevice::keyWaiting() {
 
 void Win32ConsoleDevice::startFrameClock() {
   if (frameTimer_ != nullptr) return;
-  if (!CreateTimerQueueTimer(&frameTimer_, nullptr, onFrameTimer, this,
-                             kFrameIntervalMilliseconds, kFrameIntervalMilliseconds,
-                             WT_EXECUTEINTIMERTHREAD)) {
+  if (!CreateTimerQueueTimer(&frameTimer_, nullptr, onFrameTimer, this, kFrameIntervalMilliseconds,
+                             kFrameIntervalMilliseconds, WT_EXECUTEINTIMERTHREAD)) {
     frameTimer_ = nullptr;
   }
 }

@@ -54,7 +54,9 @@ struct TypedCase {
   std::string unread;  // as the shell reads them: a return is a new line
 };
 
-void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class KeysTypedAhead : public ::testing::TestWithParam<TypedCase> {};
 
@@ -105,7 +107,9 @@ struct LateCase {
   bool puts_back;      // keys come before the answers
 };
 
-void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::string kLateAnswers = "\x1b[20;1R\x1b[?62;22c";
 
@@ -150,12 +154,11 @@ TEST_P(LateAnswer, IsTakenAndDroppedBeforeTheShellGetsTheTerminal) {
   ExpectCompletedRun(term, term.rows());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, LateAnswer,
-    ::testing::Values(LateCase{"Alone", kLateAnswers, "", false},
-                      LateCase{"AfterAKey", "x" + kLateAnswers, "x", true},
-                      LateCase{"BeforeAKey", kLateAnswers + "y", "y", false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, LateAnswer,
+                         ::testing::Values(LateCase{"Alone", kLateAnswers, "", false},
+                                           LateCase{"AfterAKey", "x" + kLateAnswers, "x", true},
+                                           LateCase{"BeforeAKey", kLateAnswers + "y", "y", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // --- A terminal resized during the run -----------------------------------------------
 
@@ -168,10 +171,12 @@ struct ResizeCase {
   const char* name;
   int start_row;
   std::vector<std::pair<int, int>> sizes;  // rows, columns
-  int done_row;  // where libvterm has moved the progress row by then
+  int done_row;                            // where libvterm has moved the progress row by then
 };
 
-void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResizedTerminal : public ::testing::TestWithParam<ResizeCase> {};
 
@@ -199,7 +204,8 @@ TEST_P(ResizedTerminal, EndsTidily) {
     EXPECT_TRUE(term.pump_until([&] {
       sent = fifo.feed(list, sent);
       return CountOf(term.received(), kPositionQuery) > asked;
-    })) << "the program did not take the new size " << rows << "x" << cols << term.dump();
+    })) << "the program did not take the new size "
+        << rows << "x" << cols << term.dump();
   }
   EXPECT_TRUE(term.pump_until([&] {
     sent = fifo.feed(list, sent);
@@ -240,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         // status text) and the cursor.
         ResizeCase{"Shrinks", 14, {{15, 60}}, 14 + kBannerLines - 10},
         ResizeCase{"BecomesTooNarrow", kStartRow, {{25, 40}}, kStartRow + kBannerLines},
-        ResizeCase{"TooNarrowThenWideAgain", kStartRow, {{25, 40}, {25, 80}},
-                   kStartRow + kBannerLines}),
+        ResizeCase{
+            "TooNarrowThenWideAgain", kStartRow, {{25, 40}, {25, 80}}, kStartRow + kBannerLines}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- NO_COLOR ----------------------------------------------------------------
@@ -278,7 +284,9 @@ struct ColourCase {
   bool coloured;
 };
 
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NoColor : public ::testing::TestWithParam<ColourCase> {};
 
