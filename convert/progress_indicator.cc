@@ -18,7 +18,7 @@ ProgressIndicator::ProgressIndicator(Console& console)
     : console_(console), onScreen_(console.isScreen()) {}
 
 ProgressIndicator::~ProgressIndicator() {
-  if (onScreen_) console_.keepRow(0, nullptr, nullptr);
+  if (onScreen_) console_.keepRow(0, 1, nullptr, nullptr);
 }
 
 void ProgressIndicator::start() {
@@ -35,8 +35,9 @@ void ProgressIndicator::start() {
 
 void ProgressIndicator::keepRow() {
   if (!onScreen_) return;
+  // The star's drawings reach one column past the last one they begin in.
   console_.keepRow(
-      spinnerRow_,
+      spinnerRow_, kLastStarColumn + 2,
       [](void* progress) { static_cast<ProgressIndicator*>(progress)->drawRowAgain(); }, this);
 }
 
@@ -72,7 +73,7 @@ void ProgressIndicator::clearAndWrap() {
 }
 
 void ProgressIndicator::finish() {
-  if (onScreen_) console_.keepRow(0, nullptr, nullptr);
+  if (onScreen_) console_.keepRow(0, 1, nullptr, nullptr);
   console_.setColor(kDoneColor);
   if (onScreen_) console_.setCursor(spinnerRow_, 1);
   console_.printItem(kCompletion, ItemEnd::lineEnd);

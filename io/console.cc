@@ -206,6 +206,9 @@ void Console::takeAgain() {
     }
     return;
   }
+  // Resized, the terminal has carried the cursor along with the kept row it
+  // waited on: the row is drawn again there.
+  const bool onKeptRow = !wasGivenBack && keptRow_ > 0;
   withheld_ = false;
   rows_ = terminal->rows;
   columns_ = terminal->columns;
@@ -216,12 +219,20 @@ void Console::takeAgain() {
   column_ = std::clamp(terminal->cursorColumn, 1, columns_);
   appendTakeOver();
   if (row_ == rows_) {
+    if (onKeptRow) {
+      // It went onto the last row, which stays out of the window: its
+      // drawing is blanked there, and it goes on above.
+      const std::string blanks(static_cast<size_t>(std::min(keptColumn_ - 1, columns_)), ' ');
+      screen_->put(rows_, 1, blanks.data(), static_cast<int>(blanks.size()), attribute_);
+    }
     // As at the start: the last row never scrolls; the row above it is made
     // free for the print position.
     row_ = windowBottom_;
     column_ = 1;
     scrollWindow();
-  } else if (column_ > 1) {
+  } else if (onKeptRow) {
+    column_ = 1;
+  } else if (wasGivenBack && column_ > 1) {
     lineEnd();
   }
   parkedRow_ = row_;
@@ -300,12 +311,14 @@ void Console::present() {
   flushStandardOutput();
 }
 
-// The hidden cursor waits at the start of the kept row, else at the print
-// position: a terminal that moves its rows when it is resized moves the
-// cursor with them, and its place then tells where they went.
+// The hidden cursor waits on the kept row, past its drawing, else at the
+// print position: a terminal that moves its rows when it is resized moves
+// the cursor with them, and its place then tells where they went. (And a
+// key the terminal echoes meanwhile, Ctrl-C's ^C among them, lands beside
+// the drawing rather than on it.)
 void Console::parkCursor() {
   if (keptRow_ > 0) {
-    vt::appendMoveCursor(pending_, keptRow_, 1);
+    vt::appendMoveCursor(pending_, keptRow_, std::min(keptColumn_, columns_));
     parkedRow_ = keptRow_;
   } else {
     vt::appendMoveCursor(pending_, row_, std::min(column_, columns_));

@@ -22,9 +22,10 @@ namespace feldo {
 // shell while the program was stopped. The console then takes it anew from
 // where its cursor stands, as if the program started there, and draws none
 // of the old cells again; a row kept in place (the progress row) is drawn
-// again by its keeper. Between frames the hidden cursor waits at the start
-// of that row (else at the print position), so that a terminal that moves
-// its rows when resized moves the cursor with them. On a terminal too small
+// again by its keeper. Between frames the hidden cursor waits on that row,
+// past its drawing (else at the print position), so that a terminal that
+// moves its rows when resized moves the cursor with them, and keys echoed
+// meanwhile land where the drawing does not need them. On a terminal too small
 // for the progress row no frame is sent until it is big enough again; what
 // was printed meanwhile is sent at the end as lines of text from the cursor.
 class Console {
@@ -138,17 +139,20 @@ class Console {
   void suspend();
   // After the terminal changed under the program: learns its size and its
   // cursor's place anew, takes it (the scroll region for the new size), and
-  // goes on with the print position at the cursor, in column 1 (of the next
-  // row when the cursor is not in column 1). Nothing drawn before is drawn
-  // again but the kept row, by its keeper. A terminal now too small only
-  // stops the frames.
+  // goes on from the cursor: after a stop, in column 1 of a new row at the
+  // cursor (of the next row when the cursor is not in column 1); after a
+  // resize, where the cursor waited (the kept row's start, or the print
+  // position). Nothing drawn before is drawn again but the kept row, by its
+  // keeper. A terminal now too small only stops the frames.
   void takeAgain();
-  // The row of a drawing that goes on in place (the progress row), and what
-  // draws it again, from the print position, once the terminal has been
-  // taken again; the keeper then says its row anew. A row of 0: none. The
-  // cells repeatableRow gave are then no longer the screen's.
-  void keepRow(int row, void (*redraw)(void*), void* context) {
+  // The row of a drawing that goes on in place (the progress row), whose
+  // cells stand before `column`, and what draws it again, from the print
+  // position, once the terminal has been taken again; the keeper then says
+  // its row anew. A row of 0: none. The cells repeatableRow gave are then no
+  // longer the screen's.
+  void keepRow(int row, int column, void (*redraw)(void*), void* context) {
     keptRow_ = row;
+    keptColumn_ = column;
     keeper_ = redraw;
     keeperContext_ = context;
   }
@@ -193,6 +197,7 @@ class Console {
   bool restored_ = false;
   bool colours_ = true;
   int keptRow_ = 0;  // the kept row, 0 for none
+  int keptColumn_ = 1;  // the first column past its drawing
   void (*keeper_)(void*) = nullptr;
   void* keeperContext_ = nullptr;
   int parkedRow_ = 1;  // where the last frame left the hidden cursor

@@ -267,20 +267,29 @@ TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAndDrawsNothingOld) {
   EXPECT_NE(out.find("\x1b[12;1H\x1b[0;97;40mthird"), std::string::npos) << out;
 }
 
-TEST_F(ConsoleTakenAgainTest, PlacesTheNextLineAsTheStartDoes) {
+TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterAStop) {
   const struct {
     const char* what;
+    bool stopped;  // continued after a stop, else resized
     ConsoleDevice::Terminal terminal;
     int row;
   } cases[] = {
-      {"cursor in column 1", {25, 80, 9, 1}, 9},
-      {"cursor inside a row: the next row", {25, 80, 9, 7}, 10},
+      {"resized, cursor inside a row: there", false, {25, 80, 9, 7}, 9},
+      {"stopped, cursor in column 1: that row", true, {25, 80, 9, 1}, 9},
+      {"stopped, cursor inside a row: the next row", true, {25, 80, 9, 7}, 10},
       // The last row stays out of the window: the window scrolls once.
-      {"cursor on the last row", {25, 80, 25, 1}, 24},
-      {"cursor on the window's bottom row inside it: one scroll", {25, 80, 24, 3}, 24},
+      {"resized, cursor on the last row", false, {25, 80, 25, 1}, 24},
+      {"stopped, cursor on the last row", true, {25, 80, 25, 1}, 24},
+      {"stopped, cursor inside the window's bottom row: one scroll", true, {25, 80, 24, 3}, 24},
   };
   for (const auto& c : cases) {
-    takeAgainAs(c.terminal);
+    if (c.stopped) {
+      device_.changed = c.terminal;
+      requestSuspend();
+      checkInterrupt();
+    } else {
+      takeAgainAs(c.terminal);
+    }
     EXPECT_EQ(console_.cursorRow(), c.row) << c.what;
   }
   device_.output.clear();
@@ -288,28 +297,47 @@ TEST_F(ConsoleTakenAgainTest, PlacesTheNextLineAsTheStartDoes) {
   EXPECT_NE(device_.output.find("\x1b[24;1H\n"), std::string::npos) << device_.output;
 }
 
-TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainAtThePrintPosition) {
+// What keeps a row in place: it prints "kept" at the print position.
+struct Keeper {
+  Console& console;
   int redrawn = 0;
-  struct Keeper {
-    Console& console;
-    int& redrawn;
-  } keeper{console_, redrawn};
-  console_.keepRow(
-      4,
-      [](void* context) {
-        auto& k = *static_cast<Keeper*>(context);
-        ++k.redrawn;
-        k.console.printItem("kept", ItemEnd::lineEnd);
-        k.console.keepRow(k.console.cursorRow() - 1, nullptr, nullptr);
-      },
-      &keeper);
-  takeAgainAs({25, 80, 15, 1});
+  static void redraw(void* context) {
+    auto& keeper = *static_cast<Keeper*>(context);
+    ++keeper.redrawn;
+    keeper.console.printItem("kept", ItemEnd::lineEnd);
+    keeper.console.keepRow(keeper.console.cursorRow() - 1, 5, redraw, &keeper);
+  }
+};
+
+TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowTheShell) {
+  Keeper keeper{console_};
+  int& redrawn = keeper.redrawn;
+  console_.keepRow(4, 5, Keeper::redraw, &keeper);
+  console_.printItem("kept", ItemEnd::lineEnd);
+  console_.present();
+  // Between frames the hidden cursor waits on the kept row, past its drawing.
+  const std::string park = "\x1b[4;5H";
+  EXPECT_EQ(device_.output.substr(device_.output.size() - park.size()), park);
+
+  // Resized: the terminal carried the cursor, and the row is drawn again
+  // where it is now, at its start.
+  takeAgainAs({25, 80, 15, 5});
   EXPECT_EQ(redrawn, 1);
   EXPECT_EQ(rowText(console_, 15), "kept");
-  EXPECT_NE(device_.output.find("kept"), std::string::npos) << "sent at once";
-  // Between frames the hidden cursor waits at the kept row's start.
-  const std::string park = "\x1b[15;1H";
-  EXPECT_EQ(device_.output.substr(device_.output.size() - park.size()), park);
+  EXPECT_NE(device_.output.find("\x1b[15;1H\x1b[0;97;40mkept"), std::string::npos)
+      << "sent at once";
+  // Continued after a stop: on a new row at the cursor, not over the shell's.
+  requestSuspend();
+  device_.changed = ConsoleDevice::Terminal{25, 80, 20, 3};
+  checkInterrupt();
+  EXPECT_EQ(redrawn, 2);
+  EXPECT_EQ(rowText(console_, 21), "kept");
+  // Carried onto the last row, outside the window: blanked there, and drawn
+  // again above it.
+  takeAgainAs({25, 80, 25, 5});
+  EXPECT_EQ(redrawn, 3);
+  EXPECT_EQ(rowText(console_, 25), "    ");
+  EXPECT_EQ(rowText(console_, 23), "kept" + std::string(76, ' '));  // a row the scroll blanked
 }
 
 TEST_F(ConsoleTakenAgainTest, FramesParkTheHiddenCursorAtThePrintPosition) {
