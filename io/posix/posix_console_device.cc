@@ -30,7 +30,7 @@ constexpr long kFrameIntervalMicroseconds = 40000;
 constexpr int kAnswerTimeoutMilliseconds = 500;
 // How much longer an answer still out is waited for when the terminal is
 // given back (at the end, or for Ctrl-Z).
-constexpr int kLateAnswerGraceMilliseconds = 100;
+constexpr int kLateAnswerGraceMilliseconds = 50;
 // The brief pause before waiting for a key, so that a key already on its way
 // is not taken as the answer.
 constexpr long kPauseBeforeKeyMicroseconds = 300000;
