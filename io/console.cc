@@ -208,7 +208,15 @@ void Console::takeAgain() {
   }
   // Resized, the terminal has carried the cursor along with the kept row it
   // waited on: the row is drawn again there.
-  const bool onKeptRow = !wasGivenBack && keptRow_ > 0;
+  const bool keptRowCarried = !wasGivenBack && keptRow_ > 0;
+  const bool onKeptRow = keptRowCarried && terminal->cursorKnown;
+  if (keptRowCarried && !terminal->cursorKnown) {
+    // Where it went is not known (keys waited, so the terminal was not
+    // asked): its drawing is blanked from the cursor, which waits on it, and
+    // it goes on from the last row, as on a terminal that does not answer.
+    pending_ += '\r';
+    pending_.append(static_cast<size_t>(std::min(keptColumn_ - 1, columns_)), ' ');
+  }
   withheld_ = false;
   rows_ = terminal->rows;
   columns_ = terminal->columns;

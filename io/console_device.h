@@ -17,6 +17,9 @@ class ConsoleDevice {
     int columns = 80;
     int cursorRow = 25;
     int cursorColumn = 1;
+    // False when the cursor is only taken to be in column 1 of the last row:
+    // the terminal was not asked, or did not answer in time.
+    bool cursorKnown = true;
     bool colours = true;
   };
 

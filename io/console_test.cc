@@ -338,6 +338,16 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   EXPECT_EQ(redrawn, 3);
   EXPECT_EQ(rowText(console_, 25), "    ");
   EXPECT_EQ(rowText(console_, 23), "kept" + std::string(76, ' '));  // a row the scroll blanked
+  // Resized while keys wait, so that where the row went is not asked: it is
+  // blanked from the cursor, which waits on it, and goes on from the last row.
+  console_.present();
+  device_.output.clear();
+  ConsoleDevice::Terminal unasked{30, 80, 30, 1};
+  unasked.cursorKnown = false;
+  takeAgainAs(unasked);
+  EXPECT_EQ(redrawn, 4);
+  EXPECT_EQ(device_.output.rfind("\r    \x1b[?25l\x1b[1;29r", 0), 0u) << device_.output;
+  EXPECT_EQ(rowText(console_, 28), "kept" + std::string(76, ' '));
 }
 
 TEST_F(ConsoleTakenAgainTest, FramesParkTheHiddenCursorAtThePrintPosition) {

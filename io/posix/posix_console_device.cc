@@ -111,6 +111,7 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
     // No answer: take the cursor to be where a shell leaves it most often.
     terminal.cursorRow = terminal.rows;
     terminal.cursorColumn = 1;
+    terminal.cursorKnown = false;
   }
   screen_ = true;
   startFrameClock();
@@ -138,6 +139,7 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::takeAgain() {
   } else {
     terminal.cursorRow = terminal.rows;
     terminal.cursorColumn = 1;
+    terminal.cursorKnown = false;
   }
   return terminal;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -172,6 +173,9 @@ struct ResizeCase {
   int start_row;
   std::vector<std::pair<int, int>> sizes;  // rows, columns
   int done_row;                            // where libvterm has moved the progress row by then
+  // Typed (and echoed) before the resizes, and waiting: the program does not
+  // ask where the cursor is, and goes on from the last row.
+  std::string typed = "";
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* os) {
@@ -189,24 +193,44 @@ TEST_P(ResizedTerminal, EndsTidily) {
   PtyTerminal term(25, 80);
   PrepareScreen(term, c.start_row);
   const int label_row = c.start_row + kBannerLines;
+  Launch launch = Feldo(dir, kConvert);
+  launch.job_control = true;
 
-  term.start(Feldo(dir, kConvert));
+  term.start(launch);
   size_t sent = 0;
   EXPECT_TRUE(term.pump_until([&] {
     sent = fifo.feed(list, sent);
     return sent >= first_part && term.text(label_row, 1, 10) == kLabel;
   })) << term.dump();
-  size_t last_resize = 0;
-  for (const auto& [rows, cols] : c.sizes) {
-    const size_t asked = CountOf(term.received(), kPositionQuery);
-    last_resize = term.received().size();
-    term.resize(rows, cols);
+  if (!c.typed.empty()) {
+    const size_t before = term.received().size();
+    const std::string echo = c.typed + "\n";  // printable keys and a return
+    term.type(c.typed);
+    // The echo moves the cursor; the next frame puts it back where it waits,
+    // past the star.
     EXPECT_TRUE(term.pump_until([&] {
       sent = fifo.feed(list, sent);
-      return CountOf(term.received(), kPositionQuery) > asked;
+      const size_t echoed = term.received().find(echo, before);
+      return echoed != std::string::npos &&
+             term.received().find("\x1b[" + std::to_string(label_row) + ";18H", echoed) !=
+                 std::string::npos;
+    })) << term.dump();
+  }
+  for (const auto& [rows, cols] : c.sizes) {
+    const size_t asked = CountOf(term.received(), kPositionQuery);
+    const size_t before = term.received().size();
+    term.resize(rows, cols);
+    const std::string window = "\x1b[1;" + std::to_string(rows - 1) + "r";
+    const bool fits = rows >= 3 && cols >= 49;
+    EXPECT_TRUE(term.pump_until([&] {
+      sent = fifo.feed(list, sent);
+      return fits ? term.received().find(window, before) != std::string::npos
+                  : CountOf(term.received(), kPositionQuery) > asked;
     })) << "the program did not take the new size "
         << rows << "x" << cols << term.dump();
   }
+  EXPECT_EQ(CountOf(term.received(), kPositionQuery), c.typed.empty() ? 1 + c.sizes.size() : 1)
+      << "asked at the start and after each resize, unless keys wait";
   EXPECT_TRUE(term.pump_until([&] {
     sent = fifo.feed(list, sent);
     return sent == list.size();
@@ -215,13 +239,10 @@ TEST_P(ResizedTerminal, EndsTidily) {
   EXPECT_EQ(term.wait(), 0);
   EXPECT_FALSE(term.timed_out());
 
-  const auto [rows, cols] = c.sizes.back();
-  ASSERT_EQ(term.rows(), rows);
-  if (rows >= 3 && cols >= 49) {
-    EXPECT_NE(term.received().find("\x1b[1;" + std::to_string(rows - 1) + "r", last_resize),
-              std::string::npos)
-        << "no scroll region for the new size";
-  }
+  ASSERT_EQ(term.rows(), c.sizes.back().first);
+  std::string unread = c.typed;
+  std::replace(unread.begin(), unread.end(), '\r', '\n');
+  EXPECT_EQ(term.unread_input(), unread);
   int done_rows = 0;
   for (int row = 1; row <= term.rows(); ++row) {
     if (term.row_text(row).find("Done!") != std::string::npos) ++done_rows;
@@ -247,7 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"Shrinks", 14, {{15, 60}}, 14 + kBannerLines - 10},
         ResizeCase{"BecomesTooNarrow", kStartRow, {{25, 40}}, kStartRow + kBannerLines},
         ResizeCase{
-            "TooNarrowThenWideAgain", kStartRow, {{25, 40}, {25, 80}}, kStartRow + kBannerLines}),
+            "TooNarrowThenWideAgain", kStartRow, {{25, 40}, {25, 80}}, kStartRow + kBannerLines},
+        // From the last row: the label there after one scroll, the completion
+        // line over it, and the last line end scrolls once more.
+        ResizeCase{"GrowsWhileKeysWait", kStartRow, {{40, 120}}, 40 - 3, "ls\r"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- NO_COLOR ----------------------------------------------------------------
