@@ -132,6 +132,8 @@ void RunSequence::runTrapped(const CommandLine& commandLine) {
 void RunSequence::showUsage() {
   console_.setColor(kLightGrey);
   for (const char* line : kUsage) console_.printItem(line, ItemEnd::lineEnd);
+  // Closing the files can wait (a slow device): show the screen first.
+  console_.present();
 }
 
 void RunSequence::ending() {
@@ -145,6 +147,7 @@ void RunSequence::endUncaught(const Failure& failure) {
     const std::string message =
         std::string(failure.text()) + " in module " + kModuleName + " at " + failure.place();
     console_.printItem(message, ItemEnd::lineEnd);
+    console_.present();
     console_.promptForKey(kKeyPrompt);
   });
   bestEffort([&] { files_.closeAll(); });

@@ -5,6 +5,9 @@ namespace feldo {
 namespace {
 
 constexpr char kLabel[] = " working  ";
+// The label and blanks over the star's columns (11 to 17): a terminal
+// taken again may still show a star there, where it was before.
+constexpr char kLabelAgain[] = " working         ";
 constexpr char kCompletion[] = "   Done!                         ";
 constexpr int kWorkingColor = 12;  // light red
 constexpr int kDoneColor = 10;     // light green
@@ -14,6 +17,10 @@ constexpr int kDoneColor = 10;     // light green
 ProgressIndicator::ProgressIndicator(Console& console)
     : console_(console), onScreen_(console.isScreen()) {}
 
+ProgressIndicator::~ProgressIndicator() {
+  if (onScreen_) console_.keepRow(0, 1, nullptr, nullptr);
+}
+
 void ProgressIndicator::start() {
   console_.setColor(kWorkingColor);
   console_.printItem(kLabel, ItemEnd::lineEnd);
@@ -21,8 +28,26 @@ void ProgressIndicator::start() {
   // The label's line end left the print position on the row below it, or
   // scrolled the window so that the label stands just above it.
   spinnerRow_ = console_.cursorRow() - 1;
+  keepRow();
   // The first read can wait (a slow pipe): show the label before it.
   console_.present();
+}
+
+void ProgressIndicator::keepRow() {
+  if (!onScreen_) return;
+  // The star's drawings reach one column past the last one they begin in.
+  console_.keepRow(
+      spinnerRow_, kLastStarColumn + 2,
+      [](void* progress) { static_cast<ProgressIndicator*>(progress)->drawRowAgain(); }, this);
+}
+
+// The star goes on in its column; it is drawn again by the next pass.
+void ProgressIndicator::drawRowAgain() {
+  console_.setColor(kWorkingColor);
+  console_.printItem(kLabelAgain, ItemEnd::lineEnd);
+  spinnerRow_ = console_.cursorRow() - 1;
+  starRow_ = nullptr;  // the console's cells are new
+  keepRow();
 }
 
 void ProgressIndicator::drawFirstStar() {
@@ -48,6 +73,7 @@ void ProgressIndicator::clearAndWrap() {
 }
 
 void ProgressIndicator::finish() {
+  if (onScreen_) console_.keepRow(0, 1, nullptr, nullptr);
   console_.setColor(kDoneColor);
   if (onScreen_) console_.setCursor(spinnerRow_, 1);
   console_.printItem(kCompletion, ItemEnd::lineEnd);

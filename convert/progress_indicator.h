@@ -13,9 +13,15 @@ namespace feldo {
 // and at the end the completion line "   Done!" in light green over the same
 // row. When the console writes to standard output instead of a screen, the
 // label and the completion line are written once each and nothing per line.
+// Once the terminal has been taken again (after a stop, or a resize), the
+// row goes on where the console's print position then is, as if the label
+// had just been printed there.
 class ProgressIndicator {
  public:
   explicit ProgressIndicator(Console& console);
+  ~ProgressIndicator();
+  ProgressIndicator(const ProgressIndicator&) = delete;
+  ProgressIndicator& operator=(const ProgressIndicator&) = delete;
 
   // Prints the label and fixes the progress row; both files are open.
   void start();
@@ -71,6 +77,8 @@ class ProgressIndicator {
   void drawFirstStar();
   void advanceAny();
   void clearAndWrap();
+  void keepRow();
+  void drawRowAgain();
 
   Console& console_;
   bool onScreen_;

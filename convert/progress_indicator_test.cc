@@ -87,6 +87,44 @@ TEST_F(ProgressIndicatorTest, TextLeftOnTheRowGivesWayOnlyWhereTheDisplayWrites)
   EXPECT_EQ(columns(6, 50, 80), std::string(31, 'x'));
 }
 
+// Taken again at another place (the terminal resized, or continued after a
+// stop), the row goes on where the print position is, at whatever point of
+// a pass that happens: the label again with the star's columns blank, the
+// star going on from its column, the completion line there.
+TEST_F(ProgressIndicatorTest, GoesOnAtThePrintPositionOnceTheTerminalIsTakenAgain) {
+  for (int at = 0; at < 2; ++at) {  // between passes, and between drawStar and advance
+    RecordingConsoleDevice device({25, 80, 6, 1});
+    Console console(device);
+    ProgressIndicator progress(console);
+    progress.start();
+    for (int pass = 1; pass <= 8; ++pass) {
+      progress.drawStar();
+      if (pass == 3 && at == 1) {
+        device.changed = ConsoleDevice::Terminal{30, 100, 15, 1};
+        console.takeAgain();
+      }
+      progress.advance();
+      if (pass == 3 && at == 0) {
+        device.changed = ConsoleDevice::Terminal{30, 100, 15, 1};
+        console.takeAgain();
+      }
+      if (pass == 3) {
+        EXPECT_EQ(progress.spinnerRow(), 15);
+        const TerminalScreen& screen = console.screen();
+        std::string row;
+        for (int c = 1; c <= 17; ++c) row += screen.cell(15, c).character;
+        EXPECT_EQ(row, " working         ") << "at " << at;
+        EXPECT_EQ(console.cursorRow(), 16);
+      }
+    }
+    // Pass 8 leaves its star in column 12 + (8 - 1) mod 6, on the new row.
+    EXPECT_EQ(console.screen().cell(15, 13).character, '*') << "at " << at;
+    progress.finish();
+    EXPECT_EQ(console.screen().cell(15, 4).character, 'D');
+    EXPECT_EQ(console.cursorRow(), 17);
+  }
+}
+
 class ProgressOnBottomRowTest : public ProgressIndicatorTest {
  protected:
   ProgressOnBottomRowTest() : ProgressIndicatorTest(24) {}

@@ -17,6 +17,17 @@ namespace feldo {
 // last, colours and a hidden cursor, realised on the terminal through a model
 // of its cells sent in coalesced frames. When standard output is not such a
 // terminal, the console's text goes to standard output as CR LF lines.
+//
+// The terminal may change under the program: resized, or written on by the
+// shell while the program was stopped. The console then takes it anew from
+// where its cursor stands, as if the program started there, and draws none
+// of the old cells again; a row kept in place (the progress row) is drawn
+// again by its keeper. Between frames the hidden cursor waits on that row,
+// past its drawing (else at the print position), so that a terminal that
+// moves its rows when resized moves the cursor with them, and keys echoed
+// meanwhile land where the drawing does not need them. On a terminal too small
+// for the progress row no frame is sent until it is big enough again; what
+// was printed meanwhile is sent at the end as lines of text from the cursor.
 class Console {
  public:
   explicit Console(ConsoleDevice& device);
@@ -122,10 +133,29 @@ class Console {
   // Sends the pending frame now. The frame clock's request calls it too, at
   // the next safe point (once a line read, or while a read waits).
   void present();
-  // Gives the terminal back as restoreCursor does, stops the program while
-  // the user wants it stopped, then takes the terminal again and redraws
-  // every cell the program has written.
+  // Gives the terminal back as restoreCursor does and stops the program while
+  // the user wants it stopped; once it goes on, the terminal is taken again
+  // (takeAgain).
   void suspend();
+  // After the terminal changed under the program: learns its size and its
+  // cursor's place anew, takes it (the scroll region for the new size), and
+  // goes on from the cursor: after a stop, in column 1 of a new row at the
+  // cursor (of the next row when the cursor is not in column 1); after a
+  // resize, where the cursor waited (the kept row's start, or the print
+  // position). Nothing drawn before is drawn again but the kept row, by its
+  // keeper. A terminal now too small only stops the frames.
+  void takeAgain();
+  // The row of a drawing that goes on in place (the progress row), whose
+  // cells stand before `column`, and what draws it again, from the print
+  // position, once the terminal has been taken again; the keeper then says
+  // its row anew. A row of 0: none. The cells repeatableRow gave are then no
+  // longer the screen's.
+  void keepRow(int row, int column, void (*redraw)(void*), void* context) {
+    keptRow_ = row;
+    keptColumn_ = column;
+    keeper_ = redraw;
+    keeperContext_ = context;
+  }
   // Gives the terminal back: the last frame, the whole screen as the scroll
   // region, default colours, the cursor shown at the print position. Ends
   // the console's use; later calls do nothing.
@@ -139,6 +169,9 @@ class Console {
 
  private:
   [[noreturn]] static void failIllegal(const char* place);
+  void adopt(const ConsoleDevice::Terminal& terminal);
+  void parkCursor();
+  void appendWithheldRows();
   void printAnyItem(std::string_view text, ItemEnd end);
   long long columnCounter() const;
   void beginOutput();
@@ -162,6 +195,17 @@ class Console {
   bool scrollPendingAtStart_ = false;
   bool cursorVisible_ = false;
   bool restored_ = false;
+  bool colours_ = true;
+  int keptRow_ = 0;  // the kept row, 0 for none
+  int keptColumn_ = 1;  // the first column past its drawing
+  void (*keeper_)(void*) = nullptr;
+  void* keeperContext_ = nullptr;
+  int parkedRow_ = 1;  // where the last frame left the hidden cursor
+  // The terminal is too small: frames are withheld, and the terminal's
+  // cursor stands in column 1 of the row that shows frozenRow_.
+  bool withheld_ = false;
+  int frozenRow_ = 1;
+  bool givenBack_ = false;  // given back for a stop, not taken again since
   std::string pending_;  // bytes waiting for the next write to standard output
 };
 

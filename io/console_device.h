@@ -9,13 +9,18 @@ namespace feldo {
 // terminal on standard output is like when the program starts.
 class ConsoleDevice {
  public:
-  // A terminal that takes escape sequences: its size and where its cursor
-  // stood at the start (1-based).
+  // A terminal that takes escape sequences: its size, where its cursor
+  // stands (1-based), and whether the user lets programs colour their text
+  // (NO_COLOR unset or empty).
   struct Terminal {
     int rows = 25;
     int columns = 80;
     int cursorRow = 25;
     int cursorColumn = 1;
+    // False when the cursor is only taken to be in column 1 of the last row:
+    // the terminal was not asked, or did not answer in time.
+    bool cursorKnown = true;
+    bool colours = true;
   };
 
   // The smallest terminal used as a screen: the progress row needs a row
@@ -28,8 +33,17 @@ class ConsoleDevice {
 
   // Learns, once, whether standard output is such a terminal. Nothing means
   // standard-output mode: a file, a pipe, or a terminal that cannot take
-  // escape sequences.
+  // escape sequences. The cursor's place is asked of the terminal only when
+  // no key waits on its input, so that keys typed ahead stay the user's;
+  // a terminal not asked, or that does not answer in time, is taken to have
+  // its cursor in column 1 of its last row.
   virtual std::optional<Terminal> openScreen() = 0;
+
+  // Once the terminal may have changed under the program (it was resized,
+  // or the shell wrote on it while the program was stopped): its size now
+  // and where its cursor stands, learnt by the rules of openScreen. Nothing
+  // when that cannot be learnt; the screen then stays as it was.
+  virtual std::optional<Terminal> takeAgain() = 0;
 
   // Sends bytes to standard output, all of them; raises a Failure when the
   // output refuses them.
@@ -43,15 +57,19 @@ class ConsoleDevice {
 
   // Whether standard input is the same console (a key can be waited for).
   virtual bool inputIsConsole() = 0;
-  // Pauses briefly, discards keys already typed and waits for one key.
+  // Pauses briefly and waits for one key, which it takes. Keys typed before
+  // (still waiting then) are left alone for whatever reads next, and it
+  // does not wait.
   virtual void waitForKey() = 0;
 
   // Stops the program until it is continued (the shell's job control), with
-  // the frame clock stopped meanwhile.
+  // the frame clock stopped meanwhile; the console is to be taken again
+  // afterwards (takeAgain).
   virtual void suspendProgram() = 0;
 
-  // Ends the console's use of the terminal: stops the frame clock and throws
-  // away late answers to the start-up questions.
+  // Ends the console's use of the terminal: stops the frame clock, and takes
+  // and drops a late answer to the start-up questions, so that the shell
+  // does not get it as typed text.
   virtual void release() = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "io/failure.h"
 #include "io/interrupt.h"
@@ -217,6 +218,210 @@ TEST(ConsoleTest, StandardOutputModeFitTestCountsBytesSinceTheLineEnd) {
   console.printItem(std::string(40, 'c'), ItemEnd::lineEnd);        // 40 > 80 - 42: new line first
   EXPECT_EQ(device.output, std::string(56, 'a') + "\r\n" + std::string(30, 'b') +
                                std::string(12, ' ') + "\r\n" + std::string(40, 'c') + "\r\n");
+}
+
+// --- The terminal taken again (after a stop, or a resize) -------------------
+
+// The SGR sequences in `bytes`, in order.
+std::vector<std::string> sgrSequences(const std::string& bytes) {
+  std::vector<std::string> found;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 'm') {
+      found.push_back(bytes.substr(at, end + 1 - at));
+    }
+  }
+  return found;
+}
+
+// A console that has printed two lines from row 3 and sent them.
+class ConsoleTakenAgainTest : public ::testing::Test {
+ protected:
+  ConsoleTakenAgainTest() : device_(pcScreen(3)), console_(device_) {
+    console_.setColor(15);
+    console_.printItem("first", ItemEnd::lineEnd);
+    console_.printItem("second", ItemEnd::lineEnd);
+    console_.present();
+    device_.output.clear();
+  }
+  void takeAgainAs(ConsoleDevice::Terminal terminal) {
+    device_.changed = terminal;
+    console_.takeAgain();
+  }
+
+  RecordingConsoleDevice device_;
+  Console console_;
+};
+
+TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAndDrawsNothingOld) {
+  takeAgainAs({40, 120, 12, 1});
+  EXPECT_EQ(console_.rows(), 40);
+  EXPECT_EQ(console_.columns(), 120);
+  EXPECT_EQ(console_.cursorRow(), 12);
+  EXPECT_EQ(rowText(console_, 3), "") << "what was shown is not known any more";
+  const std::string& out = device_.output;
+  EXPECT_NE(out.find("\x1b[?25l\x1b[1;39r"), std::string::npos) << "the window for the new size";
+  EXPECT_EQ(out.find("first"), std::string::npos);
+  console_.printItem("third", ItemEnd::lineEnd);
+  console_.present();
+  EXPECT_NE(out.find("\x1b[12;1H\x1b[0;97;40mthird"), std::string::npos) << out;
+}
+
+TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterAStop) {
+  const struct {
+    const char* what;
+    bool stopped;  // continued after a stop, else resized
+    ConsoleDevice::Terminal terminal;
+    int row;
+  } cases[] = {
+      {"resized, cursor inside a row: there", false, {25, 80, 9, 7}, 9},
+      {"stopped, cursor in column 1: that row", true, {25, 80, 9, 1}, 9},
+      {"stopped, cursor inside a row: the next row", true, {25, 80, 9, 7}, 10},
+      // The last row stays out of the window: the window scrolls once.
+      {"resized, cursor on the last row", false, {25, 80, 25, 1}, 24},
+      {"stopped, cursor on the last row", true, {25, 80, 25, 1}, 24},
+      {"stopped, cursor inside the window's bottom row: one scroll", true, {25, 80, 24, 3}, 24},
+  };
+  for (const auto& c : cases) {
+    if (c.stopped) {
+      device_.changed = c.terminal;
+      requestSuspend();
+      checkInterrupt();
+    } else {
+      takeAgainAs(c.terminal);
+    }
+    EXPECT_EQ(console_.cursorRow(), c.row) << c.what;
+  }
+  device_.output.clear();
+  takeAgainAs({25, 80, 25, 1});
+  EXPECT_NE(device_.output.find("\x1b[24;1H\n"), std::string::npos) << device_.output;
+}
+
+// What keeps a row in place: it prints "kept" at the print position.
+struct Keeper {
+  Console& console;
+  int redrawn = 0;
+  static void redraw(void* context) {
+    auto& keeper = *static_cast<Keeper*>(context);
+    ++keeper.redrawn;
+    keeper.console.printItem("kept", ItemEnd::lineEnd);
+    keeper.console.keepRow(keeper.console.cursorRow() - 1, 5, redraw, &keeper);
+  }
+};
+
+TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowTheShell) {
+  Keeper keeper{console_};
+  int& redrawn = keeper.redrawn;
+  console_.keepRow(4, 5, Keeper::redraw, &keeper);
+  console_.printItem("kept", ItemEnd::lineEnd);
+  console_.present();
+  // Between frames the hidden cursor waits on the kept row, past its drawing.
+  const std::string park = "\x1b[4;5H";
+  EXPECT_EQ(device_.output.substr(device_.output.size() - park.size()), park);
+
+  // Resized: the terminal carried the cursor, and the row is drawn again
+  // where it is now, at its start.
+  takeAgainAs({25, 80, 15, 5});
+  EXPECT_EQ(redrawn, 1);
+  EXPECT_EQ(rowText(console_, 15), "kept");
+  EXPECT_NE(device_.output.find("\x1b[15;1H\x1b[0;97;40mkept"), std::string::npos)
+      << "sent at once";
+  // Continued after a stop: on a new row at the cursor, not over the shell's.
+  requestSuspend();
+  device_.changed = ConsoleDevice::Terminal{25, 80, 20, 3};
+  checkInterrupt();
+  EXPECT_EQ(redrawn, 2);
+  EXPECT_EQ(rowText(console_, 21), "kept");
+  // Carried onto the last row, outside the window: blanked there, and drawn
+  // again above it.
+  takeAgainAs({25, 80, 25, 5});
+  EXPECT_EQ(redrawn, 3);
+  EXPECT_EQ(rowText(console_, 25), "    ");
+  EXPECT_EQ(rowText(console_, 23), "kept" + std::string(76, ' '));  // a row the scroll blanked
+  // Resized while keys wait, so that where the row went is not asked: it is
+  // blanked from the cursor, which waits on it, and goes on from the last row.
+  console_.present();
+  device_.output.clear();
+  ConsoleDevice::Terminal unasked{30, 80, 30, 1};
+  unasked.cursorKnown = false;
+  takeAgainAs(unasked);
+  EXPECT_EQ(redrawn, 4);
+  EXPECT_EQ(device_.output.rfind("\r    \x1b[?25l\x1b[1;29r", 0), 0u) << device_.output;
+  EXPECT_EQ(rowText(console_, 28), "kept" + std::string(76, ' '));
+}
+
+TEST_F(ConsoleTakenAgainTest, FramesParkTheHiddenCursorAtThePrintPosition) {
+  console_.printItem("third", ItemEnd::lineEnd);
+  console_.present();
+  const std::string park = "\x1b[6;1H";
+  ASSERT_GE(device_.output.size(), park.size());
+  EXPECT_EQ(device_.output.substr(device_.output.size() - park.size()), park);
+  const size_t before = device_.output.size();
+  console_.present();
+  EXPECT_EQ(device_.output.size(), before) << "a frame with nothing to draw sends nothing";
+}
+
+TEST_F(ConsoleTakenAgainTest, TooSmallStopsTheFramesAndEndsWithTheRowsAsText) {
+  takeAgainAs({25, 40, 5, 1});
+  console_.setColor(10);
+  console_.printItem("done", ItemEnd::lineEnd);
+  console_.present();
+  EXPECT_EQ(device_.output, "") << "no frame for a terminal too small";
+  console_.restoreCursor();
+  // From the cursor, left at the print position (row 5) by the last frame:
+  // the whole screen scrolling again, then the row as text, then the next.
+  EXPECT_EQ(device_.output,
+            "\x1b"
+            "7\x1b[r\x1b"
+            "8\r\x1b[0;92;40mdone\r\n\r\x1b[0m\x1b[?25h");
+}
+
+TEST_F(ConsoleTakenAgainTest, BigEnoughAgainTakesTheTerminalAtTheCursor) {
+  takeAgainAs({25, 40, 5, 1});
+  console_.printItem("unsent", ItemEnd::lineEnd);
+  takeAgainAs({25, 80, 7, 1});
+  EXPECT_EQ(console_.cursorRow(), 7);
+  // The line printed meanwhile is sent as text from the cursor first.
+  const std::string& out = device_.output;
+  const size_t text = out.find("unsent");
+  const size_t window = out.find("\x1b[1;24r");
+  ASSERT_NE(text, std::string::npos) << out;
+  ASSERT_NE(window, std::string::npos) << out;
+  EXPECT_LT(text, window);
+}
+
+TEST_F(ConsoleTakenAgainTest, AStopGivesTheTerminalBackAndTakesItAgainAfter) {
+  device_.changed = ConsoleDevice::Terminal{25, 80, 20, 1};
+  requestSuspend();
+  checkInterrupt();
+  EXPECT_EQ(device_.suspensions, 1);
+  EXPECT_EQ(device_.retakes, 1);
+  EXPECT_EQ(console_.cursorRow(), 20);
+  const std::string& out = device_.output;
+  const size_t givenBack = out.find("\x1b[r\x1b[5;1H\x1b[0m\x1b[?25h");
+  const size_t taken = out.find("\x1b[?25l\x1b[1;24r");
+  ASSERT_NE(givenBack, std::string::npos) << out;
+  ASSERT_NE(taken, std::string::npos) << out;
+  EXPECT_LT(givenBack, taken);
+}
+
+TEST(ConsoleTest, WithoutColoursSendsNoneAndTheSameText) {
+  ConsoleDevice::Terminal terminal = pcScreen(3);
+  terminal.colours = false;
+  RecordingConsoleDevice device(terminal);
+  Console console(device);
+  console.setColor(12);
+  console.printItem("red", ItemEnd::lineEnd);
+  console.setColor(10);
+  console.printItem("green", ItemEnd::lineEnd);
+  console.setColor(26);
+  console.printItem("blinking", ItemEnd::lineEnd);
+  console.restoreCursor();
+  EXPECT_EQ(sgrSequences(device.output),
+            (std::vector<std::string>{"\x1b[0m", "\x1b[0;5m", "\x1b[0m"}))
+      << "one reset before the text, blinking, and the end";
+  EXPECT_NE(device.output.find("red\x1b[4;1Hgreen"), std::string::npos) << device.output;
+  EXPECT_EQ(console.screen().cell(3, 1).attribute, 12) << "the model keeps the colours";
 }
 
 }  // namespace

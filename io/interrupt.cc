@@ -11,6 +11,9 @@ std::atomic<int> pendingSignal = 0;
 std::atomic<int> suspendPending = 0;
 void (*suspendHandler)(void*) = nullptr;
 void* suspendContext = nullptr;
+std::atomic<int> retakePending = 0;
+void (*retakeHandler)(void*) = nullptr;
+void* retakeContext = nullptr;
 std::atomic<int> framePending = 0;
 void (*frameHandler)(void*) = nullptr;
 void* frameContext = nullptr;
@@ -35,6 +38,16 @@ void setSuspendHandler(void (*handler)(void*), void* context) {
   suspendContext = context;
 }
 
+void requestRetake() {
+  retakePending = 1;
+  detail::requestPending = 1;
+}
+
+void setRetakeHandler(void (*handler)(void*), void* context) {
+  retakeHandler = handler;
+  retakeContext = context;
+}
+
 void requestFrame() {
   framePending = 1;
   detail::requestPending = 1;
@@ -52,8 +65,18 @@ void raiseIfInterrupted() {
   }
 }
 
+namespace {
+void actOnRetake() {
+  if (retakePending == 0) return;
+  retakePending = 0;
+  if (retakeHandler != nullptr) retakeHandler(retakeContext);
+}
+}  // namespace
+
 void detail::actOnRequests() {
   requestPending = 0;
+  // A terminal that changed is taken again before a frame is drawn on it.
+  actOnRetake();
   if (framePending != 0) {
     framePending = 0;
     if (frameHandler != nullptr) frameHandler(frameContext);
@@ -61,6 +84,8 @@ void detail::actOnRequests() {
   if (suspendPending != 0) {
     suspendPending = 0;
     if (suspendHandler != nullptr) suspendHandler(suspendContext);
+    // Going on after the stop is itself such a change.
+    actOnRetake();
   }
   raiseIfInterrupted();
 }

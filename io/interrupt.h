@@ -26,6 +26,15 @@ void requestSuspend();
 // when the program goes on. Null for nothing.
 void setSuspendHandler(void (*handler)(void*), void* context);
 
+// Set from a signal handler (or the frame clock's thread) when the terminal
+// may have changed under the program: resized, or continued after a stop
+// while the shell had it. Async-signal-safe.
+void requestRetake();
+// What is done about it at the next safe point, after a request to stop for
+// a while: the console learns the terminal's size and its cursor's place
+// anew and goes on from there. Null for nothing.
+void setRetakeHandler(void (*handler)(void*), void* context);
+
 // Set from the frame clock's signal handler: the screen is due for a frame.
 void requestFrame();
 // What sends that frame at the next safe point, also while a read from a
@@ -43,8 +52,8 @@ void actOnRequests();
 }  // namespace detail
 
 // Sends a frame that is due and acts on a recorded request to stop for a
-// while; then raises Interrupted,
-// once, when a signal was recorded. Blocking transfers call it when a system
+// while and on a change of the terminal; then raises Interrupted, once, when
+// a signal was recorded. Blocking transfers call it when a system
 // call was interrupted; the conversion calls it once a line, so it costs a
 // load when nothing was asked.
 inline void checkInterrupt() {

@@ -18,6 +18,12 @@ class RecordingConsoleDevice : public ConsoleDevice {
   explicit RecordingConsoleDevice(Terminal terminal) : terminal_(terminal) {}
 
   std::optional<Terminal> openScreen() override { return terminal_; }
+  // The terminal as the next takeAgain finds it: `changed`, else as it was.
+  std::optional<Terminal> takeAgain() override {
+    ++retakes;
+    if (changed) terminal_ = changed;
+    return terminal_;
+  }
   void write(std::string_view bytes) override {
     if (refuseWrites || writes == refuseWritesAfter) throw Failure(kDeviceIoError, "write");
     output.append(bytes);
@@ -38,6 +44,8 @@ class RecordingConsoleDevice : public ConsoleDevice {
   int writes = 0;
   int releases = 0;
   int suspensions = 0;
+  int retakes = 0;
+  std::optional<Terminal> changed;
   bool refuseWrites = false;
   int refuseWritesAfter = -1;  // refuses every write once this many went through
 

@@ -17,9 +17,10 @@ char printable(char c) {
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(int rows, int columns)
+TerminalScreen::TerminalScreen(int rows, int columns, bool colours)
     : rows_(rows),
       columns_(columns),
+      colours_(colours),
       model_(static_cast<size_t>(rows) * columns, kUnknown),
       shown_(model_.size(), kUnknown) {}
 
@@ -54,16 +55,61 @@ void TerminalScreen::render(std::string& out) {
       // One run of changed cells, with a colour change wherever it needs one.
       for (; column <= columns_ && changed(static_cast<size_t>(index(row, column))); ++column) {
         const size_t i = static_cast<size_t>(index(row, column));
-        const int attribute = model_[i] >> 8;
-        if (attribute != sentAttribute_) {
-          vt::appendAttribute(out, static_cast<std::uint8_t>(attribute));
-          sentAttribute_ = attribute;
-        }
+        appendAttributeOf(model_[i], out);
         out += printable(static_cast<char>(model_[i] & 0xff));
         shown_[i] = model_[i];
       }
     }
   }
+}
+
+void TerminalScreen::renderRowsAsText(int first, int last, std::string& out) {
+  for (int row = first; row <= last; ++row) {
+    if (row > first) out += "\r\n";
+    int lastKnown = 0;
+    int lastText = 0;
+    for (int column = 1; column <= columns_; ++column) {
+      const Packed cell = model_[index(row, column)];
+      if (cell == kUnknown) continue;
+      lastKnown = column;
+      if ((cell & 0xff) != ' ') lastText = column;
+    }
+    if (lastKnown == 0) continue;
+    out += '\r';
+    for (int column = 1; column <= lastText; ++column) {
+      const size_t i = static_cast<size_t>(index(row, column));
+      // A cell never written amid the text can only be passed by writing it.
+      if (model_[i] != kUnknown) appendAttributeOf(model_[i], out);
+      out += model_[i] == kUnknown ? ' ' : printable(static_cast<char>(model_[i] & 0xff));
+      shown_[i] = model_[i];
+    }
+    if (lastKnown > lastText) {
+      // The blanks after the text, in the background of the first of them.
+      bool erased = false;
+      for (int column = lastText + 1; column <= lastKnown; ++column) {
+        const size_t i = static_cast<size_t>(index(row, column));
+        if (model_[i] == kUnknown) continue;
+        if (!erased) {
+          appendAttributeOf(model_[i], out);
+          out += vt::kEraseToRowEnd;
+          erased = true;
+        }
+        shown_[i] = model_[i];
+      }
+    }
+  }
+}
+
+void TerminalScreen::appendAttributeOf(Packed cell, std::string& out) {
+  const auto attribute = static_cast<std::uint8_t>(cell >> 8);
+  const int sent = colours_ ? attribute : attribute & 0x80;
+  if (sent == sentAttribute_) return;
+  if (colours_) {
+    vt::appendAttribute(out, attribute);
+  } else {
+    vt::appendAttributeWithoutColours(out, attribute);
+  }
+  sentAttribute_ = sent;
 }
 
 }  // namespace feldo

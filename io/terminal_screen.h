@@ -14,7 +14,8 @@ namespace feldo {
 // put into each cell and what the terminal was last sent, so a frame carries
 // only the cells that changed since the one before. Cells the program never
 // wrote are unknown and never sent: whatever the terminal showed there before
-// the program ran stays, in its own colours.
+// the program ran stays, in its own colours. Without colours (NO_COLOR) the
+// cells keep theirs, but the terminal is sent none.
 class TerminalScreen {
  public:
   struct Cell {
@@ -23,7 +24,7 @@ class TerminalScreen {
     bool known = false;
   };
 
-  TerminalScreen(int rows, int columns);
+  TerminalScreen(int rows, int columns, bool colours = true);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -58,15 +59,24 @@ class TerminalScreen {
   // scroll itself, so text and scrolls reach it in order.
   void scrollUp(int bottom, std::uint8_t attribute, std::string& out);
 
-  // Takes the terminal to show nothing of the program's, so that the next
-  // frame sends every cell the program has written.
-  void forgetShown() {
+  // Forgets every cell: the terminal has been taken again, and what it shows
+  // is no longer known.
+  void forget() {
+    model_.assign(model_.size(), kUnknown);
     shown_.assign(shown_.size(), kUnknown);
     sentAttribute_ = -1;
   }
 
   // Appends the escape sequences and text that show every changed cell.
   void render(std::string& out);
+  // Appends rows first to last as lines of text from the terminal's cursor
+  // on, which stands in column 1 of the row that shows row `first`: no
+  // cursor is placed on a row or column, so they land right whatever the
+  // terminal's size (a text wider than it wraps). A row's known cells are
+  // sent up to its last one that is not blank, and blanks after it as an
+  // erase to the row's end; a row with no known cell is passed over. The
+  // cursor ends on the last row.
+  void renderRowsAsText(int first, int last, std::string& out);
 
   Cell cell(int row, int column) const {
     const Packed packed = model_[index(row, column)];
@@ -86,12 +96,14 @@ class TerminalScreen {
   }
 
   int index(int row, int column) const { return (row - 1) * columns_ + (column - 1); }
+  void appendAttributeOf(Packed cell, std::string& out);
 
   int rows_;
   int columns_;
+  bool colours_;
   std::vector<Packed> model_;  // what the program has put there
   std::vector<Packed> shown_;  // what the terminal was last sent
-  int sentAttribute_ = -1;  // the terminal's current colours, -1 when unknown
+  int sentAttribute_ = -1;     // the terminal's current colours as sent, -1 when unknown
 };
 
 }  // namespace feldo

@@ -17,6 +17,18 @@ void appendMoveCursor(std::string& out, int row, int column) {
   out += 'H';
 }
 
+void appendCursorUp(std::string& out, int count) {
+  out += "\x1b[";
+  appendNumber(out, count);
+  out += 'A';
+}
+
+void appendCursorRight(std::string& out, int count) {
+  out += "\x1b[";
+  appendNumber(out, count);
+  out += 'C';
+}
+
 void appendSetScrollRegion(std::string& out, int top, int bottom) {
   out += "\x1b[";
   appendNumber(out, top);
@@ -39,6 +51,10 @@ void appendAttribute(std::string& out, std::uint8_t attribute) {
   out += ';';
   appendNumber(out, 40 + background);
   out += 'm';
+}
+
+void appendAttributeWithoutColours(std::string& out, std::uint8_t attribute) {
+  out += (attribute & 0x80) ? "\x1b[0;5m" : "\x1b[0m";
 }
 
 }  // namespace vt

@@ -61,8 +61,28 @@ feldo="$(pwd)/build/windows/feldo.exe"
 (cd "$scratch" && script -q -e -c "stty rows 25 cols 80; wine '$feldo' files.lst files.cat" \
   typescript </dev/null >/dev/null) || { echo "feldo.exe on a console failed" >&2; exit 1; }
 esc=$(printf '\033')
-grep -q "${esc}\[?25l${esc}\[1;24r" "$scratch/typescript" &&
-  grep -q "${esc}\[r${esc}\[8;1H${esc}\[0m${esc}\[?25h" "$scratch/typescript" &&
+# Wine's console counts the bytes it passes on, escape sequences included,
+# and breaks the line (CR CR LF) where it takes a row to be full, even inside
+# a sequence: line ends are taken out before the sequences are looked for.
+flatten() { tr -d '\r\n' <"$1" >"$1.flat"; }
+flatten "$scratch/typescript"
+grep -q "${esc}\[?25l${esc}\[1;24r" "$scratch/typescript.flat" &&
+  grep -q "${esc}\[r${esc}\[8;1H${esc}\[0m${esc}\[?25h" "$scratch/typescript.flat" &&
   [ -s "$scratch/files.cat" ] ||
   { echo "feldo.exe did not take the console and give it back:" >&2; cat -A "$scratch/typescript" >&2; exit 1; }
 echo "feldo.exe on a console: taken and given back"
+
+# With NO_COLOR set, the same run sends no colour at all (no SGR sequence
+# with a foreground or background colour); wine passes the program's own
+# SGR sequences on as they are.
+(cd "$scratch" && NO_COLOR=1 script -q -e -c "stty rows 25 cols 80; wine '$feldo' files.lst files.cat" \
+  typescript-no-color </dev/null >/dev/null) ||
+  { echo "feldo.exe on a console with NO_COLOR failed" >&2; exit 1; }
+flatten "$scratch/typescript-no-color"
+colour="${esc}\[([0-9;]*;)?(3[0-9]|4[0-9]|9[0-7]|10[0-7])(;[0-9;]*)?m"
+grep -q "Done!" "$scratch/typescript-no-color.flat" &&
+  ! grep -Eq "$colour" "$scratch/typescript-no-color.flat" ||
+  { echo "feldo.exe sent colours with NO_COLOR set:" >&2; cat -A "$scratch/typescript-no-color" >&2; exit 1; }
+grep -Eq "$colour" "$scratch/typescript.flat" ||
+  { echo "feldo.exe sent no colours without NO_COLOR" >&2; exit 1; }
+echo "feldo.exe on a console with NO_COLOR: no colours"

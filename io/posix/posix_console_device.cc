@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,9 @@ namespace {
 constexpr long kFrameIntervalMicroseconds = 40000;
 // How long a terminal may take to answer the start-up questions.
 constexpr int kAnswerTimeoutMilliseconds = 500;
+// How much longer an answer still out is waited for when the terminal is
+// given back (at the end, or for Ctrl-Z).
+constexpr int kLateAnswerGraceMilliseconds = 50;
 // The brief pause before waiting for a key, so that a key already on its way
 // is not taken as the answer.
 constexpr long kPauseBeforeKeyMicroseconds = 300000;
@@ -40,47 +46,22 @@ void onFrameTimer(int) { requestFrame(); }
 
 void onStopRequest(int) { requestSuspend(); }
 
+// A resize, or going on after a stop of any kind: the terminal may be
+// another size, and the shell may have written on it.
+void onTerminalChange(int) { requestRetake(); }
+
 long millisecondsSince(const timespec& start) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-// Finds ESC [ row ; column R anywhere in `answer` (keys typed meanwhile may
-// stand before it).
-bool findCursorReport(const std::string& answer, int& row, int& column) {
-  for (size_t i = 0; i + 1 < answer.size(); ++i) {
-    if (answer[i] != '\x1b' || answer[i + 1] != '[') continue;
-    size_t j = i + 2;
-    int numbers[2] = {0, 0};
-    int digits[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-      while (j < answer.size() && answer[j] >= '0' && answer[j] <= '9' && digits[k] < 6) {
-        numbers[k] = numbers[k] * 10 + (answer[j] - '0');
-        ++digits[k];
-        ++j;
-      }
-      if (k == 0 && (j >= answer.size() || answer[j] != ';')) break;
-      if (k == 0) ++j;
-    }
-    if (digits[0] > 0 && digits[1] > 0 && j < answer.size() && answer[j] == 'R') {
-      row = numbers[0];
-      column = numbers[1];
-      return true;
-    }
-  }
-  return false;
-}
-
-// Finds ESC [ ? ... c, the answer to the device-attributes question.
-bool findDeviceAttributes(const std::string& answer) {
-  for (size_t i = 0; i + 2 < answer.size(); ++i) {
-    if (answer[i] != '\x1b' || answer[i + 1] != '[' || answer[i + 2] != '?') continue;
-    size_t j = i + 3;
-    while (j < answer.size() && ((answer[j] >= '0' && answer[j] <= '9') || answer[j] == ';')) ++j;
-    if (j < answer.size() && answer[j] == 'c') return true;
-  }
-  return false;
+// Whether bytes wait to be read: in canonical mode only whole lines count,
+// in the mode for answers every byte. A terminal that cannot tell is taken
+// to have some.
+bool inputWaiting(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) != 0 || count > 0;
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -105,23 +86,22 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return std::nullopt;
 
-  Terminal terminal;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    if (size.ws_row < kFewestRows || size.ws_col < kFewestColumns) return std::nullopt;
-    terminal.rows = size.ws_row;
-    terminal.columns = size.ws_col;
+  // Caught before the size is read, so that no resize goes unnoticed.
+  catchTerminalChanges();
+  if (readSize(rows_, columns_) && (rows_ < kFewestRows || columns_ < kFewestColumns)) {
+    stopCatchingTerminalChanges();
+    return std::nullopt;
   }
+  const char* noColor = std::getenv("NO_COLOR");
+  colours_ = noColor == nullptr || *noColor == '\0';
 
   terminalFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminalFd_ < 0 && isatty(STDIN_FILENO)) terminalFd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  // A job in the background may write to the terminal, but changing its mode
-  // to ask it something would stop the job.
-  if (terminalFd_ >= 0 && tcgetpgrp(terminalFd_) != getpgrp()) {
-    ::close(terminalFd_);
-    terminalFd_ = -1;
-  }
 
+  Terminal terminal;
+  terminal.rows = rows_;
+  terminal.columns = columns_;
+  terminal.colours = colours_;
   int row = 0;
   int column = 0;
   if (askCursorPosition(row, column)) {
@@ -131,6 +111,7 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
     // No answer: take the cursor to be where a shell leaves it most often.
     terminal.cursorRow = terminal.rows;
     terminal.cursorColumn = 1;
+    terminal.cursorKnown = false;
   }
   screen_ = true;
   startFrameClock();
@@ -138,48 +119,151 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   return terminal;
 }
 
+std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::takeAgain() {
+  if (!screen_) return std::nullopt;
+  int rows = 0;
+  int columns = 0;
+  if (readSize(rows, columns)) {
+    rows_ = rows;
+    columns_ = columns;
+  }
+  Terminal terminal;
+  terminal.rows = rows_;
+  terminal.columns = columns_;
+  terminal.colours = colours_;
+  int row = 0;
+  int column = 0;
+  if (askCursorPosition(row, column)) {
+    terminal.cursorRow = row;
+    terminal.cursorColumn = column;
+  } else {
+    terminal.cursorRow = terminal.rows;
+    terminal.cursorColumn = 1;
+    terminal.cursorKnown = false;
+  }
+  return terminal;
+}
+
+bool PosixConsoleDevice::readSize(int& rows, int& columns) const {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+// A job in the background may write to the terminal, but changing its mode
+// to ask it something, or reading from it, would stop the job.
+bool PosixConsoleDevice::inForeground() const {
+  return terminalFd_ >= 0 && tcgetpgrp(terminalFd_) == getpgrp();
+}
+
 bool PosixConsoleDevice::askCursorPosition(int& row, int& column) {
-  if (terminalFd_ < 0) return false;
-  termios saved{};
-  if (tcgetattr(terminalFd_, &saved) != 0) return false;
-  termios quiet = saved;
+  // One question at a time, and none of a terminal that left one
+  // unanswered: its answer would come late again.
+  if (answersOutstanding_ || !mayAsk_ || !inForeground()) return false;
+  // Keys typed ahead belong to whatever reads next; asking now would mix
+  // the answer into them. (Whole lines are seen first, before the mode for
+  // answers is set; a line begun only in that mode.)
+  if (inputWaiting(terminalFd_)) return false;
+  if (!enterQuietMode()) return false;
+  const std::string questions = std::string(kCursorPositionQuery) + kDeviceAttributesQuery;
+  if (inputWaiting(terminalFd_) || !writeAll(terminalFd_, questions.data(), questions.size())) {
+    leaveQuietMode();
+    return false;
+  }
+  answers_ = TerminalAnswers();
+  answersOutstanding_ = true;
+  readAnswers(kAnswerTimeoutMilliseconds);
+  const bool found = answers_.positionKnown();
+  if (found) {
+    row = answers_.row();
+    column = answers_.column();
+  }
+  if (answers_.complete()) {
+    settleAnswers();
+  } else {
+    // The answers may still come: the terminal stays in the mode for them,
+    // so that they are neither echoed nor held back as an unfinished line,
+    // and they are taken when it is given back.
+    mayAsk_ = false;
+    putBack(answers_.takeOthers());
+  }
+  return found;
+}
+
+// Reads one byte at a time, so that nothing after the answers is read, for
+// up to `milliseconds`. When keys came before or between the answers, it
+// reads on to what waits after them, so that they go back in their order.
+void PosixConsoleDevice::readAnswers(int milliseconds) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (answers_.complete() && (!answers_.hasOthers() || !inputWaiting(terminalFd_))) return;
+    const long left = milliseconds - millisecondsSince(start);
+    if (left <= 0) return;
+    pollfd wait{terminalFd_, POLLIN, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) {
+      if (pendingInterrupt() != 0) return;
+      continue;
+    }
+    if (ready <= 0) return;
+    char byte = 0;
+    const ssize_t n = ::read(terminalFd_, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    answers_.take(byte);
+  }
+}
+
+void PosixConsoleDevice::settleAnswers() {
+  if (!answersOutstanding_) return;
+  answersOutstanding_ = false;
+  if (inForeground()) readAnswers(kLateAnswerGraceMilliseconds);
+  answers_.endHolding();
+  putBack(answers_.takeOthers());
+  leaveQuietMode();
+}
+
+// Not canonical, so that an answer without a line end can be read, and no
+// echo, so that it does not show. Signals stay: Ctrl-C and Ctrl-Z work.
+bool PosixConsoleDevice::enterQuietMode() {
+  if (tcgetattr(terminalFd_, &savedMode_) != 0) return false;
+  termios quiet = savedMode_;
   quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
   if (tcsetattr(terminalFd_, TCSANOW, &quiet) != 0) return false;
+  quiet_ = true;
+  return true;
+}
 
-  tcflush(terminalFd_, TCIFLUSH);  // stale answers to someone else's questions
-  std::string questions = std::string(kCursorPositionQuery) + kDeviceAttributesQuery;
-  bool found = false;
-  bool complete = false;
-  if (writeAll(terminalFd_, questions.data(), questions.size())) {
-    std::string answer;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    for (;;) {
-      const long left = kAnswerTimeoutMilliseconds - millisecondsSince(start);
-      if (left <= 0) break;
-      pollfd wait{terminalFd_, POLLIN, 0};
-      const int ready = poll(&wait, 1, static_cast<int>(left));
-      if (ready < 0 && errno == EINTR) {
-        if (pendingInterrupt() != 0) break;
-        continue;
-      }
-      if (ready <= 0) break;
-      char chunk[256];
-      const ssize_t n = ::read(terminalFd_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      answer.append(chunk, static_cast<size_t>(n));
-      found = findCursorReport(answer, row, column);
-      if (findDeviceAttributes(answer)) {
-        complete = true;
-        break;
-      }
-    }
+void PosixConsoleDevice::leaveQuietMode() {
+  if (!quiet_) return;
+  quiet_ = false;
+  // The user's mode goes back even when the job has been moved to the
+  // background meanwhile (which SIGTTOU would otherwise stop it for).
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+  tcsetattr(terminalFd_, TCSANOW, &savedMode_);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Keys typed while the answers were on their way came before or between
+// them: read to get at the answers, they go back into the terminal's input
+// as if typed again (while the echo is still off). Where the system refuses
+// that (TIOCSTI, which Linux can be set to allow to root alone), they are
+// lost.
+void PosixConsoleDevice::putBack(const std::string& keys) {
+  for (char key : keys) {
+    if (ioctl(terminalFd_, TIOCSTI, &key) != 0) return;
   }
-  lateAnswersPossible_ = !complete;
-  tcsetattr(terminalFd_, TCSANOW, &saved);
-  return found;
 }
 
 void PosixConsoleDevice::write(std::string_view bytes) {
@@ -230,29 +314,37 @@ bool PosixConsoleDevice::inputIsConsole() {
 
 void PosixConsoleDevice::waitForKey() {
   stopFrameClock();
+  settleAnswers();  // an answer still on its way is not taken for the key
   usleep(kPauseBeforeKeyMicroseconds);
+  // Keys typed before the prompt are the shell's: left there, and the
+  // program does not wait.
+  if (inputWaiting(STDIN_FILENO)) return;
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed before the prompt do not count
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-    // Waits in short steps, so that an interrupt that came before the wait
-    // began ends it too.
-    while (pendingInterrupt() == 0) {
-      pollfd wait{STDIN_FILENO, POLLIN, 0};
-      const int ready = poll(&wait, 1, 100);
-      if (ready < 0 && errno != EINTR) break;
-      if (ready > 0) {
-        char key = 0;
-        const ssize_t n = ::read(STDIN_FILENO, &key, 1);
-        if (n >= 0 || errno != EINTR) break;  // a key, the end of input, or an error
-      }
-    }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  // A line begun before the prompt shows only now; it is the shell's too.
+  // Otherwise: waits in short steps, so that an interrupt that came before
+  // the wait began ends it too.
+  const bool typedBefore = inputWaiting(STDIN_FILENO);
+  while (!typedBefore && pendingInterrupt() == 0) {
+    pollfd wait{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&wait, 1, 100);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    // The key, with the rest of its bytes (an arrow key sends three), which
+    // come with it.
+    char key[32];
+    int count = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &count) != 0 || count < 1) count = 1;
+    const ssize_t n = ::read(STDIN_FILENO, key, std::min(sizeof key, static_cast<size_t>(count)));
+    if (n < 0 && errno == EINTR) continue;
+    break;  // a key, the end of input, or an error
   }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 void PosixConsoleDevice::startFrameClock() {
@@ -293,10 +385,28 @@ void PosixConsoleDevice::catchStopRequests() {
 void PosixConsoleDevice::suspendProgram() {
   const bool clockWasRunning = frameClockRunning_;
   stopFrameClock();
+  settleAnswers();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // stops here until the shell continues the program
   if (catchingStopRequests_) catchStopRequests();
   if (clockWasRunning) startFrameClock();
+}
+
+void PosixConsoleDevice::catchTerminalChanges() {
+  struct sigaction action {};
+  action.sa_handler = onTerminalChange;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked read returns and the change is acted on
+  sigaction(SIGWINCH, &action, nullptr);
+  sigaction(SIGCONT, &action, nullptr);
+  catchingTerminalChanges_ = true;
+}
+
+void PosixConsoleDevice::stopCatchingTerminalChanges() {
+  if (!catchingTerminalChanges_) return;
+  signal(SIGWINCH, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
+  catchingTerminalChanges_ = false;
 }
 
 void PosixConsoleDevice::release() {
@@ -305,13 +415,9 @@ void PosixConsoleDevice::release() {
     catchingStopRequests_ = false;
   }
   stopFrameClock();
+  stopCatchingTerminalChanges();
   if (terminalFd_ < 0) return;
-  // (terminalFd_ is only kept by a job in the foreground, which may flush.)
-  if (lateAnswersPossible_) {
-    // An answer that missed the wait would reach the shell as typed text.
-    usleep(50000);
-    tcflush(terminalFd_, TCIFLUSH);
-  }
+  settleAnswers();
   ::close(terminalFd_);
   terminalFd_ = -1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "io/failure.h"
 #include "io/interrupt.h"
@@ -24,19 +25,50 @@ constexpr std::size_t kLargestWrite = 32 * 1024;
 constexpr DWORD ENABLE_VIRTUAL_TERMINAL_PROCESSING = 0x0004;
 #endif
 
-// Runs on a thread of the timer queue. Acted on at the next safe point,
-// which a read that waits long reaches too.
-VOID CALLBACK onFrameTimer(PVOID, BOOLEAN) {
-  requestFrame();
-  cutShortWait(true);
-}
-
 bool isModifierKey(WORD key) {
   return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL ||
          key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
 }
 
+// Escape sequences address the window onto the buffer, not the buffer.
+ConsoleDevice::Terminal terminalOf(const CONSOLE_SCREEN_BUFFER_INFO& buffer) {
+  const SMALL_RECT& window = buffer.srWindow;
+  ConsoleDevice::Terminal terminal;
+  terminal.rows = window.Bottom - window.Top + 1;
+  terminal.columns = window.Right - window.Left + 1;
+  terminal.cursorRow = buffer.dwCursorPosition.Y - window.Top + 1;
+  terminal.cursorColumn = buffer.dwCursorPosition.X - window.Left + 1;
+  return terminal;
+}
+
+// NO_COLOR set and not empty: no colours. (Windows keeps no empty variables.)
+bool coloursWanted() {
+  wchar_t value[2];
+  return GetEnvironmentVariableW(L"NO_COLOR", value, 2) == 0;
+}
+
 }  // namespace
+
+// Runs on a thread of the timer queue. Acted on at the next safe point,
+// which a read that waits long reaches too.
+VOID CALLBACK Win32ConsoleDevice::onFrameTimer(PVOID device, BOOLEAN) {
+  static_cast<Win32ConsoleDevice*>(device)->noticeResize();
+  requestFrame();
+  cutShortWait(true);
+}
+
+// The console reports a resize as an event among the keys in its input, to
+// programs that ask for it; the size is looked at instead, so that the
+// input stays the user's.
+void Win32ConsoleDevice::noticeResize() {
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return;
+  const Terminal now = terminalOf(buffer);
+  if (now.rows == windowRows_ && now.columns == windowColumns_) return;
+  windowRows_ = now.rows;
+  windowColumns_ = now.columns;
+  requestRetake();
+}
 
 Win32ConsoleDevice::Win32ConsoleDevice()
     : output_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(GetStdHandle(STD_INPUT_HANDLE)) {}
@@ -51,14 +83,12 @@ std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
   CONSOLE_SCREEN_BUFFER_INFO buffer;
   if (!GetConsoleScreenBufferInfo(output_, &buffer)) return std::nullopt;
 
-  // Escape sequences address the window onto the buffer, not the buffer.
-  const SMALL_RECT& window = buffer.srWindow;
-  Terminal terminal;
-  terminal.rows = window.Bottom - window.Top + 1;
-  terminal.columns = window.Right - window.Left + 1;
+  Terminal terminal = terminalOf(buffer);
   if (terminal.rows < kFewestRows || terminal.columns < kFewestColumns) return std::nullopt;
-  terminal.cursorRow = buffer.dwCursorPosition.Y - window.Top + 1;
-  terminal.cursorColumn = buffer.dwCursorPosition.X - window.Left + 1;
+  colours_ = coloursWanted();
+  terminal.colours = colours_;
+  windowRows_ = terminal.rows;
+  windowColumns_ = terminal.columns;
 
   // A console that takes no escape sequences (before Windows 10) gets plain
   // lines, as a file does.
@@ -70,6 +100,17 @@ std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
   cursorSaved_ = GetConsoleCursorInfo(output_, &savedCursor_) != 0;
   screen_ = true;
   startFrameClock();
+  return terminal;
+}
+
+std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::takeAgain() {
+  if (!screen_) return std::nullopt;
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return std::nullopt;
+  Terminal terminal = terminalOf(buffer);
+  terminal.colours = colours_;
+  windowRows_ = terminal.rows;
+  windowColumns_ = terminal.columns;
   return terminal;
 }
 
@@ -110,7 +151,9 @@ bool Win32ConsoleDevice::inputIsConsole() {
 void Win32ConsoleDevice::waitForKey() {
   stopFrameClock();
   Sleep(kPauseBeforeKeyMilliseconds);
-  FlushConsoleInputBuffer(input_);  // keys typed before the prompt do not count
+  // Keys typed before the prompt are left for whatever reads next, and the
+  // program does not wait.
+  if (keyWaiting()) return;
   // Waits in short steps, so that an interrupt ends the wait too.
   while (pendingInterrupt() == 0) {
     const DWORD ready = WaitForSingleObject(input_, 100);
@@ -126,11 +169,27 @@ void Win32ConsoleDevice::waitForKey() {
   }
 }
 
+// A key pressed waits in the console's input; looked at, not taken.
+bool Win32ConsoleDevice::keyWaiting() {
+  DWORD count = 0;
+  if (!GetNumberOfConsoleInputEvents(input_, &count) || count == 0) return false;
+  std::vector<INPUT_RECORD> records(count);
+  DWORD seen = 0;
+  if (!PeekConsoleInputW(input_, records.data(), count, &seen)) return false;
+  for (DWORD i = 0; i < seen; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !isModifierKey(record.Event.KeyEvent.wVirtualKeyCode)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Win32ConsoleDevice::startFrameClock() {
   if (frameTimer_ != nullptr) return;
-  if (!CreateTimerQueueTimer(&frameTimer_, nullptr, onFrameTimer, nullptr,
-                             kFrameIntervalMilliseconds, kFrameIntervalMilliseconds,
-                             WT_EXECUTEINTIMERTHREAD)) {
+  if (!CreateTimerQueueTimer(&frameTimer_, nullptr, onFrameTimer, this, kFrameIntervalMilliseconds,
+                             kFrameIntervalMilliseconds, WT_EXECUTEINTIMERTHREAD)) {
     frameTimer_ = nullptr;
   }
 }

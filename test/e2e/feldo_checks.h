@@ -4,8 +4,13 @@
 // scratch directory, generated file lists, the screen as it was before the
 // run, and the checks of what is on the screen afterwards.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,11 @@ inline std::string OldRowText(int row) {
 }
 inline int OldRowColor(int row) {
   return 1 + row % 6;
+}
+
+// Where the status text goes on a terminal made narrower since.
+inline int StatusColumn(const PtyTerminal& term) {
+  return std::min(kStatusColumn, term.cols() + 1 - static_cast<int>(kStatusText.size()));
 }
 
 inline void PrepareScreen(PtyTerminal& term, int start_row, int start_col = 1) {
@@ -126,8 +136,8 @@ inline void ExpectTerminalGivenBack(PtyTerminal& term, int row, int col) {
   // A line feed on the last row scrolls the whole screen only when the
   // scroll region has been reset to it.
   term.feed(MoveTo(term.rows(), 1) + "\n");
-  EXPECT_EQ(term.text(term.rows() - 1, kStatusColumn,
-                      kStatusColumn + static_cast<int>(kStatusText.size()) - 1),
+  const int status = StatusColumn(term);
+  EXPECT_EQ(term.text(term.rows() - 1, status, status + static_cast<int>(kStatusText.size()) - 1),
             kStatusText)
       << "scroll region not reset" << term.dump();
 }
@@ -144,6 +154,58 @@ inline void ExpectErrorLinesThenTerminalGivenBack(PtyTerminal& term, int row,
   }
   ExpectTerminalGivenBack(term, row, 1);
 }
+
+inline bool AnyRowShows(const PtyTerminal& term, const std::string& text) {
+  for (int row = 1; row <= term.rows(); ++row) {
+    if (term.row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The status text of PrepareScreen on the last row again, with the cursor
+// and the attributes left as they were, for ExpectTerminalGivenBack after
+// something has scrolled it away.
+inline void PutStatusTextBack(PtyTerminal& term) {
+  term.feed(
+      "\x1b"
+      "7" +
+      MoveTo(term.rows(), StatusColumn(term)) + kStatusText +
+      "\x1b"
+      "8");
+}
+
+// A file list that is a FIFO, filled by the test while it watches the screen.
+class FifoList {
+ public:
+  explicit FifoList(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
+    // Open for reading too, so that opening never waits and the program sees
+    // the end only when the test closes it.
+    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("open " + path);
+  }
+  ~FifoList() { close_writer(); }
+  FifoList(const FifoList&) = delete;
+  FifoList& operator=(const FifoList&) = delete;
+
+  // Writes what the pipe takes of `bytes` from `offset` on; the new offset.
+  size_t feed(const std::string& bytes, size_t offset) {
+    while (fd_ >= 0 && offset < bytes.size()) {
+      ssize_t n = write(fd_, bytes.data() + offset, std::min<size_t>(bytes.size() - offset, 65536));
+      if (n <= 0) break;  // full for now
+      offset += static_cast<size_t>(n);
+    }
+    return offset;
+  }
+  // The end of the file list, once the program has read what is in the pipe.
+  void close_writer() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 // The program never clears the screen.
 inline bool ClearsScreen(const std::string& bytes) {

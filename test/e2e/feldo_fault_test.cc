@@ -156,13 +156,6 @@ std::string ListWithCatalogOfExactly(size_t bytes) {
 
 // --- The screen ---------------------------------------------------------------
 
-bool AnyRowShows(const PtyTerminal& term, const std::string& text) {
-  for (int row = 1; row <= term.rows(); ++row) {
-    if (term.row_text(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // The screen of a run that failed during the conversion or while closing:
 // the banner, the label (with whatever star), the usage screen below it.
 void ExpectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
@@ -172,51 +165,6 @@ void ExpectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
   ExpectLines(term, flow, kProgressLine + 1, UsageLines());
   EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
 }
-
-// The status text of PrepareScreen on the last row again, with the cursor
-// and the attributes left as they were, for ExpectTerminalGivenBack after
-// something has scrolled it away.
-void PutStatusTextBack(PtyTerminal& term) {
-  term.feed(
-      "\x1b"
-      "7" +
-      MoveTo(term.rows(), kStatusColumn) + kStatusText +
-      "\x1b"
-      "8");
-}
-
-// A file list that is a FIFO, filled by the test while it watches the screen.
-class FifoList {
- public:
-  explicit FifoList(const std::string& path) {
-    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
-    // Open for reading too, so that opening never waits and the program sees
-    // the end only when the test closes it.
-    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("open " + path);
-  }
-  ~FifoList() { close_writer(); }
-  FifoList(const FifoList&) = delete;
-  FifoList& operator=(const FifoList&) = delete;
-
-  // Writes what the pipe takes of `bytes` from `offset` on; the new offset.
-  size_t feed(const std::string& bytes, size_t offset) {
-    while (fd_ >= 0 && offset < bytes.size()) {
-      ssize_t n = write(fd_, bytes.data() + offset, std::min<size_t>(bytes.size() - offset, 65536));
-      if (n <= 0) break;  // full for now
-      offset += static_cast<size_t>(n);
-    }
-    return offset;
-  }
-  // The end of the file list, once the program has read what is in the pipe.
-  void close_writer() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The other end of a FIFO, in a thread of the test: it writes `bytes` and
 // closes, or reads everything (or only `keep` bytes) and closes. If the
@@ -419,10 +367,10 @@ TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
   PrepareScreen(term, kStartRow);
 
   term.start(Feldo(dir_, args_));
-  // The program throws away keys typed before it waits: keep typing until it
-  // has taken one and ended.
+  // Keep typing until the program has taken a key and ended.
   term.pump_until([&] {
-    // DEL: at the start of a line the terminal neither echoes nor keeps it.
+    // DEL: at the start of a line the terminal neither echoes nor keeps it,
+    // so one typed before the wait begins leaves nothing waiting.
     if (AnyRowShows(term, "Hit any key")) term.type("\x7f");
     return false;
   });
@@ -439,6 +387,24 @@ TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
       << term.dump();
   ExpectCatalogCutAtTheDisk();
   ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), errorLines_);
+}
+
+// Keys typed before the prompt (here before the program started) are the
+// next command's: the program leaves them and does not wait.
+TEST_F(FullDiskWhileEnding, KeysTypedBeforeThePromptAreLeftAndNotWaitedFor) {
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+  Launch launch = Feldo(dir_, args_);
+  launch.job_control = true;
+  launch.typed_ahead = "ls\r";
+
+  EXPECT_EQ(term.run(launch), 5);
+  EXPECT_FALSE(term.timed_out()) << "the program waited for a key" << term.dump();
+
+  EXPECT_EQ(term.unread_input(), "ls\n");
+  EXPECT_TRUE(AnyRowShows(term, "Hit any key to return to system")) << term.dump();
+  ExpectCatalogCutAtTheDisk();
+  EXPECT_TRUE(term.cursor_visible());
 }
 
 TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
@@ -1218,6 +1184,10 @@ TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
 
 // --- Stopped and continued (Ctrl-Z at the shell) ------------------------------------
 
+// Ctrl-Z: the terminal is given back while the program is stopped, the shell
+// writes on it, and `fg` (SIGCONT) lets the program go on below the shell's
+// lines; or the program is ended while stopped.
+
 enum class AfterStop { kContinue, kTerminate };
 
 class StoppedConversion : public ::testing::TestWithParam<AfterStop> {};
@@ -1250,6 +1220,14 @@ TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
   // line goes: the shell can write its lines. (This scrolls the screen.)
   ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
 
+  // The shell writes its lines meanwhile (`echo A; echo B`, then `fg`), from
+  // the cursor on the last row: the whole screen scrolls.
+  const std::vector<std::string> shell = {"$ echo A; echo B", "A", "B", "$ fg",
+                                          "feldo LIST.LST CATALOG.TXT"};
+  for (const std::string& line : shell) term.feed(line + "\r\n");
+  const int shell_end = term.rows() - 1;  // the row of the last line
+  const size_t sent_before_going_on = term.received().size();
+
   if (GetParam() == AfterStop::kTerminate) term.send_signal(SIGTERM);  // waits while stopped
   term.send_signal(SIGCONT);
 
@@ -1267,22 +1245,32 @@ TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
     const std::string catalog = ReadFile(dir / "CATALOG.TXT");
     EXPECT_TRUE(catalog == CatalogFor(list))
         << "the catalog is not complete and right (" << catalog.size() << " bytes)";
-    // Taken again, the screen shows what the program wrote where it was.
-    // (Cells it never wrote keep what the scrolling left there.)
-    const std::vector<Line> banner = BannerLines();
-    for (size_t i = 0; i < banner.size(); ++i) {
-      EXPECT_TRUE(Shows(term, kStartRow + static_cast<int>(i), 1, banner[i].text, banner[i].color));
+    // Taken again, the program goes on from the cursor, below the shell's
+    // lines, as it starts on the last row: the progress row, then the
+    // completion line over it and an empty line. Nothing is drawn over the
+    // shell's lines.
+    Flow after(term.rows(), term.rows());
+    after.print().print();
+    for (size_t i = 0; i < shell.size(); ++i) {
+      const int row = after.moved(shell_end - static_cast<int>(shell.size() - 1 - i));
+      EXPECT_EQ(term.row_text(row), shell[i]) << term.dump();
     }
-    EXPECT_TRUE(Shows(term, kLabelRow, 1, kDone, kLightGreen));
+    const int done = after.row_of(0);
+    EXPECT_EQ(done, after.moved(shell_end) + 1);
+    EXPECT_TRUE(Shows(term, done, 1, kDone, kLightGreen));
+    EXPECT_EQ(term.row_text(done + 1), "") << term.dump();
     PutStatusTextBack(term);
-    ExpectTerminalGivenBack(term, kLabelRow + 2, 1);
+    ExpectTerminalGivenBack(term, after.print_row(), 1);
   } else {
     EXPECT_EQ(term.wait(), 128 + SIGTERM);
     EXPECT_FALSE(term.timed_out());
     EXPECT_TRUE(IsCatalogOfFirstLines(ReadFile(dir / "CATALOG.TXT"), list.substr(0, sent)));
     EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
+    // Ended before it went on: the terminal stays as it was given back, with
+    // the cursor where the shell left it.
+    EXPECT_EQ(term.received().substr(sent_before_going_on), "");
     PutStatusTextBack(term);
-    ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+    ExpectTerminalGivenBack(term, term.rows(), 1);
   }
 }
 

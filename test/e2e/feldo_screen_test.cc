@@ -36,13 +36,6 @@ std::vector<std::string> Names(const ScratchDir& dir) {
   return names;
 }
 
-bool AnyRowShows(const PtyTerminal& term, const std::string& text) {
-  for (int row = 1; row <= term.rows(); ++row) {
-    if (term.row_text(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // A row of `cols` letters, standing for text an earlier program left there.
 std::string Letters(int cols) {
   std::string s;

@@ -1,6 +1,7 @@
-// The parts of the harness that the fault tests add, checked against shell
-// stand-ins: job control, standard input from a pipe, a hung-up terminal and
-// small disks.
+// The parts of the harness that the fault and terminal tests add, checked
+// against shell stand-ins: job control, keys typed ahead and what a job
+// leaves unread, a resized terminal, standard input from a pipe, a hung-up
+// terminal and small disks.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -56,6 +57,44 @@ TEST(JobControl, BackgroundJobThatSetsTheTerminalModeIsStopped) {
   EXPECT_EQ(term.wait_for_stop(), SIGTTOU);
   term.send_signal(SIGKILL);
   EXPECT_EQ(term.wait(), 128 + SIGKILL);
+}
+
+// Keys typed before the job starts wait for it; what it leaves unread (a
+// line begun, an escape sequence) is what the shell finds afterwards.
+TEST(JobControl, KeysTypedAheadWaitAndWhatIsLeftIsReported) {
+  PtyTerminal term;
+  Launch launch = Shell("read line; printf 'got:%s' \"$line\"");
+  launch.job_control = true;
+  launch.typed_ahead = "one\rtwo\x1b[A";
+
+  EXPECT_EQ(term.run(launch), 0);
+
+  EXPECT_EQ(term.row_text(1), "one") << "echoed as typed" << term.dump();
+  EXPECT_EQ(term.row_text(2), "two^[[Agot:one") << term.dump();
+  EXPECT_EQ(term.unread_input(), "two\x1b[A");
+}
+
+TEST(JobControl, InputTheJobTookIsNotReported) {
+  PtyTerminal term;
+  Launch launch = Shell("read line");
+  launch.job_control = true;
+  launch.typed_ahead = "x\r";
+
+  EXPECT_EQ(term.run(launch), 0);
+  EXPECT_EQ(term.unread_input(), "");
+  EXPECT_EQ(term.received(), "x\r\n") << "nothing but the echo";
+}
+
+TEST(PtyTerminal, ResizingChangesTheScreenAndSignalsTheProgram) {
+  PtyTerminal term(25, 80);
+  term.start(Shell("trap 'stty size; exit 0' WINCH; printf ready; while :; do sleep 0.02; done"));
+  EXPECT_TRUE(term.pump_until([&] { return term.row_text(1) == "ready"; })) << term.dump();
+  term.resize(30, 100);
+
+  EXPECT_EQ(term.wait(), 0);
+  EXPECT_EQ(term.rows(), 30);
+  EXPECT_EQ(term.cols(), 100);
+  EXPECT_EQ(term.row_text(1), "ready30 100") << term.dump();
 }
 
 TEST(RunRedirected, GivesTheInputThroughAPipe) {

@@ -93,13 +93,46 @@ void CloseOthersAtExec() {
   ChildFail(error_pipe);
 }
 
+// In the stand-in shell, once the job has ended: takes the terminal back into
+// its foreground, as a shell does before it reads the next command, and sends
+// what waits on the terminal's input (a line begun included) on `report`, its
+// length first. Only system calls: the test process may have threads.
+void ReportUnreadInput(int slave, int report) {
+  sigset_t background_io;
+  sigemptyset(&background_io);
+  sigaddset(&background_io, SIGTTOU);
+  sigaddset(&background_io, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &background_io, nullptr);
+  tcsetpgrp(slave, getpgrp());
+  struct termios mode;
+  if (tcgetattr(slave, &mode) == 0) {
+    mode.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    mode.c_cc[VMIN] = 0;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &mode);
+  }
+  char unread[4096];
+  int length = 0;
+  for (;;) {
+    ssize_t n = read(slave, unread + length, sizeof unread - static_cast<size_t>(length));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    length += static_cast<int>(n);
+    if (length == static_cast<int>(sizeof unread)) break;
+  }
+  if (write(report, &length, sizeof length) == sizeof length && length > 0) {
+    ssize_t ignored = write(report, unread, static_cast<size_t>(length));
+    (void)ignored;
+  }
+}
+
 // In the child, the leader of the terminal's session: a stand-in for a shell
 // with job control. It starts the program as a job in a process group of its
 // own (a stop request reaches a job only when its group has a parent outside
 // it in the same session), the terminal's foreground group unless the job is
 // to run in the background; it reports the job's process id and then every
-// change of its state, as a wait status, on `report`, and leaves when the job
-// has ended.
+// change of its state, as a wait status, on `report`, and once the job has
+// ended what it left unread on the terminal's input; then it leaves.
 [[noreturn]] void RunAsJob(int slave, int out, int error_pipe, int report, bool background,
                            ExecArgs& args, const char* cwd) {
   pid_t job = fork();
@@ -117,10 +150,11 @@ void CloseOthersAtExec() {
     ExecOnTerminal(slave, out, error_pipe, args, cwd);
   }
   setpgid(job, job);  // whichever of the two comes first
-  // Hold nothing of the test's open: an end of a pipe or of the terminal kept
-  // here would keep it from ever reporting its end.
+  // Hold nothing of the test's open but the terminal, whose input it reads
+  // at the end: an end of a pipe kept here would keep it from ever reporting
+  // its end. (The terminal's end of output comes when this shell leaves.)
   for (int fd = 0; fd < 1024; ++fd) {
-    if (fd != report) close(fd);
+    if (fd != report && fd != slave) close(fd);
   }
   if (write(report, &job, sizeof job) != sizeof job) _exit(1);
   for (;;) {
@@ -130,8 +164,30 @@ void CloseOthersAtExec() {
       _exit(1);
     }
     if (write(report, &status, sizeof status) != sizeof status) _exit(1);
-    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      ReportUnreadInput(slave, report);
+      _exit(0);
+    }
   }
+}
+
+// What a terminal in its default mode (ICRNL, ECHO, ECHOCTL, ONLCR) echoes
+// for keys typed at it.
+std::string EchoOf(std::string_view keys) {
+  std::string echo;
+  for (char key : keys) {
+    const auto byte = static_cast<unsigned char>(key);
+    if (byte >= 0x20 && byte < 0x7f) {
+      echo += key;
+    } else if (key == '\r') {
+      echo += "\r\n";
+    } else if (key == '\x1b') {
+      echo += "^[";
+    } else {
+      throw std::runtime_error("typed_ahead takes printable bytes, return and escape only");
+    }
+  }
+  return echo;
 }
 
 // In the parent: waits for the exec-error pipe to close (exec succeeded) or to
@@ -149,6 +205,19 @@ void AwaitExec(int error_pipe, pid_t pid, const std::string& program) {
     }
     throw SystemError("cannot start " + program, err);
   }
+}
+
+// Reads exactly `size` bytes; false at an early end.
+bool ReadFully(int fd, void* buffer, size_t size) {
+  auto* at = static_cast<char*>(buffer);
+  while (size > 0) {
+    ssize_t n = read(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 void MakePipe(int fds[2]) {
@@ -302,6 +371,21 @@ void PtyTerminal::start(const Launch& launch) {
     throw SystemError("pipe2", err);
   }
   const char* cwd = launch.cwd.empty() ? nullptr : launch.cwd.c_str();
+  if (!launch.typed_ahead.empty()) {
+    // Typed while the terminal had no program but the shell's: they are
+    // echoed, and the program finds them waiting once their echo is back.
+    const std::string echo = EchoOf(launch.typed_ahead);
+    type(launch.typed_ahead);
+    auto deadline = Clock::now() + kGuard;
+    while (received_.size() < echo.size() && Clock::now() < deadline) read_some(20);
+    if (received_ != echo) {
+      close_all();
+      for (int fd : job_pipe) {
+        if (fd >= 0) close(fd);
+      }
+      throw std::runtime_error("the keys typed ahead were not echoed as expected");
+    }
+  }
 
   pid_t pid = fork();
   if (pid < 0) {
@@ -387,6 +471,17 @@ void PtyTerminal::send_signal(int sig) {
   if (pid_ > 0 && exit_status_ < 0) kill(job_pid_ > 0 ? job_pid_ : pid_, sig);
 }
 
+void PtyTerminal::resize(int rows, int cols) {
+  vterm_set_size(vt_, rows, cols);
+  rows_ = rows;
+  cols_ = cols;
+  if (master_ < 0) return;
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw SystemError("TIOCSWINSZ");
+}
+
 std::optional<int> PtyTerminal::job_event(int timeout_ms) {
   if (job_events_ < 0 || job_end_) return std::nullopt;
   struct pollfd p = {job_events_, POLLIN, 0};
@@ -394,7 +489,17 @@ std::optional<int> PtyTerminal::job_event(int timeout_ms) {
   int status;
   ssize_t n = read(job_events_, &status, sizeof status);
   if (n != sizeof status) return std::nullopt;
-  if (WIFEXITED(status) || WIFSIGNALED(status)) job_end_ = status;
+  if (WIFEXITED(status) || WIFSIGNALED(status)) {
+    job_end_ = status;
+    // The shell sends the unread input right after the end.
+    int length = 0;
+    if (ReadFully(job_events_, &length, sizeof length) && length > 0) {
+      unread_input_.resize(static_cast<size_t>(length));
+      if (!ReadFully(job_events_, unread_input_.data(), unread_input_.size())) {
+        unread_input_.clear();
+      }
+    }
+  }
   return status;
 }
 

@@ -9,7 +9,8 @@
 // program's questions (cursor position, device attributes) over the pty as a
 // real terminal does, or stays silent like a terminal that does not know them.
 // Bytes fed to the emulator before the program starts set up what was on the
-// screen before it ran.
+// screen before it ran; keys typed before it starts wait in the terminal's
+// input. The terminal window can be resized while the program runs.
 //
 // RunRedirected runs a program with standard output going to a file or a pipe
 // instead, standard input from /dev/null and no controlling terminal, and
@@ -19,7 +20,7 @@
 // no open descriptors but their standard three, and are always reaped: a child
 // still running when its owner goes away is killed. Under job control a child
 // runs as a job of a stand-in for a shell, which reports when it stops, goes on
-// and ends.
+// and ends, and then what the job left unread on the terminal's input.
 
 #include <sys/types.h>
 
@@ -67,6 +68,12 @@ struct Launch {
   // Under job control: the job starts in the background (as after `&`); the
   // terminal's foreground stays with the stand-in shell.
   bool background = false;
+  // PtyTerminal only: keys typed on the terminal's keyboard before the child
+  // starts (while a shell still ran something else). They wait in the
+  // terminal's input, echoed as a terminal in its default mode echoes them
+  // (a return key as a new line, a control byte as ^X). Printable bytes,
+  // return and escape only.
+  std::string typed_ahead;
   // RunRedirected only: standard input is a pipe that gets these bytes and is
   // then closed (instead of /dev/null).
   std::optional<std::string> input;
@@ -103,6 +110,13 @@ class PtyTerminal {
   // To the child itself (under job control, not to the stand-in shell).
   void send_signal(int sig);
 
+  // The terminal window takes a new size, as when the user drags its corner:
+  // the emulator's screen changes first (as libvterm does it: rows are added
+  // or taken away at the bottom, scrolling the screen up where the cursor or
+  // text would fall off), then the pty, which sends SIGWINCH to the
+  // terminal's foreground job.
+  void resize(int rows, int cols);
+
   // Under job control: reads output until the child has stopped and then
   // everything it wrote before it stopped; returns the signal that stopped
   // it, or 0 when it ended instead or the guard passed.
@@ -125,6 +139,12 @@ class PtyTerminal {
     start(launch);
     return wait(guard);
   }
+
+  // Under job control, once wait() has returned: what the job left unread on
+  // the terminal's input, as the stand-in shell reads it right after the job
+  // ended (keys typed ahead that the next command would get, or the bytes of
+  // an answer the program never took). A return key reads as a new line.
+  const std::string& unread_input() const { return unread_input_; }
 
   bool timed_out() const { return timed_out_; }
   // The child's process id (under job control, of the job itself).
@@ -174,6 +194,7 @@ class PtyTerminal {
   pid_t job_pid_ = -1;          // under job control, the child itself
   int job_events_ = -1;         // the stand-in shell's reports: wait statuses of the child
   std::optional<int> job_end_;  // how the child ended, as the shell reported it
+  std::string unread_input_;    // what the shell found on the input after the end
   bool output_closed_ = false;
   bool timed_out_ = false;
   int exit_status_ = -1;

@@ -1,0 +1,361 @@
+// feldo sharing the terminal with its user: keys typed ahead stay the user's,
+// a late answer to the program's questions does not reach the shell, a
+// resized terminal ends tidily, and NO_COLOR takes the colours away. The
+// real program on a pseudo-terminal read by a terminal emulator; a slow
+// pipe (a FIFO the test fills) keeps it running as long as a test needs.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test/e2e/catalog_model.h"
+#include "test/e2e/feldo_checks.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kBannerLines = 5;
+constexpr int kProgressLine = kBannerLines;  // the label's line in the flow, later "Done!"
+constexpr int kStartRow = 3;
+const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
+const std::string kPositionQuery = "\x1b[6n";
+
+size_t CountOf(const std::string& bytes, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The screen of a completed run started with the cursor on `start_row`:
+// the banner, the completion line over the progress row, an empty line.
+void ExpectCompletedRun(PtyTerminal& term, int start_row) {
+  Flow flow(term.rows(), start_row);
+  flow.print(kBannerLines).print().print();
+  ExpectLines(term, flow, 0, BannerLines());
+  EXPECT_TRUE(Shows(term, flow.row_of(kProgressLine), 1, kDone, kLightGreen));
+  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+// --- Keys typed ahead ----------------------------------------------------------
+
+// Keys typed before the program starts (`sleep 1; feldo ...` and typing at
+// once) are the next command's: the program does not ask the terminal
+// anything, whose answer would mix with them, and starts as on a terminal
+// that does not answer (from the last row).
+struct TypedCase {
+  const char* name;
+  std::string keys;
+  std::string unread;  // as the shell reads them: a return is a new line
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeysTypedAhead : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(KeysTypedAhead, StayForTheShellAndNothingIsAsked) {
+  const TypedCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(30);
+  WriteFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+  Launch launch = Feldo(dir, kConvert);
+  launch.job_control = true;
+  launch.typed_ahead = c.keys;
+
+  EXPECT_EQ(term.run(launch), 0);
+
+  EXPECT_EQ(term.unread_input(), c.unread);
+  EXPECT_EQ(CountOf(term.received(), kPositionQuery), 0u) << "the terminal was asked";
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  ExpectCompletedRun(term, term.rows());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
+                         ::testing::Values(TypedCase{"WholeLine", "echo hello\r", "echo hello\n"},
+                                           TypedCase{"LineBegun", "echo hel", "echo hel"},
+                                           TypedCase{"ArrowKey", "\x1b[A", "\x1b[A"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- An answer that comes after the wait ---------------------------------------------
+
+// Keys typed before or between the answers are read to get at them, and put
+// back; Linux can be set to refuse that to all but root.
+bool KeysCanBePutBack() {
+  if (geteuid() == 0) return true;
+  std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
+  char value = '1';
+  setting >> value;
+  return value != '0';
+}
+
+// The terminal answers the program's questions only once the program has
+// stopped waiting (it has shown the banner and the label): the answers must
+// not reach the shell as typed text, nor show; keys typed with them stay.
+struct LateCase {
+  const char* name;
+  std::string typed;   // the late answers and the keys around them
+  std::string unread;  // what the shell finds afterwards
+  bool puts_back;      // keys come before the answers
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kLateAnswers = "\x1b[20;1R\x1b[?62;22c";
+
+class LateAnswer : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(LateAnswer, IsTakenAndDroppedBeforeTheShellGetsTheTerminal) {
+  const LateCase& c = GetParam();
+  if (c.puts_back && !KeysCanBePutBack()) {
+    GTEST_SKIP() << "this system lets only root put keys back into a terminal's input";
+  }
+  ScratchDir dir;
+  FifoList fifo(dir / "LIST.LST");
+  const std::string list = GeneratedList(3000);
+  PtyTerminal term;
+  term.set_answering(false);
+  PrepareScreen(term, kStartRow);
+  Launch launch = Feldo(dir, kConvert);
+  launch.job_control = true;
+  // No answer in time: the program starts from the last row.
+  Flow flow(term.rows(), term.rows());
+  flow.print(kBannerLines).print();
+  const int label_row = flow.row_of(kProgressLine);
+
+  term.start(launch);
+  size_t sent = 0;
+  EXPECT_TRUE(term.pump_until([&] {
+    sent = fifo.feed(list, sent);
+    return sent > 0 && term.text(label_row, 1, 10) == kLabel;
+  })) << term.dump();
+  term.type(c.typed);
+  EXPECT_TRUE(term.pump_until([&] {
+    sent = fifo.feed(list, sent);
+    return sent == list.size();
+  })) << term.dump();
+  fifo.close_writer();
+  EXPECT_EQ(term.wait(), 0);
+
+  EXPECT_EQ(term.unread_input(), c.unread);
+  EXPECT_FALSE(AnyRowShows(term, "20;1R")) << "the answer was echoed" << term.dump();
+  EXPECT_FALSE(AnyRowShows(term, "62;22c")) << "the answer was echoed" << term.dump();
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  ExpectCompletedRun(term, term.rows());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateAnswer,
+                         ::testing::Values(LateCase{"Alone", kLateAnswers, "", false},
+                                           LateCase{"AfterAKey", "x" + kLateAnswers, "x", true},
+                                           LateCase{"BeforeAKey", kLateAnswers + "y", "y", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- A terminal resized during the run -----------------------------------------------
+
+// The window takes one size after the other while the list is converted;
+// the program takes each (asking again where the cursor is), and at the end
+// the screen is tidy: one completion line, where the terminal moved the
+// progress row, with no label or star left anywhere, and the cursor on a row
+// of its own below it.
+struct ResizeCase {
+  const char* name;
+  int start_row;
+  std::vector<std::pair<int, int>> sizes;  // rows, columns
+  int done_row;                            // where libvterm has moved the progress row by then
+  // Typed (and echoed) before the resizes, and waiting: the program does not
+  // ask where the cursor is, and goes on from the last row.
+  std::string typed = "";
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ResizedTerminal : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ResizedTerminal, EndsTidily) {
+  const ResizeCase& c = GetParam();
+  ScratchDir dir;
+  FifoList fifo(dir / "LIST.LST");
+  const std::string list = GeneratedList(6000);
+  const size_t first_part = list.size() / 3;
+  PtyTerminal term(25, 80);
+  PrepareScreen(term, c.start_row);
+  const int label_row = c.start_row + kBannerLines;
+  Launch launch = Feldo(dir, kConvert);
+  launch.job_control = true;
+
+  term.start(launch);
+  size_t sent = 0;
+  EXPECT_TRUE(term.pump_until([&] {
+    sent = fifo.feed(list, sent);
+    return sent >= first_part && term.text(label_row, 1, 10) == kLabel;
+  })) << term.dump();
+  if (!c.typed.empty()) {
+    const size_t before = term.received().size();
+    const std::string echo = c.typed + "\n";  // printable keys and a return
+    term.type(c.typed);
+    // The echo moves the cursor; the next frame puts it back where it waits,
+    // past the star.
+    EXPECT_TRUE(term.pump_until([&] {
+      sent = fifo.feed(list, sent);
+      const size_t echoed = term.received().find(echo, before);
+      return echoed != std::string::npos &&
+             term.received().find("\x1b[" + std::to_string(label_row) + ";18H", echoed) !=
+                 std::string::npos;
+    })) << term.dump();
+  }
+  for (const auto& [rows, cols] : c.sizes) {
+    const size_t asked = CountOf(term.received(), kPositionQuery);
+    const size_t before = term.received().size();
+    term.resize(rows, cols);
+    const std::string window = "\x1b[1;" + std::to_string(rows - 1) + "r";
+    const bool fits = rows >= 3 && cols >= 49;
+    EXPECT_TRUE(term.pump_until([&] {
+      sent = fifo.feed(list, sent);
+      return fits ? term.received().find(window, before) != std::string::npos
+                  : CountOf(term.received(), kPositionQuery) > asked;
+    })) << "the program did not take the new size "
+        << rows << "x" << cols << term.dump();
+  }
+  EXPECT_EQ(CountOf(term.received(), kPositionQuery), c.typed.empty() ? 1 + c.sizes.size() : 1)
+      << "asked at the start and after each resize, unless keys wait";
+  EXPECT_TRUE(term.pump_until([&] {
+    sent = fifo.feed(list, sent);
+    return sent == list.size();
+  })) << term.dump();
+  fifo.close_writer();
+  EXPECT_EQ(term.wait(), 0);
+  EXPECT_FALSE(term.timed_out());
+
+  ASSERT_EQ(term.rows(), c.sizes.back().first);
+  std::string unread = c.typed;
+  std::replace(unread.begin(), unread.end(), '\r', '\n');
+  EXPECT_EQ(term.unread_input(), unread);
+  int done_rows = 0;
+  for (int row = 1; row <= term.rows(); ++row) {
+    if (term.row_text(row).find("Done!") != std::string::npos) ++done_rows;
+    EXPECT_EQ(term.row_text(row).find('*'), std::string::npos) << "a star left" << term.dump();
+  }
+  EXPECT_EQ(done_rows, 1) << term.dump();
+  EXPECT_FALSE(AnyRowShows(term, "working")) << term.dump();
+  EXPECT_TRUE(Shows(term, c.done_row, 1, "   Done!", kLightGreen));
+  EXPECT_EQ(term.row_text(c.done_row + 1), "") << term.dump();
+  EXPECT_EQ(term.row_text(c.done_row + 2), "") << term.dump();
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  PutStatusTextBack(term);
+  ExpectTerminalGivenBack(term, c.done_row + 2, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResizedTerminal,
+    ::testing::Values(
+        // Rows come at the bottom; nothing moves.
+        ResizeCase{"Grows", kStartRow, {{40, 120}}, kStartRow + kBannerLines},
+        // libvterm scrolls the screen up by 10 to keep its last row (the
+        // status text) and the cursor.
+        ResizeCase{"Shrinks", 14, {{15, 60}}, 14 + kBannerLines - 10},
+        ResizeCase{"BecomesTooNarrow", kStartRow, {{25, 40}}, kStartRow + kBannerLines},
+        ResizeCase{
+            "TooNarrowThenWideAgain", kStartRow, {{25, 40}, {25, 80}}, kStartRow + kBannerLines},
+        // From the last row: the label there after one scroll, the completion
+        // line over it, and the last line end scrolls once more.
+        ResizeCase{"GrowsWhileKeysWait", kStartRow, {{40, 120}}, 40 - 3, "ls\r"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- NO_COLOR ----------------------------------------------------------------
+
+// The parameters of every SGR sequence in `bytes` that sets a colour
+// (anything but a reset and blinking).
+std::string ColourSequences(const std::string& bytes) {
+  std::string found;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
+    size_t end = at + 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+      ++end;
+    }
+    if (end >= bytes.size() || bytes[end] != 'm') continue;
+    const std::string parameters = bytes.substr(at + 2, end - at - 2);
+    size_t from = 0;
+    for (;;) {
+      const size_t semicolon = parameters.find(';', from);
+      const std::string one = parameters.substr(from, semicolon - from);
+      if (!one.empty() && one != "0" && one != "5") {
+        found += "[" + parameters + "m ";
+        break;
+      }
+      if (semicolon == std::string::npos) break;
+      from = semicolon + 1;
+    }
+  }
+  return found;
+}
+
+struct ColourCase {
+  const char* name;
+  std::string setting;  // NAME=value in the environment
+  bool coloured;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NoColor : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(NoColor, SetAndNotEmptyMeansTheTerminalsOwnColours) {
+  const ColourCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(8);
+  WriteFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  PrepareScreen(term, kStartRow);
+  Launch launch = Feldo(dir, kConvert);
+  launch.env = {c.setting};
+
+  EXPECT_EQ(term.run(launch), 0);
+
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  if (c.coloured) {
+    EXPECT_NE(ColourSequences(term.received()), "");
+    ExpectCompletedRun(term, kStartRow);
+    return;
+  }
+  EXPECT_EQ(ColourSequences(term.received()), "") << "colours were sent";
+  // The same text, in the terminal's own colours.
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print();
+  std::vector<Line> lines = BannerLines();
+  lines.push_back({kDone, kDefaultColor});
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int row = flow.row_of(static_cast<int>(i));
+    EXPECT_EQ(term.row_text(row), lines[i].text.substr(0, lines[i].text.find_last_not_of(' ') + 1))
+        << term.dump();
+    for (int col = 1; col <= static_cast<int>(lines[i].text.size()); ++col) {
+      const Cell cell = term.cell(row, col);
+      EXPECT_TRUE(cell.fg == kDefaultColor && cell.bg == kDefaultColor)
+          << "row " << row << " column " << col << " has fg " << cell.fg << " bg " << cell.bg;
+    }
+  }
+  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NoColor,
+                         ::testing::Values(ColourCase{"Set", "NO_COLOR=1", false},
+                                           ColourCase{"SetToAWord", "NO_COLOR=false", false},
+                                           ColourCase{"Empty", "NO_COLOR=", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace e2e
