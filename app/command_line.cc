@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "io/failure.h"
-#include "io/letter_case.h"
+#include "io/files/letter_case.h"
 
 namespace feldo {
 

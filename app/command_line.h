@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/platform.h"
+#include "io/platform/platform.h"
 
 namespace feldo {
 

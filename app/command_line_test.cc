@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/test_helpers.h"
+#include "test/support/test_helpers.h"
 
 namespace feldo {
 namespace {

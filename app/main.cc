@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 #include "app/run_sequence.h"
-#include "io/console.h"
-#include "io/file_table.h"
+#include "io/console/console.h"
+#include "io/files/file_table.h"
 #include "io/interrupt.h"
-#include "io/platform.h"
+#include "io/platform/platform.h"
 
 namespace {
 

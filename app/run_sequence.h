@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "io/console.h"
+#include "io/console/console.h"
 #include "io/failure.h"
-#include "io/file_table.h"
+#include "io/files/file_table.h"
 #include "io/interrupt.h"
 
 namespace feldo {

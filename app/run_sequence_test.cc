@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "io/memory_file_system.h"
-#include "io/recording_console_device.h"
+#include "test/support/memory_file_system.h"
+#include "test/support/recording_console_device.h"
 
 namespace feldo {
 namespace {

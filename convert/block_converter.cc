@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "io/item_end.h"
-#include "io/line_scan.h"
+#include "io/files/line_scan.h"
 
 namespace feldo {
 

@@ -9,8 +9,8 @@
 
 #include "convert/file_list_converter.h"
 #include "io/failure.h"
-#include "io/file_table.h"
-#include "io/memory_file_system.h"
+#include "io/files/file_table.h"
+#include "test/support/memory_file_system.h"
 
 namespace feldo {
 namespace {

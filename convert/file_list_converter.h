@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/progress_indicator.h"
-#include "io/text_file.h"
+#include "io/files/text_file.h"
 
 namespace feldo {
 

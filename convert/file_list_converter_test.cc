@@ -5,8 +5,8 @@
 #include <string>
 
 #include "io/failure.h"
-#include "io/file_table.h"
-#include "io/memory_file_system.h"
+#include "io/files/file_table.h"
+#include "test/support/memory_file_system.h"
 
 namespace feldo {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "io/console.h"
+#include "io/console/console.h"
 
 namespace feldo {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/recording_console_device.h"
+#include "test/support/recording_console_device.h"
 
 namespace feldo {
 namespace {

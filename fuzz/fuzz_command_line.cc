@@ -19,7 +19,7 @@
 #include "app/command_line.h"
 #include "fuzz/check.h"
 #include "io/failure.h"
-#include "io/platform.h"
+#include "io/platform/platform.h"
 
 namespace {
 

@@ -36,14 +36,13 @@
 #include "app/run_sequence.h"
 #include "convert/file_list_converter.h"
 #include "fuzz/check.h"
-#include "fuzz/model.h"
-#include "io/console.h"
+#include "io/console/console.h"
 #include "io/failure.h"
-#include "io/file_table.h"
-#include "io/memory_file_system.h"
-#include "io/recording_console_device.h"
-#include "io/text_file.h"
-#include "test/e2e/catalog_model.h"
+#include "io/files/file_table.h"
+#include "test/support/memory_file_system.h"
+#include "test/support/recording_console_device.h"
+#include "io/files/text_file.h"
+#include "test/support/catalog_model.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ struct Expected {
 };
 
 Expected Expect(const std::string& list, const Setup& setup) {
-  const std::vector<fuzzmodel::ReadLine> lines = fuzzmodel::LinesOf(list, setup.listIsDevice);
+  const std::vector<feldo::model::ReadLine> lines = feldo::model::readLines(list, setup.listIsDevice);
   Expected expected;
   if (lines.empty()) {
     expected.failures = {feldo::kInputPastEndOfFile};
@@ -83,14 +82,14 @@ Expected Expect(const std::string& list, const Setup& setup) {
   }
   std::string printed;
   bool longLine = false;
-  for (const fuzzmodel::ReadLine& line : lines) {
-    if (line.text.size() >= fuzzmodel::kLineLimit) {
+  for (const feldo::model::ReadLine& line : lines) {
+    if (line.text.size() >= feldo::model::kLineLimit) {
       longLine = true;
       break;
     }
-    printed += fuzzmodel::CatalogLinesOf(line.text);
+    printed += feldo::model::catalogLinesOf(line.text);
   }
-  const std::string kept = setup.catalogIsDevice ? fuzzmodel::AsDeviceTakesIt(printed) : printed;
+  const std::string kept = setup.catalogIsDevice ? feldo::model::asDeviceTakesIt(printed) : printed;
   const bool overflows = setup.diskRoom && kept.size() > *setup.diskRoom;
   expected.catalog = overflows ? kept.substr(0, *setup.diskRoom) : kept;
   if (overflows && setup.catalogIsDevice) {
@@ -250,10 +249,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         << fuzzfeldo::Shown(expected.catalog));
   if (!setup.listIsDevice) {
     FUZZ_CHECK(fs.contents(kListPath) == list, "the file list changed");
-    // The end-to-end tests' model must agree with this one.
-    if (expected.failures == std::set<int>{0} && !setup.catalogIsDevice && !setup.diskRoom) {
-      FUZZ_CHECK(e2e::CatalogFor(list) == expected.catalog, "the two models disagree");
-    }
   }
   for (const std::string& entry : fs.journal()) {
     FUZZ_CHECK(entry != std::string("truncate ") + kListPath, "the file list was cut");

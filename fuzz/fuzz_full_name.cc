@@ -25,9 +25,9 @@
 
 #include "fuzz/check.h"
 #include "io/failure.h"
-#include "io/full_name.h"
-#include "io/letter_case.h"
-#include "io/memory_file_system.h"
+#include "io/files/full_name.h"
+#include "io/files/letter_case.h"
+#include "test/support/memory_file_system.h"
 
 namespace {
 

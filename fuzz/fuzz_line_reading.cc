@@ -19,10 +19,9 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "fuzz/model.h"
 #include "io/failure.h"
-#include "io/memory_file_system.h"
-#include "io/text_file.h"
+#include "test/support/memory_file_system.h"
+#include "io/files/text_file.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   feldo::TextFile file(fs.openForReading("/list"), feldo::TextFile::Mode::reading, "/LIST",
                        "list", bufferSize);
 
-  const std::vector<fuzzmodel::ReadLine> lines = fuzzmodel::LinesOf(bytes, device);
+  const std::vector<feldo::model::ReadLine> lines = feldo::model::readLines(bytes, device);
   // How many times the end test is asked before the n-th read: 0 to 2.
   const auto asks = [&](std::size_t n) { return (askPattern >> (n % 4)) & 1u ? 1 + n % 2 : 0; };
   for (std::size_t n = 0;; ++n) {
@@ -83,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     const std::string& want = lines[n].text;
-    if (want.size() >= fuzzmodel::kLineLimit) {
+    if (want.size() >= feldo::model::kLineLimit) {
       FUZZ_CHECK(FailureOf([&] { file.readLine(); }) == feldo::kIllegalFunctionCall,
                  "line " << n << " of " << want.size() << " bytes");
       break;

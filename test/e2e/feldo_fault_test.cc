@@ -29,11 +29,13 @@
 #include <thread>
 #include <vector>
 
-#include "test/e2e/catalog_model.h"
+#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
 #include "test/e2e/tmpfs_disk.h"
 
 namespace e2e {
+
+namespace model = feldo::model;
 namespace {
 
 constexpr int kBannerLines = 5;
@@ -107,13 +109,13 @@ bool IsCharacterDevice(const std::string& path, unsigned major_number, unsigned 
 // The lines of the generated file list, enough of them for a catalog of at
 // least `bytes` bytes.
 std::string ListWithCatalogOf(size_t bytes) {
-  static const std::vector<std::string> lines = FileListLines(GeneratedList(40000));
+  static const std::vector<std::string> lines = model::fileListLines(GeneratedList(40000));
   std::string list;
   size_t size = 0;
   for (const std::string& line : lines) {
     if (size >= bytes) break;
     list += line + "\r\n";
-    size += CatalogOf({line}).size();
+    size += model::catalogOf({line}).size();
   }
   return list;
 }
@@ -122,7 +124,7 @@ std::string ListWithCatalogOf(size_t bytes) {
 // then an entry line whose description makes up the rest.
 std::string ListWithCatalogOfExactly(size_t bytes) {
   std::string list = ListWithCatalogOf(bytes - 200);
-  const size_t size = CatalogFor(list).size();
+  const size_t size = model::catalogFor(list).size();
   // An entry line gives CR LF, the name, blanks to column 14, "- ", the
   // description and CR LF: 20 bytes and the description.
   std::string name = "PAD.ZIP";
@@ -137,9 +139,9 @@ std::string ListWithCatalogOfExactly(size_t bytes) {
                                                  const std::string& list) {
   std::string expected;
   size_t lines = 0;
-  for (const std::string& line : FileListLines(list)) {
+  for (const std::string& line : model::fileListLines(list)) {
     if (expected.size() >= catalog.size()) break;
-    expected += CatalogOf({line});
+    expected += model::catalogOf({line});
     ++lines;
   }
   if (expected == catalog) return ::testing::AssertionSuccess();
@@ -283,7 +285,7 @@ TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
   if (c.fill > 0) disk.fill("OTHER.DAT", c.fill);
   if (c.older > 0) disk.fill("CATALOG.TXT", c.older);
   const size_t room = disk.free_bytes() + c.older;  // the older catalog's pages come free
-  const std::string catalog = CatalogFor(c.list);
+  const std::string catalog = model::catalogFor(c.list);
   ASSERT_EQ(catalog.size() <= room, c.completes) << catalog.size() << " bytes, " << room << " free";
   if (c.cut_in_a_line) {
     ASSERT_NE(catalog[room - 1], '\n') << "the case must fill the disk inside a line";
@@ -335,12 +337,12 @@ class FullDiskWhileEnding : public ::testing::Test {
     // More than the disk takes, less than one buffer: all of it waits for
     // the close.
     good_ = ListWithCatalogOf(24 * 1024);
-    ASSERT_GT(CatalogFor(good_).size(), disk_->free_bytes());
+    ASSERT_GT(model::catalogFor(good_).size(), disk_->free_bytes());
     WriteFile(dir_ / "LIST.LST", good_ + kUnreadableLine);
   }
   void ExpectCatalogCutAtTheDisk() {
     const std::string written = ReadFile(dir_ / "DISK/CATALOG.TXT");
-    EXPECT_EQ(written, CatalogFor(good_).substr(0, 16 * 1024));
+    EXPECT_EQ(written, model::catalogFor(good_).substr(0, 16 * 1024));
   }
 
   ScratchDir dir_;
@@ -454,7 +456,7 @@ TEST(FileSizeLimitOnScreen, IsAFullDiskAndTheTerminalIsGivenBack) {
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines).print().print(8);
   ExpectUsageBelowLabel(term, flow);
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list).substr(0, kFileSizeLimit));
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, kFileSizeLimit));
   ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {"feldo: CATALOG.TXT: Disk full"});
 }
 
@@ -522,7 +524,7 @@ TEST_P(LimitedResources, EndThroughTheUsageScreen) {
   if (c.catalog_size == SIZE_MAX) {
     EXPECT_FALSE(Exists(dir / "CATALOG.TXT"));
   } else {
-    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list).substr(0, c.catalog_size));
+    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, c.catalog_size));
   }
   EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
 }
@@ -559,7 +561,7 @@ TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
     constexpr int kCannotLoad = 127;  // the dynamic loader gives up before main
     if (run.status == kCannotLoad) continue;
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
     ++converted;
   }
   EXPECT_GT(converted, 0);
@@ -639,7 +641,7 @@ TEST_P(RefusedOpening, UsageBelowTheBannerAndNothingTouched) {
   EXPECT_EQ(run.err, c.status == 0 ? "" : c.err + "\n");
   if (c.status == 0) {
     EXPECT_EQ(run.out, Completed());
-    EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+    EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
   } else {
     EXPECT_EQ(run.out, UsageOnly());
     EXPECT_EQ(Tree(dir.path()), before) << "nothing is created, cut or removed";
@@ -858,7 +860,7 @@ TEST_P(AcceptedName, ConvertsIntoTheCatalogOfThatName) {
   EXPECT_EQ(run.out, Completed());
   EXPECT_TRUE(Exists(dir / c.catalog)) << "no catalog at " << c.catalog;
   if (Exists(dir / c.catalog)) {
-    EXPECT_TRUE(ReadFile(dir / c.catalog) == CatalogFor(list));
+    EXPECT_TRUE(ReadFile(dir / c.catalog) == model::catalogFor(list));
   }
   EXPECT_EQ(ReadFile(dir / c.list), list);
 }
@@ -1050,7 +1052,7 @@ TEST(LetterCase, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir / "NOTES.TXT"), "the user's own notes\r\n");
-  EXPECT_TRUE(ReadFile(dir / "notes.txt") == CatalogFor(list));
+  EXPECT_TRUE(ReadFile(dir / "notes.txt") == model::catalogFor(list));
 }
 
 TEST(LetterCase, FileListIsTheExactNameBeforeAnyOther) {
@@ -1063,7 +1065,7 @@ TEST(LetterCase, FileListIsTheExactNameBeforeAnyOther) {
   RedirectedRun run = RunRedirected(Feldo(dir, {"list.lst", "out.cat"}));
 
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(ReadFile(dir / "out.cat") == CatalogFor(exact));
+  EXPECT_TRUE(ReadFile(dir / "out.cat") == model::catalogFor(exact));
 }
 
 // --- Signals in the middle of a conversion --------------------------------------
@@ -1243,7 +1245,7 @@ TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
     EXPECT_EQ(term.wait(), 0);
     EXPECT_FALSE(term.timed_out());
     const std::string catalog = ReadFile(dir / "CATALOG.TXT");
-    EXPECT_TRUE(catalog == CatalogFor(list))
+    EXPECT_TRUE(catalog == model::catalogFor(list))
         << "the catalog is not complete and right (" << catalog.size() << " bytes)";
     // Taken again, the program goes on from the cursor, below the shell's
     // lines, as it starts on the last row: the progress row, then the
@@ -1294,7 +1296,7 @@ TEST(PipedFileList, FromStandardInput) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Completed());
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
 }
 
 TEST(PipedFileList, EmptyStandardInputIsAnEmptyFileList) {
@@ -1323,7 +1325,7 @@ TEST(PipedFileList, FromAFifo) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Completed());
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
 }
 
 TEST(PipedCatalog, IntoAFifoReadToTheEnd) {
@@ -1337,7 +1339,7 @@ TEST(PipedCatalog, IntoAFifoReadToTheEnd) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Completed());
-  EXPECT_TRUE(catalog == CatalogFor(list)) << catalog.size() << " bytes";
+  EXPECT_TRUE(catalog == model::catalogFor(list)) << catalog.size() << " bytes";
 }
 
 TEST(PipedCatalog, WhoseReaderLeavesIsAFailure) {
@@ -1353,7 +1355,7 @@ TEST(PipedCatalog, WhoseReaderLeavesIsAFailure) {
   EXPECT_EQ(run.err, "feldo: CATALOG.TXT: Device I/O error (Broken pipe)\n");
   EXPECT_EQ(run.out, UsageAfterLabel());
   EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(catalog, CatalogFor(list).substr(0, 100));
+  EXPECT_EQ(catalog, model::catalogFor(list).substr(0, 100));
   EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
 }
 
@@ -1496,7 +1498,7 @@ TEST(BackgroundJob, RunsToTheEndWithoutStopping) {
   if (stop != 0) term.send_signal(SIGKILL);
   EXPECT_EQ(term.wait(), 0);
 
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
   EXPECT_TRUE(term.cursor_visible()) << term.dump();
 }
 
@@ -1514,7 +1516,7 @@ TEST_P(NarrowTerminal, ConvertsTheWholeList) {
   const int status = term.run(Feldo(dir, kConvert));
 
   EXPECT_EQ(status, 0) << term.dump();
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list)) << "the catalog is not complete";
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list)) << "the catalog is not complete";
   EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << term.dump();
   EXPECT_TRUE(term.cursor_visible()) << term.dump();
 }

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "test/e2e/catalog_model.h"
+#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
 
 namespace e2e {
+
+namespace model = feldo::model;
 namespace {
 
 constexpr int kBannerLines = 5;
@@ -156,7 +158,7 @@ TEST_P(CompletedOnScreen, DoneLineCoversLabelAndStar) {
   EXPECT_EQ(flow.print_row(), row + 2);
   EXPECT_EQ(term.row_text(row + 2), "") << term.dump();
   ExpectOldRowsKept(term, flow, c.start_row);
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
   ExpectTerminalGivenBack(term, row + 2, 1);
 }
 
@@ -215,7 +217,7 @@ TEST_P(FailedConversionOnScreen, UsageBelowLabelAndStarOfFailingPass) {
   ExpectLines(term, flow, kProgressLine + 1, UsageLines());
   EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
   // The lines converted before the failure are in the catalog.
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(good));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(good));
   ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {c.error_line});
 }
 
@@ -378,7 +380,7 @@ TEST_P(LongConversionOnScreen, EndsWithTheFinalPictureAndFewBytes) {
   // Frames are coalesced: the terminal gets a few kilobytes, not a redraw per line.
   EXPECT_LT(term.received().size(), 64u * 1024u);
   EXPECT_FALSE(ClearsScreen(term.received()));
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
   ExpectTerminalGivenBack(term, row + 2, 1);
 }
 
@@ -419,7 +421,7 @@ TEST_P(PlainTerminal, GetsLinesWithoutEscapeSequences) {
 
   EXPECT_EQ(term.received().find('\x1b'), std::string::npos);
   EXPECT_EQ(term.received(), AsTerminalGetsIt(AsStdout(CompletedRunLines())));
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
 }
 
 INSTANTIATE_TEST_SUITE_P(Term, PlainTerminal,
@@ -440,7 +442,7 @@ TEST(StdoutRedirectedOnTerminal, LeavesTheTerminalAlone) {
   EXPECT_EQ(ReadFile(dir / "stdout.txt"), AsStdout(CompletedRunLines()));
   EXPECT_EQ(term.received(), "") << "nothing is sent to the terminal";
   EXPECT_EQ(term.cursor_row(), 3);
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
 }
 
 // --- A full disk ---------------------------------------------------------------
@@ -478,7 +480,7 @@ TEST(FullDiskOnScreen, UsageBelowProgressRowAndCatalogFillsTheDisk) {
                  << "), so the full disk cannot be tested";
   }
   std::string list = GeneratedList(3000);
-  std::string catalog = CatalogFor(list);
+  std::string catalog = model::catalogFor(list);
   size_t capacity = disk.capacity();
   ASSERT_GT(catalog.size(), capacity);
   WriteFile(dir / "LIST.LST", list);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "test/e2e/catalog_model.h"
+#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
 
 namespace e2e {
+
+namespace model = feldo::model;
 namespace {
 
 enum class CatalogAfter { kAbsent, kModel, kEmpty };
@@ -55,7 +57,7 @@ TEST_P(StdoutMode, WritesEachLineWithCrLfAndNothingElse) {
     case CatalogAfter::kAbsent: EXPECT_FALSE(Exists(catalog)); break;
     case CatalogAfter::kModel:
       ASSERT_TRUE(Exists(catalog));
-      EXPECT_EQ(ReadFile(catalog), CatalogFor(c.list));
+      EXPECT_EQ(ReadFile(catalog), model::catalogFor(c.list));
       break;
     case CatalogAfter::kEmpty:
       ASSERT_TRUE(Exists(catalog));
@@ -116,7 +118,7 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, AsStdout(Completed()));
-  std::string expected = CatalogFor(list);
+  std::string expected = model::catalogFor(list);
   ASSERT_FALSE(expected.empty());
   std::string catalog = ReadFile(dir / "CATALOG.TXT");
   EXPECT_EQ(catalog.size(), expected.size());

@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "test/e2e/catalog_model.h"
+#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
 
 namespace e2e {
+
+namespace model = feldo::model;
 namespace {
 
 constexpr int kBannerLines = 5;
@@ -76,7 +78,7 @@ TEST_P(KeysTypedAhead, StayForTheShellAndNothingIsAsked) {
 
   EXPECT_EQ(term.unread_input(), c.unread);
   EXPECT_EQ(CountOf(term.received(), kPositionQuery), 0u) << "the terminal was asked";
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
   ExpectCompletedRun(term, term.rows());
 }
 
@@ -151,7 +153,7 @@ TEST_P(LateAnswer, IsTakenAndDroppedBeforeTheShellGetsTheTerminal) {
   EXPECT_EQ(term.unread_input(), c.unread);
   EXPECT_FALSE(AnyRowShows(term, "20;1R")) << "the answer was echoed" << term.dump();
   EXPECT_FALSE(AnyRowShows(term, "62;22c")) << "the answer was echoed" << term.dump();
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
   ExpectCompletedRun(term, term.rows());
 }
 
@@ -253,7 +255,7 @@ TEST_P(ResizedTerminal, EndsTidily) {
   EXPECT_TRUE(Shows(term, c.done_row, 1, "   Done!", kLightGreen));
   EXPECT_EQ(term.row_text(c.done_row + 1), "") << term.dump();
   EXPECT_EQ(term.row_text(c.done_row + 2), "") << term.dump();
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == CatalogFor(list));
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
   PutStatusTextBack(term);
   ExpectTerminalGivenBack(term, c.done_row + 2, 1);
 }
@@ -326,7 +328,7 @@ TEST_P(NoColor, SetAndNotEmptyMeansTheTerminalsOwnColours) {
 
   EXPECT_EQ(term.run(launch), 0);
 
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(list));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
   if (c.coloured) {
     EXPECT_NE(ColourSequences(term.received()), "");
     ExpectCompletedRun(term, kStartRow);

@@ -9,11 +9,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "test/e2e/catalog_model.h"
+#include "test/support/catalog_model.h"
 #include "test/e2e/pty_terminal.h"
 #include "test/e2e/scratch_dir.h"
 
 namespace e2e {
+
+namespace model = feldo::model;
 namespace {
 
 Launch Shell(const std::string& script) {
@@ -186,7 +188,7 @@ struct ModelCase {
 class CatalogModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(CatalogModelTest, GivesTheWorkedCatalog) {
-  EXPECT_EQ(CatalogFor(GetParam().file_list), GetParam().catalog);
+  EXPECT_EQ(model::catalogFor(GetParam().file_list), GetParam().catalog);
 }
 
 const std::string kBlanks16(16, ' ');

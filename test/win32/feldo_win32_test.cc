@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "test/e2e/catalog_model.h"
+#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_expected.h"
 #include "test/win32/win32_run.h"
 
 namespace e2e {
+
+namespace model = feldo::model;
 namespace {
 
 std::vector<Line> Completed() {
@@ -87,7 +89,7 @@ TEST_P(RedirectedRuns, GiveTheirLinesStatusAndCatalog) {
   if (c.list_name) expected.insert(c.list_name);
   if (c.catalog) {
     ASSERT_TRUE(Exists(dir / c.catalog));
-    EXPECT_EQ(ReadFile(dir / c.catalog), CatalogFor(c.list));
+    EXPECT_EQ(ReadFile(dir / c.catalog), model::catalogFor(c.list));
     expected.insert(c.catalog);
   }
   EXPECT_EQ(Listing(dir.path()), expected) << "no other file is made";
@@ -221,7 +223,7 @@ TEST(ExistingCatalog, IsCutAndWrittenAnew) {
   RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(kList));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
 }
 
 TEST(Version, IsOneLine) {
@@ -240,7 +242,7 @@ TEST(EmptyCatalog, IsWrittenWithoutACut) {
   WriteFile(dir / "CATALOG.TXT", "");
   RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), CatalogFor(kList));
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
 }
 
 // The command line as cmd hands it over: the blank before a redirection, a
@@ -279,7 +281,7 @@ TEST_P(ThroughCmd, GivesTheCatalogAndStatus) {
   EXPECT_EQ(run.status, c.status) << run.out << run.err;
   if (c.catalog) {
     ASSERT_TRUE(Exists(dir / c.catalog)) << run.out << run.err;
-    EXPECT_EQ(ReadFile(dir / c.catalog), CatalogFor(kList));
+    EXPECT_EQ(ReadFile(dir / c.catalog), model::catalogFor(kList));
   }
   if (c.out_file) {
     EXPECT_EQ(ReadFile(dir / c.out_file), AsStdout(Completed()));
@@ -331,7 +333,7 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, AsStdout(Completed()));
-  std::string expected = CatalogFor(list);
+  std::string expected = model::catalogFor(list);
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == expected);
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "io/files/file_system.h"
+#include "io/files/full_name.h"
+#include "io/files/text_file.h"
+
+namespace feldo {
+
+// The open text files of the run, by file number 1 to 255.
+class FileTable {
+ public:
+  static constexpr int kMaxFileNumber = 255;
+
+  explicit FileTable(FileSystem& fs);
+  ~FileTable();
+
+  // Raise the failures of opening (52, 53, 55, 64, 67, 68, 70, 75, 76, ...),
+  // each about the name as typed.
+  TextFile& openForReading(std::string_view name, int number);
+  // Also raises 55 when the name, or the file it opens, is that of an open
+  // disk file; that file is then left untouched.
+  TextFile& openForWriting(std::string_view name, int number);
+  // Writes out and closes every open file, in file-number order. A file
+  // whose close raises stays in the table unless the failure closed it.
+  void closeAll();
+
+ private:
+  // Raises 52 for a number outside 1 to 255, 55 for one in use.
+  void checkNumberIsFree(int number, const char* place) const;
+  // The open disk file that is that file, or null.
+  const TextFile* openFile(const FileIdentity& identity) const;
+  TextFile& install(int number, std::unique_ptr<TextFile> file);
+
+  FileSystem& fs_;
+  std::array<std::unique_ptr<TextFile>, kMaxFileNumber + 1> files_;
+};
+
+}  // namespace feldo

@@ -1,0 +1,214 @@
+#include "io/files/file_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/failure.h"
+#include "test/support/memory_file_system.h"
+#include "test/support/test_helpers.h"
+
+namespace feldo {
+namespace {
+
+constexpr const char* kFileList = "/home/bob/work/FILES.LST";
+constexpr const char* kListBytes = "ARCADE.ZIP\r\n";
+
+class FileTableTest : public testing::Test {
+ protected:
+  FileTableTest() {
+    fs_.setCurrentDirectory("/home/bob/work");
+    fs_.addFile(kFileList, kListBytes);
+  }
+
+  // The paths of the closes in the journal, in order.
+  std::vector<std::string> closes() const {
+    std::vector<std::string> result;
+    for (const std::string& entry : fs_.journal()) {
+      if (entry.rfind("close ", 0) == 0) result.push_back(entry.substr(6));
+    }
+    return result;
+  }
+
+  MemoryFileSystem fs_;
+  FileTable files_{fs_};
+};
+
+TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
+  fs_.addDirectory("/home/bob/work/sub");
+  fs_.addHardLink(kFileList, "/home/bob/work/sub/link.lst");
+  files_.openForReading("files.lst", 1);
+  struct {
+    const char* name;
+    std::vector<std::string> journal;  // what the failed opening did
+  } const cases[] = {
+      // The same full name: the disk is not touched.
+      {"FILES.LST", {}},
+      {"Files.Lst", {}},
+      {"./files.lst", {}},
+      {"sub/../files.lst", {}},
+      {"/home/bob/work/files.lst", {}},
+      {"..\\work\\FILES.lst", {}},
+      // Another name for the same file shows once it is open.
+      {"sub/link.lst", {"open /home/bob/work/sub/link.lst", "close /home/bob/work/sub/link.lst"}},
+      // The same in other letter case is another name, not opened: the entry
+      // it differs from alone is the open file.
+      {"SUB/LINK.LST", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = fs_.journal().size();
+    EXPECT_EQ(failureOf([&] { files_.openForWriting(c.name, 2); }), kFileAlreadyOpen);
+    EXPECT_EQ(std::vector<std::string>(fs_.journal().begin() + before, fs_.journal().end()),
+              c.journal);
+    EXPECT_EQ(fs_.openHandles(), 1);
+  }
+  EXPECT_EQ(fs_.contents(kFileList), kListBytes);
+  EXPECT_FALSE(fs_.exists("/home/bob/work/FILES.lst"));
+  EXPECT_FALSE(fs_.exists("/home/bob/work/sub/LINK.LST"));
+  // The number stayed free.
+  files_.openForWriting("out.txt", 2);
+}
+
+TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
+  fs_.addCharacterDevice("/dev/tty");
+  files_.openForReading("/dev/tty", 1);
+  files_.openForWriting("/dev/tty", 2).printItem("x", ItemEnd::lineEnd);
+  EXPECT_EQ(fs_.contents("/dev/tty"), "x\r\n");
+}
+
+TEST_F(FileTableTest, FileNumberRules) {
+  for (int number : {0, -1, 256}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", number); }),
+              kBadFileNameOrNumber);
+    EXPECT_EQ(failureOf([&] { files_.openForWriting("out.txt", number); }),
+              kBadFileNameOrNumber);
+  }
+  EXPECT_FALSE(fs_.exists("/home/bob/work/out.txt"));
+  files_.openForReading("files.lst", 1);
+  files_.openForWriting("out.txt", 255);
+  EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", 1); }), kFileAlreadyOpen);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("other.txt", 255); }),
+            kFileAlreadyOpen);
+  EXPECT_FALSE(fs_.exists("/home/bob/work/other.txt"));
+  files_.closeAll();
+  files_.openForReading("files.lst", 255);
+}
+
+TEST_F(FileTableTest, FailedOpeningLeavesNumberFree) {
+  fs_.addDirectory("/home/bob/work/adir");
+  struct {
+    const char* name;
+    int failure;
+  } const cases[] = {{"missing.lst", kFileNotFound},
+                     {"nodir/x.lst", kPathNotFound},
+                     {"adir", kPathFileAccessError},
+                     {"", kBadFileNameOrNumber},
+                     {"a*b", kBadFileName}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf([&] { files_.openForReading(c.name, 1); }), c.failure);
+  }
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("nodir/x.txt", 1); }), kPathNotFound);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("adir", 1); }), kPathFileAccessError);
+  EXPECT_EQ(fs_.openHandles(), 0);
+  files_.openForReading("files.lst", 1);
+}
+
+TEST_F(FileTableTest, CloseAllGoesByNumberAndWritesOut) {
+  files_.openForWriting("c.txt", 3).printItem("c", ItemEnd::lineEnd);
+  files_.openForReading("files.lst", 1);
+  files_.openForWriting("b.txt", 2).printItem("b", ItemEnd::lineEnd);
+  files_.closeAll();
+  EXPECT_EQ(closes(),
+            (std::vector<std::string>{kFileList, "/home/bob/work/b.txt", "/home/bob/work/c.txt"}));
+  EXPECT_EQ(fs_.contents("/home/bob/work/b.txt"), "b\r\n");
+  EXPECT_EQ(fs_.contents("/home/bob/work/c.txt"), "c\r\n");
+  files_.closeAll();  // nothing is left to close
+  EXPECT_EQ(closes().size(), 3u);
+}
+
+TEST_F(FileTableTest, ExistingCatalogClosedUnprintedIsEmpty) {
+  fs_.addFile("/home/bob/work/OUT.TXT", "old catalog");
+  files_.openForWriting("OUT.TXT", 2);
+  EXPECT_EQ(fs_.contents("/home/bob/work/OUT.TXT"), "old catalog");
+  files_.closeAll();
+  EXPECT_EQ(fs_.contents("/home/bob/work/OUT.TXT"), "");
+}
+
+// Where letter case tells names apart, a catalog is the file of exactly its
+// name: a file that differs from it in letter case alone stays as it was.
+TEST_F(FileTableTest, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
+  fs_.addFile("/home/bob/work/NOTES.TXT", "the user's notes");
+  files_.openForWriting("notes.txt", 2).printItem("catalog", ItemEnd::lineEnd);
+  files_.closeAll();
+  EXPECT_EQ(fs_.contents("/home/bob/work/NOTES.TXT"), "the user's notes");
+  EXPECT_EQ(fs_.contents("/home/bob/work/notes.txt"), "catalog\r\n");
+}
+
+// An empty catalog needs no cut, so none is made (and none can fail).
+TEST_F(FileTableTest, EmptyCatalogIsNotCut) {
+  fs_.addFile("/home/bob/work/empty.txt");
+  fs_.addFile("/home/bob/work/full.txt", "old");
+  files_.openForWriting("empty.txt", 2).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("full.txt", 3).printItem("new", ItemEnd::lineEnd);
+  files_.closeAll();
+  std::vector<std::string> cuts;
+  for (const std::string& entry : fs_.journal()) {
+    if (entry.rfind("truncate ", 0) == 0) cuts.push_back(entry);
+  }
+  EXPECT_EQ(cuts, std::vector<std::string>{"truncate /home/bob/work/full.txt"});
+  EXPECT_EQ(fs_.contents("/home/bob/work/empty.txt"), "new\r\n");
+  EXPECT_EQ(fs_.contents("/home/bob/work/full.txt"), "new\r\n");
+}
+
+// The null device takes the catalog in blocks; another device a byte at a time.
+TEST_F(FileTableTest, NullDeviceIsWrittenInBlocksOtherDevicesByteByByte) {
+  fs_.addNullDevice("/dev/null");
+  fs_.addCharacterDevice("/dev/lp0");
+  for (const char* name : {"/dev/null", "/dev/lp0"}) {
+    TextFile& catalog = files_.openForWriting(name, 2);
+    for (int i = 0; i < 100; ++i) catalog.printItem("ARCADE.ZIP", ItemEnd::lineEnd);
+    files_.closeAll();
+  }
+  std::vector<std::string> writes;
+  for (const std::string& entry : fs_.journal()) {
+    if (entry.rfind("write ", 0) == 0) writes.push_back(entry);
+  }
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "write /dev/null 1200"), 1) << writes.size();
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "write /dev/lp0 1"), 1200);
+  EXPECT_EQ(fs_.contents("/dev/lp0").size(), 1200u);
+}
+
+TEST_F(FileTableTest, FileClosedByShortWriteHasLeftTheTable) {
+  fs_.addFile("/home/bob/work/out.txt");
+  fs_.limitSize("/home/bob/work/out.txt", 3);
+  files_.openForReading("files.lst", 1);
+  TextFile& catalog = files_.openForWriting("out.txt", 2);
+  const std::string fullBuffer(TextFile::kDiskBufferSize, 'x');
+  EXPECT_EQ(failureOf([&] { catalog.printItem(fullBuffer, ItemEnd::lineEnd); }), kDiskFull);
+  EXPECT_FALSE(catalog.isOpen());
+  files_.closeAll();
+  EXPECT_EQ(closes(), (std::vector<std::string>{"/home/bob/work/out.txt", kFileList}));
+  EXPECT_EQ(fs_.contents("/home/bob/work/out.txt"), "xxx");
+  files_.openForWriting("out.txt", 2);
+}
+
+TEST_F(FileTableTest, FileWhoseCloseIsRefusedStaysForTheNextCloseAll) {
+  files_.openForWriting("a.txt", 1).printItem("lost", ItemEnd::lineEnd);
+  files_.openForWriting("b.txt", 2).printItem("kept", ItemEnd::lineEnd);
+  fs_.refuseWrites("/home/bob/work/a.txt", kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.closeAll(); }), kPermissionDenied);
+  EXPECT_TRUE(closes().empty());
+  fs_.refuseWrites("/home/bob/work/a.txt", 0);
+  files_.closeAll();
+  EXPECT_EQ(closes().size(), 2u);
+  EXPECT_EQ(fs_.contents("/home/bob/work/a.txt"), "");
+  EXPECT_EQ(fs_.contents("/home/bob/work/b.txt"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace feldo

@@ -1,0 +1,214 @@
+#include "io/files/full_name.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "io/failure.h"
+#include "io/files/letter_case.h"
+
+namespace feldo {
+
+namespace {
+
+constexpr const char* kPlace = "buildFullName";
+
+// The platform's path limit, which counts the terminating NUL.
+#ifdef PATH_MAX
+constexpr std::size_t kPathLimit = PATH_MAX;
+#else
+constexpr std::size_t kPathLimit = 260;
+#endif
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// "LPT1:" and the like name channels this program does not offer.
+bool startsWithDevicePrefix(std::string_view name) {
+  static constexpr std::string_view kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                  "LPT1", "LPT2", "LPT3", "PIPE"};
+  if (name.size() < 5 || name[4] != ':') return false;
+  const std::string prefix = upperCased(name.substr(0, 4));
+  return std::find(std::begin(kDevices), std::end(kDevices), prefix) != std::end(kDevices);
+}
+
+// A name may not hold what would change what it does (wildcards,
+// redirection, quoting) or what no file system here can hold. A colon may
+// follow a drive letter alone, which the caller has taken off.
+void checkCharacters(std::string_view name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      throw Failure(kBadFileName, kPlace, "a name may not hold control characters");
+    }
+    if (c == '"') throw Failure(kBadFileName, kPlace, "a name may not hold a double quote");
+    if (std::strchr("*?<>|:", c) != nullptr) {
+      throw Failure(kBadFileName, kPlace, std::string("a name may not hold \"") + c + '"');
+    }
+  }
+}
+
+struct Part {
+  std::string spelling;
+  // A part of the current directory: spelled as the system has it, so it
+  // needs no lookup.
+  bool fromCurrentDirectory;
+};
+
+// Where a path starts, and the parts after it: the root is "" where paths
+// begin with '/', or the drive ("C:") where there are drives.
+struct Location {
+  std::string root;
+  std::vector<Part> parts;
+};
+
+// A current directory as the file system gives it: "/HOME/BOB", or
+// "C:/WORK" where there are drives.
+Location locationOf(const std::optional<std::string>& directory, bool drives) {
+  const std::size_t slash = directory ? directory->find('/') : std::string::npos;
+  if (slash != (drives ? 2 : 0) || (drives && (*directory)[1] != ':')) {
+    throw Failure(kDeviceUnavailable, kPlace, "the current directory cannot be read");
+  }
+  Location location{directory->substr(0, slash), {}};
+  std::size_t start = slash + 1;
+  while (start < directory->size()) {
+    std::size_t stop = directory->find('/', start);
+    if (stop == std::string::npos) stop = directory->size();
+    if (stop > start) location.parts.push_back({directory->substr(start, stop - start), true});
+    start = stop + 1;
+  }
+  return location;
+}
+
+// Where the typed name starts: its drive (given, or the current one) and,
+// unless it begins with a separator, that drive's current directory. The
+// current directory is asked for only when the name needs it.
+Location startOf(std::string_view& typed, FileSystem& fs) {
+  if (fs.nameRules() == NameRules::posix) {
+    checkCharacters(typed);
+    if (isSeparator(typed.front())) return Location{};
+    return locationOf(fs.currentDirectory(), false);
+  }
+  const bool driveGiven = typed.size() >= 2 && typed[1] == ':';
+  if (driveGiven) {
+    const std::optional<std::string> directory = fs.driveDirectory(upperCased(typed.front()));
+    if (!directory) {
+      throw Failure(kDeviceUnavailable, kPlace,
+                    std::string("there is no drive ") + typed.front() + ':');
+    }
+    typed.remove_prefix(2);
+    checkCharacters(typed);
+    Location location = locationOf(directory, true);
+    if (!typed.empty() && isSeparator(typed.front())) location.parts.clear();
+    return location;
+  }
+  checkCharacters(typed);
+  Location location = locationOf(fs.currentDirectory(), true);
+  if (isSeparator(typed.front())) location.parts.clear();
+  return location;
+}
+
+// Appends the parts the user typed. An empty part (two separators in a row)
+// is skipped and "." dropped, as the system does. Where there are drives,
+// ".." takes away the part before it, and stays at the root; elsewhere it is
+// kept for the system to follow.
+void appendTypedParts(std::string_view typed, NameRules rules, std::vector<Part>& parts) {
+  std::size_t start = 0;
+  while (start <= typed.size()) {
+    std::size_t stop = start;
+    while (stop < typed.size() && !isSeparator(typed[stop])) ++stop;
+    const std::string_view part = typed.substr(start, stop - start);
+    if (part == ".." && rules == NameRules::drives) {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back({std::string(part), false});
+    }
+    start = stop + 1;
+  }
+}
+
+std::size_t pathLength(const Location& location, bool endsWithSeparator) {
+  std::size_t length = location.root.size();
+  if (location.parts.empty()) return length + 1;
+  for (const Part& part : location.parts) length += 1 + part.spelling.size();
+  return length + (endsWithSeparator ? 1 : 0);
+}
+
+std::string entryPath(const std::string& directory, const std::string& part) {
+  return directory.back() == '/' ? directory + part : directory + '/' + part;
+}
+
+// The one entry a part denotes: the exact spelling, else the only one that
+// matches in another letter case; nothing when none does. Several that
+// differ in letter case alone, none of them exact, are not guessed between.
+std::optional<std::string> entryFor(FileSystem& fs, const std::string& directory,
+                                    const std::string& part) {
+  std::vector<std::string> entries = fs.entriesFor(directory, part);
+  if (entries.empty()) return std::nullopt;
+  if (entries.size() > 1) {
+    throw Failure(kFileNotFound, kPlace,
+                  "several names differ from \"" + part + "\" in letter case alone");
+  }
+  return std::move(entries.front());
+}
+
+}  // namespace
+
+std::size_t longestFullName() {
+  return kPathLimit - 1;
+}
+
+FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
+  if (typed.empty()) throw Failure(kBadFileNameOrNumber, kPlace);
+  if (startsWithDevicePrefix(typed)) {
+    throw Failure(kDeviceUnavailable, kPlace,
+                  "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
+  }
+  const NameRules rules = fs.nameRules();
+  std::string_view rest = typed;
+  Location location = startOf(rest, fs);
+  // A name that ends in a separator names a directory: every part is one.
+  const bool endsWithSeparator = !rest.empty() && isSeparator(rest.back());
+  appendTypedParts(rest, rules, location.parts);
+  if (pathLength(location, endsWithSeparator) > longestFullName()) {
+    throw Failure(kBadFileName, kPlace,
+                  "longer than " + std::to_string(longestFullName()) + " bytes");
+  }
+
+  // Each typed part spelled as the entry it matches, or as typed from the
+  // first part that matches nothing on.
+  const bool exactFile = use == NameUse::writing && rules == NameRules::posix && !endsWithSeparator;
+  FullName result;
+  std::string& path = result.path;
+  path = location.root;
+  bool directoryExists = true;
+  for (std::size_t i = 0; i < location.parts.size(); ++i) {
+    const Part& part = location.parts[i];
+    std::string spelling = part.spelling;
+    const std::string directory = path.empty() || path == location.root ? path + '/' : path;
+    const bool isFile = i + 1 == location.parts.size() && !endsWithSeparator;
+    if (exactFile && isFile) {
+      if (directoryExists) {
+        for (const std::string& entry : fs.entriesFor(directory, spelling)) {
+          if (entry != spelling) result.otherSpellings.push_back(entryPath(directory, entry));
+        }
+      }
+    } else if (!part.fromCurrentDirectory && directoryExists && spelling != "..") {
+      if (std::optional<std::string> entry = entryFor(fs, directory, spelling)) {
+        spelling = std::move(*entry);
+      } else {
+        directoryExists = false;
+      }
+    }
+    path += '/';
+    path += spelling;
+  }
+  if (location.parts.empty() || endsWithSeparator) path += '/';
+  result.text = upperCased(path);
+  return result;
+}
+
+}  // namespace feldo

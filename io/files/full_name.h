@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/files/file_system.h"
+
+namespace feldo {
+
+// What a name is built for. A file read, and every directory on either
+// path, may be named in any letter case; a file written is, where letter
+// case tells names apart, the file of exactly the name typed.
+enum class NameUse { reading, writing };
+
+// A name made absolute and checked: `text` is the upper-cased full name that
+// decides whether two names are the same file, `path` the path to open,
+// spelled as the directory entries are (or as typed where none is).
+// `otherSpellings` are, for a file written under exactly its typed name, the
+// paths of the entries whose names differ from it in letter case alone.
+struct FullName {
+  std::string text;
+  std::string path;
+  std::vector<std::string> otherSpellings;
+};
+
+// Builds the full name from the typed spelling; raises 52 (empty), 53
+// (several entries match a part and none exactly), 64 (a byte or character
+// no name may hold, or longer than longestFullName()) or 68 (a device
+// prefix, a drive that does not exist, an unreadable current directory).
+FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
+
+// The longest full name, in bytes, that the platform can open.
+std::size_t longestFullName();
+
+}  // namespace feldo

@@ -1,0 +1,268 @@
+#include "io/files/full_name.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "io/failure.h"
+#include "io/files/letter_case.h"
+#include "test/support/memory_file_system.h"
+#include "test/support/test_helpers.h"
+
+namespace feldo {
+namespace {
+
+// What a typed name must give: the full name's text, or a failure number.
+struct NameCase {
+  std::string typed;
+  std::string text;
+  int failure;
+};
+
+
+class FullNameTest : public testing::Test {
+ protected:
+  FullNameTest() {
+    fs_.setCurrentDirectory("/home/bob/work");
+    fs_.addFile("/home/bob/work/FILES.LST");
+    fs_.addDirectory("/home/bob/work/Sub");
+    fs_.addFile("/home/bob/work/Sub/notes.txt");
+  }
+
+  // The case's full name, or the failure it expects.
+  void expectTextOrFailure(const NameCase& c) {
+    if (c.failure != 0) {
+      EXPECT_EQ(failureOf(c.typed), c.failure);
+    } else {
+      EXPECT_EQ(buildFullName(c.typed, NameUse::reading, fs_).text, c.text);
+    }
+  }
+
+  // The failure number buildFullName raises, or 0.
+  int failureOf(const std::string& typed) {
+    try {
+      buildFullName(typed, NameUse::reading, fs_);
+    } catch (const Failure& failure) {
+      return failure.number();
+    }
+    return 0;
+  }
+
+  MemoryFileSystem fs_;
+};
+
+// Names the case in test listings, with bytes outside printable ASCII escaped.
+void PrintTo(const NameCase& c, std::ostream* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *out << '"';
+  for (unsigned char byte : c.typed) {
+    if (byte >= 0x20 && byte < 0x7f) {
+      *out << static_cast<char>(byte);
+    } else {
+      *out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xf];
+    }
+  }
+  *out << '"';
+}
+
+class FullNameTableTest : public FullNameTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(FullNameTableTest, GivesTextOrFailure) {
+  expectTextOrFailure(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FullNameTableTest,
+    testing::Values(
+        // Made absolute and upper-cased; "." and empty parts dropped, ".."
+        // kept for the system to follow (from where a link leads).
+        NameCase{"files.lst", "/HOME/BOB/WORK/FILES.LST", 0},
+        NameCase{"./files.lst", "/HOME/BOB/WORK/FILES.LST", 0},
+        NameCase{"sub/../files.lst", "/HOME/BOB/WORK/SUB/../FILES.LST", 0},
+        NameCase{"sub\\notes.txt", "/HOME/BOB/WORK/SUB/NOTES.TXT", 0},
+        NameCase{"../x.txt", "/HOME/BOB/WORK/../X.TXT", 0},
+        NameCase{"/data/list.txt", "/DATA/LIST.TXT", 0},
+        NameCase{"\\data/sub\\list", "/DATA/SUB/LIST", 0},
+        NameCase{"//data//sub/", "/DATA/SUB/", 0}, NameCase{"sub//notes.txt", "/HOME/BOB/WORK/SUB/NOTES.TXT", 0},
+        NameCase{"/", "/", 0}, NameCase{"/../x", "/../X", 0},
+        NameCase{"my list.txt ", "/HOME/BOB/WORK/MY LIST.TXT ", 0},
+        NameCase{"kybd", "/HOME/BOB/WORK/KYBD", 0},
+        NameCase{"caf\xe9.txt", "/HOME/BOB/WORK/CAF\xe9.TXT", 0},
+        NameCase{"..", "/HOME/BOB/WORK/..", 0},
+        // Names of long-name file systems: dots anywhere, and the characters
+        // that only eight-plus-three names lacked.
+        NameCase{".hidden", "/HOME/BOB/WORK/.HIDDEN", 0},
+        NameCase{"files.1995.lst", "/HOME/BOB/WORK/FILES.1995.LST", 0},
+        NameCase{".bbs/files.lst", "/HOME/BOB/WORK/.BBS/FILES.LST", 0},
+        NameCase{"...", "/HOME/BOB/WORK/...", 0},
+        NameCase{"a+b,c;d=e[1]", "/HOME/BOB/WORK/A+B,C;D=E[1]", 0},
+        // Empty, device prefixes in any case.
+        NameCase{"", "", kBadFileNameOrNumber}, NameCase{"kybd:", "", kDeviceUnavailable},
+        NameCase{"Scrn:x", "", kDeviceUnavailable}, NameCase{"CONS:", "", kDeviceUnavailable},
+        NameCase{"com1:", "", kDeviceUnavailable}, NameCase{"COM2:", "", kDeviceUnavailable},
+        NameCase{"lpt1:", "", kDeviceUnavailable}, NameCase{"LpT2:", "", kDeviceUnavailable},
+        NameCase{"lpt3:", "", kDeviceUnavailable}, NameCase{"pipe:a", "", kDeviceUnavailable},
+        // What would change what a name does, or no file system here holds;
+        // there are no drive letters, so a colon is one of them.
+        NameCase{"c:files.lst", "", kBadFileName}, NameCase{"C:\\x.txt", "", kBadFileName},
+        NameCase{"com3:", "", kBadFileName}, NameCase{"a\"b", "", kBadFileName},
+        NameCase{"ab:c", "", kBadFileName}, NameCase{"a<b", "", kBadFileName},
+        NameCase{"a>b", "", kBadFileName}, NameCase{"a|b", "", kBadFileName},
+        NameCase{"a\tb", "", kBadFileName}, NameCase{std::string("a\0b", 3), "", kBadFileName},
+        NameCase{"a\x1f", "", kBadFileName}, NameCase{"*.lst", "", kBadFileName},
+        NameCase{"file?.lst", "", kBadFileName}, NameCase{"sub/a|b/x", "", kBadFileName}));
+
+// A file system with drives: C: is current, D: has a directory of its own,
+// the directory of E: cannot be read, and there is no other drive.
+class DriveNameTest : public FullNameTest, public testing::WithParamInterface<NameCase> {
+ protected:
+  DriveNameTest() {
+    fs_.setCurrentDirectory("C:/BBS");
+    fs_.setDriveDirectory('C', "C:/BBS");
+    fs_.setDriveDirectory('D', "D:/GAMES/DOOM");
+    fs_.setDriveDirectory('E', std::nullopt);
+    fs_.addFile("C:/BBS/FILES.LST");
+    fs_.addFile("D:/GAMES/Readme.Txt");
+  }
+};
+
+TEST_P(DriveNameTest, GivesTextOrFailure) {
+  expectTextOrFailure(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DriveNameTest,
+    testing::Values(
+        // Each drive with its own current directory; a separator starts at
+        // the root of the name's drive.
+        NameCase{"files.lst", "C:/BBS/FILES.LST", 0}, NameCase{"\\x.txt", "C:/X.TXT", 0},
+        NameCase{"c:/bbs/files.lst", "C:/BBS/FILES.LST", 0},
+        NameCase{"c:x.txt", "C:/BBS/X.TXT", 0}, NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
+        NameCase{"D:..\\readme.txt", "D:/GAMES/README.TXT", 0},
+        NameCase{"d:\\x", "D:/X", 0}, NameCase{"D:..", "D:/GAMES", 0},
+        // ".." by the letters, and at the root it stays there; an empty part
+        // is dropped; no name after the drive is its directory.
+        NameCase{"D:\\..", "D:/", 0}, NameCase{"c:\\..\\..\\x", "C:/X", 0},
+        NameCase{"c:\\bbs\\\\files.lst", "C:/BBS/FILES.LST", 0}, NameCase{"C:", "C:/BBS", 0},
+        NameCase{".x.y.z", "C:/BBS/.X.Y.Z", 0},
+        // A colon after the drive letter alone; drives that cannot be used.
+        NameCase{"d:x:y", "", kBadFileName}, NameCase{"e:x", "", kDeviceUnavailable},
+        NameCase{"Q:\\x", "", kDeviceUnavailable}, NameCase{"1:x", "", kDeviceUnavailable},
+        // The device prefixes are still no drives.
+        NameCase{"lpt1:", "", kDeviceUnavailable}));
+
+TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
+  EXPECT_EQ(buildFullName("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
+  EXPECT_EQ(buildFullName("d:\\games\\README.TXT", NameUse::reading, fs_).path, "D:/GAMES/Readme.Txt");
+}
+
+TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
+  fs_.setCurrentDirectory(std::nullopt);
+  EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
+  EXPECT_EQ(failureOf("\\files.lst"), kDeviceUnavailable) << "the root of which drive?";
+  EXPECT_EQ(buildFullName("C:\\BBS\\FILES.LST", NameUse::reading, fs_).text, "C:/BBS/FILES.LST");
+}
+
+TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
+  const std::string longest = "C:/" + std::string(longestFullName() - 3, 'x');
+  EXPECT_EQ(buildFullName(longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
+}
+
+TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
+  fs_.setCurrentDirectory("/srv/cache:1/a|b");
+  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).text,
+            "/SRV/CACHE:1/A|B/OUT.TXT");
+  EXPECT_EQ(failureOf("../x:y"), kBadFileName);
+}
+
+TEST_F(FullNameTest, UnreadableCurrentDirectoryFailsOnlyRelativeNames) {
+  fs_.setCurrentDirectory(std::nullopt);
+  EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
+  EXPECT_EQ(buildFullName("/home/bob/work/files.lst", NameUse::reading, fs_).path,
+            "/home/bob/work/FILES.LST");
+}
+
+TEST_F(FullNameTest, LengthLimitIsThePlatformsPathLimit) {
+  const std::string longest = "/" + std::string(longestFullName() - 1, 'x');
+  EXPECT_EQ(buildFullName(longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
+  // The limit applies to the name the system is handed.
+  EXPECT_EQ(failureOf(longest + "/../y"), kBadFileName);
+}
+
+TEST_F(FullNameTest, PartsTakeTheSpellingOfTheirEntries) {
+  fs_.addFile("/home/bob/work/MIXED.TXT");
+  fs_.addFile("/home/bob/work/Mixed.Txt");
+  fs_.addFile("/home/bob/work/mixed.txt");
+  fs_.addFile("/home/bob/work/Sub/Only.One");
+  struct {
+    const char* typed;
+    const char* path;
+  } const cases[] = {
+      {"files.lst", "/home/bob/work/FILES.LST"},
+      {"SUB/NOTES.TXT", "/home/bob/work/Sub/notes.txt"},
+      // An exact spelling wins; otherwise the only match.
+      {"mixed.txt", "/home/bob/work/mixed.txt"},
+      {"Mixed.Txt", "/home/bob/work/Mixed.Txt"},
+      {"sub/ONLY.ONE", "/home/bob/work/Sub/Only.One"},
+      // A file to be made keeps the letters as typed, and so does every part
+      // after one that matches nothing.
+      {"Out.txt", "/home/bob/work/Out.txt"},
+      {"NoDir/files.lst", "/home/bob/work/NoDir/files.lst"},
+      {"caf\xe9.txt", "/home/bob/work/caf\xe9.txt"},
+  };
+  fs_.addFile("/home/bob/work/CAF\xc9.TXT");  // only a to z have capitals
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const FullName name = buildFullName(c.typed, NameUse::reading, fs_);
+    EXPECT_EQ(name.path, c.path);
+    EXPECT_EQ(name.text, upperCased(c.path));
+  }
+}
+
+// Several entries that differ in letter case alone, none of them spelled as
+// typed: the name is not guessed at, for a file or a directory on the way.
+TEST_F(FullNameTest, SeveralMatchesInOtherLetterCaseAreNotGuessedAt) {
+  fs_.addFile("/home/bob/work/MIXED.TXT");
+  fs_.addFile("/home/bob/work/Mixed.Txt");
+  fs_.addDirectory("/home/bob/work/SUB");
+  EXPECT_EQ(failureOf("mIxEd.TxT"), kFileNotFound);
+  EXPECT_EQ(failureOf("sub/notes.txt"), kFileNotFound);
+  EXPECT_EQ(buildFullName("Sub/notes.txt", NameUse::reading, fs_).path,
+            "/home/bob/work/Sub/notes.txt");
+}
+
+// A file written is the file of exactly its typed name; the entries that
+// differ from it in letter case are named beside it, for the caller to keep
+// them safe.
+TEST_F(FullNameTest, FileWrittenKeepsItsTypedLettersAndNamesItsLookAlikes) {
+  fs_.addFile("/home/bob/work/NOTES.TXT");
+  fs_.addFile("/home/bob/work/Notes.txt");
+  const FullName created = buildFullName("sub/NOTES.TXT", NameUse::writing, fs_);
+  EXPECT_EQ(created.path, "/home/bob/work/Sub/NOTES.TXT");
+  EXPECT_EQ(created.otherSpellings, std::vector<std::string>{"/home/bob/work/Sub/notes.txt"});
+  const FullName exact = buildFullName("Notes.txt", NameUse::writing, fs_);
+  EXPECT_EQ(exact.path, "/home/bob/work/Notes.txt");
+  EXPECT_TRUE(exact.otherSpellings.empty()) << "the exact one is the file";
+  const FullName lookAlikes = buildFullName("notes.txt", NameUse::writing, fs_);
+  EXPECT_EQ(lookAlikes.path, "/home/bob/work/notes.txt");
+  EXPECT_EQ(lookAlikes.otherSpellings,
+            (std::vector<std::string>{"/home/bob/work/NOTES.TXT", "/home/bob/work/Notes.txt"}));
+  EXPECT_EQ(buildFullName("Out.Txt", NameUse::writing, fs_).path,
+            "/home/bob/work/Out.Txt");
+}
+
+TEST_F(FullNameTest, SpellingIsTakenFromTypedNotFromText) {
+  // The default file-list name arrives in lower case in both fields.
+  fs_.addFile("/home/bob/work/Sub/files.lst");
+  fs_.setCurrentDirectory("/home/bob/work/Sub");
+  EXPECT_EQ(buildFullName("files.lst", NameUse::reading, fs_).path,
+            "/home/bob/work/Sub/files.lst");
+  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/out.txt");
+}
+
+}  // namespace
+}  // namespace feldo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "io/files/file_operation.h"
+
+namespace feldo {
+
+// The one table from an errno value to a failure number. An error without a
+// row gets the operation's default: 53 for opening for reading, 67 for
+// opening for writing, 57 for a transfer. ENOENT gives 53 here; telling a
+// missing directory (76) from a missing file needs the name, which the
+// caller has.
+int failureNumberForErrno(int error, FileOperation operation);
+
+// The system's own words for an error ("Read-only file system"), as the
+// reason of a failure; empty where they would only restate the failure's
+// fixed text (a missing file, a full disk).
+std::string reasonForErrno(int error);
+
+}  // namespace feldo

@@ -1,0 +1,210 @@
+#include "io/platform/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "io/failure.h"
+#include "io/files/letter_case.h"
+#include "io/interrupt.h"
+#include "io/platform/posix/posix_errors.h"
+
+namespace feldo {
+
+namespace {
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
+constexpr mode_t kCreationMode = 0666;  // narrowed by the umask
+
+// Runs a system call again when a signal interrupted it, unless the signal
+// asks the run to end.
+template <typename Call>
+auto retryOnInterrupt(Call call) {
+  while (true) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+    checkInterrupt();
+  }
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string entryPath(const std::string& directory, const std::string& part) {
+  return directory == "/" ? "/" + part : directory + "/" + part;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Failure openingFailure(int error, const std::string& path, FileOperation operation,
+                       const char* place) {
+  if (error == ENOENT && !isDirectory(parentOf(path))) return Failure(kPathNotFound, place);
+  return Failure(failureNumberForErrno(error, operation), place, reasonForErrno(error));
+}
+
+// What stat says a file is. The null device is told by its device number,
+// which is that of /dev/null wherever the system keeps it.
+FileKind kindOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return FileKind::diskFile;
+  if (!S_ISCHR(status.st_mode)) return FileKind::pipe;
+  static const dev_t nullDevice = [] {
+    struct stat null;
+    return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) ? null.st_rdev : dev_t(-1);
+  }();
+  return status.st_rdev == nullDevice ? FileKind::nullDevice : FileKind::device;
+}
+
+FileIdentity identityOfStatus(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+class PosixFileHandle : public FileHandle {
+ public:
+  PosixFileHandle(int fd, const struct stat& status)
+      : fd_(fd),
+        kind_(kindOf(status)),
+        identity_(identityOfStatus(status)),
+        startsEmpty_(kind_ == FileKind::diskFile && status.st_size == 0) {}
+  ~PosixFileHandle() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFileHandle(const PosixFileHandle&) = delete;
+  PosixFileHandle& operator=(const PosixFileHandle&) = delete;
+
+  FileKind kind() const override { return kind_; }
+  FileIdentity identity() const override { return identity_; }
+  bool startsEmpty() const override { return startsEmpty_; }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const ssize_t count = retryOnInterrupt([&] { return ::read(fd_, buffer, size); });
+    if (count < 0) throw transferFailure(errno, "read");
+    return static_cast<std::size_t>(count);
+  }
+
+  Written writeOnce(const char* data, std::size_t size) override {
+    const ssize_t count = retryOnInterrupt([&] { return ::write(fd_, data, size); });
+    if (count >= 0) return {static_cast<std::size_t>(count), std::nullopt};
+    return {0, transferFailure(errno, "write")};
+  }
+
+  // Only a regular file has a length to cut; a FIFO or a device has none.
+  void truncate() override {
+    if (kind_ != FileKind::diskFile) return;
+    if (retryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) {
+      throw transferFailure(errno, "truncate");
+    }
+  }
+
+  // The descriptor is released even when close reports an error, so it is
+  // never closed twice; EINTR leaves nothing to retry.
+  void close() override {
+    if (fd_ < 0) return;
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
+      throw transferFailure(errno, "close");
+    }
+  }
+
+ private:
+  Failure transferFailure(int error, const char* place) const {
+    return FileHandle::transferFailure(failureNumberForErrno(error, FileOperation::transfer), place,
+                                       reasonForErrno(error));
+  }
+
+  int fd_;
+  const FileKind kind_;
+  const FileIdentity identity_;
+  const bool startsEmpty_;
+};
+
+// Takes over an open descriptor; a directory is refused, as no text file
+// can be read from or written to it.
+std::unique_ptr<FileHandle> handleFor(int fd, FileOperation operation, const char* place) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw Failure(failureNumberForErrno(error, operation), place, reasonForErrno(error));
+  }
+  if (S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    throw Failure(kPathFileAccessError, place, reasonForErrno(EISDIR));
+  }
+  return std::make_unique<PosixFileHandle>(fd, status);
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+}  // namespace
+
+std::optional<std::string> PosixFileSystem::currentDirectory() {
+  std::string directory(256, '\0');
+  while (::getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  // Linux reports a directory outside the process's root as "(unreachable)/...".
+  if (directory.empty() || directory.front() != '/') return std::nullopt;
+  return directory;
+}
+
+std::vector<std::string> PosixFileSystem::entriesFor(const std::string& directory,
+                                                     const std::string& part) {
+  struct stat status;
+  if (::lstat(entryPath(directory, part).c_str(), &status) == 0) return {part};
+  std::unique_ptr<DIR, DirectoryCloser> entries(::opendir(directory.c_str()));
+  if (!entries) return {};
+  std::vector<std::string> matches;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (sameIgnoringLetterCase(name, part)) matches.emplace_back(name);
+  }
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+std::optional<FileIdentity> PosixFileSystem::identityOf(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityOfStatus(status);
+}
+
+std::unique_ptr<FileHandle> PosixFileSystem::openForReading(const std::string& path) {
+  static constexpr const char* kPlace = "openForReading";
+  const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | kOpenFlags); });
+  if (fd < 0) throw openingFailure(errno, path, FileOperation::openForReading, kPlace);
+  return handleFor(fd, FileOperation::openForReading, kPlace);
+}
+
+std::unique_ptr<FileHandle> PosixFileSystem::openForWriting(const std::string& path) {
+  static constexpr const char* kPlace = "openForWriting";
+  constexpr FileOperation kOperation = FileOperation::openForWriting;
+  // A second round covers a file that another program made between the two opens.
+  for (int round = 0;; ++round) {
+    int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | kOpenFlags); });
+    if (fd >= 0) return handleFor(fd, kOperation, kPlace);
+    if (errno != ENOENT) throw openingFailure(errno, path, kOperation, kPlace);
+    fd = retryOnInterrupt([&] {
+      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kCreationMode);
+    });
+    if (fd >= 0) return handleFor(fd, kOperation, kPlace);
+    if (errno != EEXIST || round == 1) throw openingFailure(errno, path, kOperation, kPlace);
+  }
+}
+
+}  // namespace feldo

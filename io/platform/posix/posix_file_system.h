@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/files/file_system.h"
+
+namespace feldo {
+
+// The file system of a POSIX platform: a regular file is a disk file, a
+// character device (S_ISCHR) a device, /dev/null's the null device, and
+// anything else but a directory a pipe; errors are turned into failure
+// numbers by the table in posix_errors.h.
+class PosixFileSystem : public FileSystem {
+ public:
+  NameRules nameRules() const override { return NameRules::posix; }
+  std::optional<std::string> currentDirectory() override;
+  std::vector<std::string> entriesFor(const std::string& directory,
+                                      const std::string& part) override;
+  std::optional<FileIdentity> identityOf(const std::string& path) override;
+  std::unique_ptr<FileHandle> openForReading(const std::string& path) override;
+  // Opens without O_TRUNC, and creates with O_EXCL only after that open found
+  // nothing, so an existing file is never cut here.
+  std::unique_ptr<FileHandle> openForWriting(const std::string& path) override;
+};
+
+}  // namespace feldo

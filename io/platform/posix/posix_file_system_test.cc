@@ -1,0 +1,232 @@
+#include "io/platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "io/failure.h"
+#include "io/files/file_table.h"
+#include "test/support/disk_files.h"
+#include "test/support/test_helpers.h"
+
+namespace feldo {
+namespace {
+
+namespace fsys = std::filesystem;
+
+constexpr const char* kListBytes = "ARCADE.ZIP\r\n README\r\n";
+
+// Runs each test in a directory of its own, made afresh and removed after,
+// with every tmpfs mounted in it unmounted again.
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fsys::temp_directory_path() / "feldo-posix-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    directory_ = pattern;
+    previousDirectory_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(previousDirectory_, 0);
+    ASSERT_EQ(::chdir(directory_.c_str()), 0);
+  }
+
+  void TearDown() override {
+    files_.closeAll();
+    for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount) {
+      ::umount2(mount->c_str(), MNT_DETACH);
+    }
+    if (previousDirectory_ >= 0) {
+      EXPECT_EQ(::fchdir(previousDirectory_), 0);
+      ::close(previousDirectory_);
+    }
+    std::error_code ignored;
+    if (!directory_.empty()) fsys::remove_all(directory_, ignored);
+  }
+
+
+  // A tmpfs at `name` with `options`; false where mounting is not allowed.
+  bool mountTmpfs(const std::string& name, const char* options) {
+    fsys::create_directory(name);
+    const std::string target = directory_ + "/" + name;
+    if (::mount("tmpfs", target.c_str(), "tmpfs", 0, options) != 0) return false;
+    mounts_.push_back(target);
+    return true;
+  }
+  bool remountReadOnly(const std::string& name) {
+    const std::string target = directory_ + "/" + name;
+    return ::mount("tmpfs", target.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+  std::string directory_;
+  int previousDirectory_ = -1;
+  std::vector<std::string> mounts_;
+  PosixFileSystem fs_;
+  FileTable files_{fs_};
+};
+
+TEST_F(PosixFileSystemTest, OpeningFailures) {
+  fsys::create_directory("adir");
+  writeFile("plain.txt", "x");
+  struct {
+    bool forWriting;
+    const char* name;
+    int failure;
+  } const cases[] = {
+      {false, "missing.lst", kFileNotFound}, {false, "nodir/x.lst", kPathNotFound},
+      {true, "nodir/x.txt", kPathNotFound},  {false, "plain.txt/x", kPathNotFound},
+      {true, "plain.txt/x", kPathNotFound},  {false, "adir", kPathFileAccessError},
+      {true, "adir", kPathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf([&] {
+                c.forWriting ? files_.openForWriting(c.name, 2)
+                             : files_.openForReading(c.name, 1);
+              }),
+              c.failure);
+  }
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
+}
+
+TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
+  writeFile("FILES.LST", kListBytes);
+  fsys::create_directory("sub");
+  fsys::create_symlink("FILES.LST", "sym.lst");
+  fsys::create_hard_link("FILES.LST", "hard.lst");
+  fsys::create_directory_symlink(".", "here");
+  fsys::create_directory_symlink("..", "sub/up");
+  TextFile& list = files_.openForReading("files.lst", 1);
+  const char* const names[] = {"FILES.LST", "sub/../Files.lst", "sym.lst",
+                               "HARD.LST",  "here/files.lst",   "sub/up/files.lst"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { files_.openForWriting(name, 2); }), kFileAlreadyOpen);
+  }
+  EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
+  files_.closeAll();
+  EXPECT_EQ(readFile("FILES.LST"), kListBytes);
+}
+
+// A file to read, and every directory on the way, is the exact name when it
+// exists, else the one entry in another letter case; several are not
+// guessed between.
+TEST_F(PosixFileSystemTest, NamesAreReadWhateverTheirLetterCase) {
+  writeFile("Files.Lst", "mixed\r\n");
+  writeFile("FILES.LST", "upper\r\n");
+  fsys::create_directory("Sub");
+  writeFile("Sub/list.txt", "lower\r\n");
+  EXPECT_EQ(files_.openForReading("FILES.LST", 1).readLine(), "upper");
+  EXPECT_EQ(files_.openForReading("Files.Lst", 2).readLine(), "mixed");
+  EXPECT_EQ(files_.openForReading("SUB/LIST.TXT", 3).readLine(), "lower");
+  EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", 4); }), kFileNotFound);
+}
+
+// A catalog is the file of exactly its name; the one that differs from it in
+// letter case alone is another file, left as it was.
+TEST_F(PosixFileSystemTest, CatalogIsTheFileOfExactlyItsName) {
+  writeFile("Report.Txt", "old");
+  fsys::create_directory("Sub");
+  files_.openForWriting("out.txt", 2).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("REPORT.TXT", 3).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("sub/x.txt", 4).printItem("new", ItemEnd::lineEnd);
+  files_.closeAll();
+  EXPECT_EQ(entriesOf(directory_),
+            (std::set<std::string>{"REPORT.TXT", "Report.Txt", "out.txt", "Sub"}));
+  EXPECT_EQ(readFile("out.txt"), "new\r\n");
+  EXPECT_EQ(readFile("Report.Txt"), "old");
+  EXPECT_EQ(readFile("REPORT.TXT"), "new\r\n");
+  EXPECT_EQ(readFile("Sub/x.txt"), "new\r\n") << "a directory on the way in any letter case";
+}
+
+TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
+  const mode_t previousMask = ::umask(027);
+  files_.openForWriting("out.txt", 2);
+  ::umask(previousMask);
+  EXPECT_EQ(fsys::status("out.txt").permissions(), static_cast<fsys::perms>(0640));
+}
+
+TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
+  writeFile("old.txt", "old content");
+  writeFile("kept.txt", "old content");
+  TextFile& catalog = files_.openForWriting("old.txt", 2);
+  catalog.printItem("new", ItemEnd::lineEnd);
+  EXPECT_EQ(readFile("old.txt"), "old content");
+  const std::size_t buffer = catalog.bufferSize();
+  catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd);
+  // The old content is cut before the first buffer goes out; the helper
+  // that writes a disk file may not have written that buffer yet.
+  const std::string firstBuffer = "new\r\n" + std::string(buffer - 5, 'x');
+  const std::string cut = readFile("old.txt");
+  EXPECT_TRUE(cut.empty() || cut == firstBuffer) << cut.substr(0, 20);
+  files_.openForWriting("kept.txt", 3);
+  EXPECT_EQ(readFile("kept.txt"), "old content");
+  files_.closeAll();
+  EXPECT_EQ(readFile("kept.txt"), "");
+  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
+}
+
+TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
+  TextFile& list = files_.openForReading("/dev/null", 1);
+  EXPECT_TRUE(list.isCharacterDevice());
+  EXPECT_TRUE(list.atEnd());
+  EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
+  TextFile& catalog = files_.openForWriting("/dev/null", 2);
+  EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
+  catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
+  catalog.printItem("- Arcade games", ItemEnd::lineEnd);
+  files_.closeAll();
+}
+
+TEST_F(PosixFileSystemTest, FullDeviceAsCatalogFailsWith57AndCloses) {
+  if (!fsys::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  TextFile& catalog = files_.openForWriting("/dev/full", 2);
+  EXPECT_EQ(catalog.bufferSize(), 1u) << "another device takes a byte at a time";
+  EXPECT_EQ(failureOf([&] { catalog.printItem("x", ItemEnd::lineEnd); }), kDeviceIoError);
+  EXPECT_FALSE(catalog.isOpen());
+  files_.closeAll();
+}
+
+TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
+  if (!mountTmpfs("small", "size=64k")) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
+  }
+  TextFile& catalog = files_.openForWriting("small/out.txt", 2);
+  std::string printed;
+  int failure = 0;
+  for (int line = 0; failure == 0 && printed.size() < 16 * catalog.bufferSize(); ++line) {
+    const std::string text = "line " + std::to_string(line) + std::string(90, '.');
+    failure = failureOf([&] { catalog.printItem(text, ItemEnd::lineEnd); });
+    printed += text + "\r\n";
+  }
+  EXPECT_EQ(failure, kDiskFull);
+  EXPECT_FALSE(catalog.isOpen());
+  files_.closeAll();
+  const std::string onDisk = readFile("small/out.txt");
+  EXPECT_GT(onDisk.size(), 0u);
+  EXPECT_LT(onDisk.size(), printed.size());
+  EXPECT_EQ(onDisk, printed.substr(0, onDisk.size()));
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyDiskRefusesTheCatalogWith70) {
+  if (!mountTmpfs("ro", "size=64k")) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
+  }
+  writeFile("ro/existing.txt", "kept");
+  ASSERT_TRUE(remountReadOnly("ro")) << std::strerror(errno);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/new.txt", 2); }),
+            kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/existing.txt", 2); }),
+            kPermissionDenied);
+  EXPECT_EQ(files_.openForReading("ro/existing.txt", 1).readLine(), "kept");
+}
+
+}  // namespace
+}  // namespace feldo

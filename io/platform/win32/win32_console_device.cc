@@ -1,0 +1,218 @@
+#include "io/platform/win32/win32_console_device.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/failure.h"
+#include "io/interrupt.h"
+#include "io/platform/win32/win32_errors.h"
+#include "io/platform/win32/win32_platform.h"
+
+namespace feldo {
+
+namespace {
+
+// The console gets a new frame at most this often.
+constexpr DWORD kFrameIntervalMilliseconds = 40;
+// The brief pause before waiting for a key, so that a key already on its way
+// is not taken for the answer.
+constexpr DWORD kPauseBeforeKeyMilliseconds = 300;
+// Older consoles refuse very large writes.
+constexpr std::size_t kLargestWrite = 32 * 1024;
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+constexpr DWORD ENABLE_VIRTUAL_TERMINAL_PROCESSING = 0x0004;
+#endif
+
+bool isModifierKey(WORD key) {
+  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL ||
+         key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
+}
+
+// Escape sequences address the window onto the buffer, not the buffer.
+ConsoleDevice::Terminal terminalOf(const CONSOLE_SCREEN_BUFFER_INFO& buffer) {
+  const SMALL_RECT& window = buffer.srWindow;
+  ConsoleDevice::Terminal terminal;
+  terminal.rows = window.Bottom - window.Top + 1;
+  terminal.columns = window.Right - window.Left + 1;
+  terminal.cursorRow = buffer.dwCursorPosition.Y - window.Top + 1;
+  terminal.cursorColumn = buffer.dwCursorPosition.X - window.Left + 1;
+  return terminal;
+}
+
+// NO_COLOR set and not empty: no colours. (Windows keeps no empty variables.)
+bool coloursWanted() {
+  wchar_t value[2];
+  return GetEnvironmentVariableW(L"NO_COLOR", value, 2) == 0;
+}
+
+}  // namespace
+
+// Runs on a thread of the timer queue. Acted on at the next safe point,
+// which a read that waits long reaches too.
+VOID CALLBACK Win32ConsoleDevice::onFrameTimer(PVOID device, BOOLEAN) {
+  static_cast<Win32ConsoleDevice*>(device)->noticeResize();
+  requestFrame();
+  cutShortWait(true);
+}
+
+// The console reports a resize as an event among the keys in its input, to
+// programs that ask for it; the size is looked at instead, so that the
+// input stays the user's.
+void Win32ConsoleDevice::noticeResize() {
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return;
+  const Terminal now = terminalOf(buffer);
+  if (now.rows == windowRows_ && now.columns == windowColumns_) return;
+  windowRows_ = now.rows;
+  windowColumns_ = now.columns;
+  requestRetake();
+}
+
+Win32ConsoleDevice::Win32ConsoleDevice()
+    : output_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(GetStdHandle(STD_INPUT_HANDLE)) {}
+
+Win32ConsoleDevice::~Win32ConsoleDevice() { release(); }
+
+std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
+  DWORD mode = 0;
+  // Fails on a file or a pipe; a character device that is no console (NUL)
+  // fails too.
+  if (!GetConsoleMode(output_, &mode)) return std::nullopt;
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return std::nullopt;
+
+  Terminal terminal = terminalOf(buffer);
+  if (terminal.rows < kFewestRows || terminal.columns < kFewestColumns) return std::nullopt;
+  colours_ = coloursWanted();
+  terminal.colours = colours_;
+  windowRows_ = terminal.rows;
+  windowColumns_ = terminal.columns;
+
+  // A console that takes no escape sequences (before Windows 10) gets plain
+  // lines, as a file does.
+  if (!SetConsoleMode(output_, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    return std::nullopt;
+  }
+  modeChanged_ = true;
+  savedMode_ = mode;
+  cursorSaved_ = GetConsoleCursorInfo(output_, &savedCursor_) != 0;
+  screen_ = true;
+  startFrameClock();
+  return terminal;
+}
+
+std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::takeAgain() {
+  if (!screen_) return std::nullopt;
+  CONSOLE_SCREEN_BUFFER_INFO buffer;
+  if (!GetConsoleScreenBufferInfo(output_, &buffer)) return std::nullopt;
+  Terminal terminal = terminalOf(buffer);
+  terminal.colours = colours_;
+  windowRows_ = terminal.rows;
+  windowColumns_ = terminal.columns;
+  return terminal;
+}
+
+void Win32ConsoleDevice::write(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    DWORD count = 0;
+    const DWORD asked = static_cast<DWORD>(std::min(size, kLargestWrite));
+    if (!WriteFile(output_, data, asked, &count, nullptr)) {
+      const DWORD error = GetLastError();
+      throw Failure(failureNumberForWindowsError(error, FileOperation::transfer), "write",
+                    reasonForWindowsError(error));
+    }
+    if (count == 0) throw Failure(kDiskFull, "write");
+    data += count;
+    size -= count;
+  }
+}
+
+void Win32ConsoleDevice::writeOutputLine(std::string_view line) {
+  write(std::string(line) + "\r\n");
+}
+
+void Win32ConsoleDevice::writeErrorLine(std::string_view line) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::string bytes = std::string(line) + "\r\n";
+  DWORD count = 0;
+  WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
+}
+
+bool Win32ConsoleDevice::inputIsConsole() {
+  DWORD mode = 0;
+  return screen_ && GetConsoleMode(input_, &mode) != 0;
+}
+
+void Win32ConsoleDevice::waitForKey() {
+  stopFrameClock();
+  Sleep(kPauseBeforeKeyMilliseconds);
+  // Keys typed before the prompt are left for whatever reads next, and the
+  // program does not wait.
+  if (keyWaiting()) return;
+  // Waits in short steps, so that an interrupt ends the wait too.
+  while (pendingInterrupt() == 0) {
+    const DWORD ready = WaitForSingleObject(input_, 100);
+    if (ready == WAIT_TIMEOUT) continue;
+    if (ready != WAIT_OBJECT_0) return;
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input_, &record, 1, &count)) return;
+    if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !isModifierKey(record.Event.KeyEvent.wVirtualKeyCode)) {
+      return;
+    }
+  }
+}
+
+// A key pressed waits in the console's input; looked at, not taken.
+bool Win32ConsoleDevice::keyWaiting() {
+  DWORD count = 0;
+  if (!GetNumberOfConsoleInputEvents(input_, &count) || count == 0) return false;
+  std::vector<INPUT_RECORD> records(count);
+  DWORD seen = 0;
+  if (!PeekConsoleInputW(input_, records.data(), count, &seen)) return false;
+  for (DWORD i = 0; i < seen; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !isModifierKey(record.Event.KeyEvent.wVirtualKeyCode)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Win32ConsoleDevice::startFrameClock() {
+  if (frameTimer_ != nullptr) return;
+  if (!CreateTimerQueueTimer(&frameTimer_, nullptr, onFrameTimer, this, kFrameIntervalMilliseconds,
+                             kFrameIntervalMilliseconds, WT_EXECUTEINTIMERTHREAD)) {
+    frameTimer_ = nullptr;
+  }
+}
+
+void Win32ConsoleDevice::stopFrameClock() {
+  if (frameTimer_ == nullptr) return;
+  // Waits for a tick under way to finish.
+  DeleteTimerQueueTimer(nullptr, frameTimer_, INVALID_HANDLE_VALUE);
+  frameTimer_ = nullptr;
+}
+
+void Win32ConsoleDevice::release() {
+  stopFrameClock();
+  // The cursor's size and visibility as they were at the start: the escape
+  // sequences that came before give back its place.
+  if (cursorSaved_) {
+    SetConsoleCursorInfo(output_, &savedCursor_);
+    cursorSaved_ = false;
+  }
+  if (modeChanged_) {
+    SetConsoleMode(output_, savedMode_);
+    modeChanged_ = false;
+  }
+}
+
+}  // namespace feldo

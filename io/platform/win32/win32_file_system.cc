@@ -1,0 +1,262 @@
+#include "io/platform/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "io/failure.h"
+#include "io/interrupt.h"
+#include "io/files/letter_case.h"
+#include "io/platform/win32/win32_errors.h"
+#include "io/platform/win32/win32_platform.h"
+#include "io/platform/win32/win32_text.h"
+
+namespace feldo {
+
+namespace {
+
+// The most one ReadFile or WriteFile is handed.
+constexpr std::size_t kLargestTransfer = 1 << 30;
+
+// "C:/WORK/X" as the system spells it.
+std::wstring systemPath(const std::string& path) {
+  std::wstring wide = wideFromBytes(path);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  return wide;
+}
+
+// A directory as the system gives it ("c:\\work\\") in the form of paths
+// here ("C:/WORK"); nothing unless it is on a drive and spelled exactly.
+std::optional<std::string> pathFromSystem(const std::wstring& wide) {
+  if (wide.size() < 3 || wide[1] != L':' || wide[2] != L'\\') return std::nullopt;
+  std::optional<std::string> path = exactBytesFromWide(wide);
+  if (!path) return std::nullopt;
+  std::replace(path->begin(), path->end(), '\\', '/');
+  if (path->size() > 3 && path->back() == '/') path->pop_back();
+  path->front() = upperCased(path->front());
+  return path;
+}
+
+// The kind of device a handle is open on, as the system's volume
+// information tells it (FILE_DEVICE_NULL for NUL, whatever its spelling or
+// directory); 0 when it does not tell.
+unsigned long deviceTypeOf(HANDLE handle) {
+  struct IoStatus {
+    void* pointer;
+    ULONG_PTR information;
+  };
+  struct DeviceInformation {
+    ULONG deviceType;
+    ULONG characteristics;
+  };
+  using QueryVolume = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int kDeviceInformationClass = 4;
+  static const auto query = reinterpret_cast<QueryVolume>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryVolumeInformationFile")));
+  if (query == nullptr) return 0;
+  IoStatus status{};
+  DeviceInformation information{};
+  if (query(handle, &status, &information, sizeof information, kDeviceInformationClass) != 0) {
+    return 0;
+  }
+  return information.deviceType;
+}
+
+constexpr unsigned long kNullDeviceType = 0x15;
+
+FileKind kindOf(HANDLE handle) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK: return FileKind::diskFile;
+    case FILE_TYPE_CHAR:
+      return deviceTypeOf(handle) == kNullDeviceType ? FileKind::nullDevice : FileKind::device;
+  }
+  return FileKind::pipe;
+}
+
+std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
+                          information.nFileIndexLow};
+}
+
+class Win32FileHandle : public FileHandle {
+ public:
+  explicit Win32FileHandle(HANDLE handle) : handle_(handle), kind_(kindOf(handle)) {
+    DWORD mode = 0;
+    console_ = kind_ == FileKind::device && GetConsoleMode(handle, &mode);
+    LARGE_INTEGER size{};
+    startsEmpty_ = kind_ == FileKind::diskFile && GetFileSizeEx(handle, &size) && size.QuadPart == 0;
+    const std::optional<FileIdentity> identity =
+        kind_ == FileKind::diskFile ? identityOfHandle(handle) : std::nullopt;
+    if (identity) {
+      identity_ = *identity;
+    } else {
+      // A file that cannot tell which it is is the same as no other: the
+      // handle stands for it, as no two open handles are alike.
+      identity_.device = ~std::uint64_t{0};
+      identity_.inode = reinterpret_cast<std::uintptr_t>(handle);
+    }
+  }
+  ~Win32FileHandle() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Win32FileHandle(const Win32FileHandle&) = delete;
+  Win32FileHandle& operator=(const Win32FileHandle&) = delete;
+
+  FileKind kind() const override { return kind_; }
+  FileIdentity identity() const override { return identity_; }
+  bool startsEmpty() const override { return startsEmpty_; }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
+    while (true) {
+      DWORD count = 0;
+      BOOL done = FALSE;
+      DWORD error = ERROR_SUCCESS;
+      bool cutShort = false;
+      {
+        // A console's read is never cut short for a frame: the line typed
+        // so far would be lost.
+        const InterruptibleWait wait(!console_);
+        done = ReadFile(handle_, buffer, asked, &count, nullptr);
+        if (!done) error = GetLastError();
+        cutShort = wait.cutShort();
+      }
+      // Nothing read from a wait cut short is no end of the file: the next
+      // read tells.
+      if (done && (count > 0 || !cutShort)) return count;
+      // A pipe whose writer has gone is at its end.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+      if (!done && error != ERROR_OPERATION_ABORTED && !cutShort) {
+        throw transferFailure(error, "read");
+      }
+      // Cut short for an interrupt or a frame that is due: acted on, once
+      // the wait is over, and the read goes on.
+      checkInterrupt();
+    }
+  }
+
+  Written writeOnce(const char* data, std::size_t size) override {
+    DWORD count = 0;
+    const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
+    if (WriteFile(handle_, data, asked, &count, nullptr)) return {count, std::nullopt};
+    return {count, transferFailure(GetLastError(), "write")};
+  }
+
+  // Only a disk file has a length to cut; a pipe or a device has none.
+  void truncate() override {
+    if (kind_ != FileKind::diskFile) return;
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      throw transferFailure(GetLastError(), "truncate");
+    }
+  }
+
+  // The handle is released even when closing reports an error, so it is
+  // never closed twice.
+  void close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+      throw transferFailure(GetLastError(), "close");
+    }
+  }
+
+ private:
+  Failure transferFailure(DWORD error, const char* place) const {
+    return FileHandle::transferFailure(
+        failureNumberForWindowsError(error, FileOperation::transfer), place,
+        reasonForWindowsError(error));
+  }
+
+  HANDLE handle_;
+  const FileKind kind_;
+  bool console_ = false;
+  bool startsEmpty_ = false;
+  FileIdentity identity_;
+};
+
+std::unique_ptr<FileHandle> openFile(const std::string& path, DWORD access, DWORD sharing,
+                                 DWORD disposition, FileOperation operation, const char* place) {
+  const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr,
+                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A directory is refused with "access denied", as no text file can be
+  // read from or written to it.
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    throw Failure(failureNumberForWindowsError(error, operation), place,
+                  reasonForWindowsError(error));
+  }
+  return std::make_unique<Win32FileHandle>(handle);
+}
+
+}  // namespace
+
+std::optional<std::string> Win32FileSystem::currentDirectory() {
+  std::wstring directory(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+    if (length == 0) return std::nullopt;
+    if (length < directory.size()) {
+      directory.resize(length);
+      return pathFromSystem(directory);
+    }
+    directory.resize(length);
+  }
+}
+
+std::optional<std::string> Win32FileSystem::driveDirectory(char letter) {
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+  if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
+  // "D:" alone is the drive's current directory.
+  const wchar_t drive[] = {root[0], L':', L'\0'};
+  std::wstring directory(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetFullPathNameW(drive, static_cast<DWORD>(directory.size()),
+                                          directory.data(), nullptr);
+    if (length == 0) return std::nullopt;
+    if (length < directory.size()) {
+      directory.resize(length);
+      return pathFromSystem(directory);
+    }
+    directory.resize(length);
+  }
+}
+
+std::vector<std::string> Win32FileSystem::entriesFor(const std::string& directory,
+                                                     const std::string& part) {
+  const std::string path = directory.back() == '/' ? directory + part : directory + '/' + part;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileExW(systemPath(path).c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  FindClose(search);
+  return {exactBytesFromWide(entry.cFileName).value_or(part)};
+}
+
+std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path) {
+  const HANDLE handle = CreateFileW(systemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity =
+      GetFileType(handle) == FILE_TYPE_DISK ? identityOfHandle(handle) : std::nullopt;
+  CloseHandle(handle);
+  return identity;
+}
+
+std::unique_ptr<FileHandle> Win32FileSystem::openForReading(const std::string& path) {
+  return openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+              FileOperation::openForReading, "openForReading");
+}
+
+std::unique_ptr<FileHandle> Win32FileSystem::openForWriting(const std::string& path) {
+  return openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FileOperation::openForWriting,
+              "openForWriting");
+}
+
+}  // namespace feldo

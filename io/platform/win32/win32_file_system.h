@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/files/file_system.h"
+
+namespace feldo {
+
+// The file system of Windows, through the wide-character calls: drives with
+// a current directory each, names matched by the file system (without
+// regard to letter case), and the reserved device names (NUL, CON, PRN,
+// AUX, COM1 to COM9, LPT1 to LPT9) opened as the character devices they
+// are, NUL told apart as the null device. Errors are turned into failure numbers by the table in win32_errors.h.
+class Win32FileSystem : public FileSystem {
+ public:
+  NameRules nameRules() const override { return NameRules::drives; }
+  // Nothing when the current directory is not on a drive (a network share
+  // given as \\server\share), or when the names' code page cannot spell it.
+  std::optional<std::string> currentDirectory() override;
+  std::optional<std::string> driveDirectory(char letter) override;
+  // The one entry the file system matches, in its own spelling: its long
+  // name, also when `part` is its short one; `part` itself when the code
+  // page cannot spell the entry's name.
+  std::vector<std::string> entriesFor(const std::string& directory,
+                                      const std::string& part) override;
+  std::optional<FileIdentity> identityOf(const std::string& path) override;
+  // Shares reading and writing with others, so that the catalog's opening
+  // can reach the check of file identity when it names the file list.
+  std::unique_ptr<FileHandle> openForReading(const std::string& path) override;
+  // Opens the existing file or creates it, in one step; never cuts it.
+  std::unique_ptr<FileHandle> openForWriting(const std::string& path) override;
+};
+
+}  // namespace feldo

@@ -1,0 +1,176 @@
+#include "io/platform/win32/win32_file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "io/failure.h"
+#include "io/files/file_table.h"
+#include "test/support/disk_files.h"
+#include "test/support/test_helpers.h"
+
+namespace feldo {
+namespace {
+
+namespace fsys = std::filesystem;
+
+constexpr const char* kListBytes = "ARCADE.ZIP\r\n README\r\n";
+
+// Runs each test in a directory of its own, made afresh and removed after.
+class Win32FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previousDirectory_ = fsys::current_path();
+    directory_ = fsys::temp_directory_path() /
+                 ("feldo-win32-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount()));
+    fsys::create_directory(directory_);
+    fsys::current_path(directory_);
+  }
+
+  void TearDown() override {
+    files_.closeAll();
+    fsys::current_path(previousDirectory_);
+    std::error_code ignored;
+    fsys::remove_all(directory_, ignored);
+  }
+
+
+  fsys::path directory_;
+  fsys::path previousDirectory_;
+  Win32FileSystem fs_;
+  FileTable files_{fs_};
+};
+
+TEST_F(Win32FileSystemTest, OpeningFailures) {
+  fsys::create_directory("adir");
+  writeFile("plain.txt", "x");
+  struct {
+    bool forWriting;
+    const char* name;
+    int failure;
+  } const cases[] = {
+      {false, "missing.lst", kFileNotFound}, {false, "nodir\\x.lst", kPathNotFound},
+      {true, "nodir\\x.txt", kPathNotFound}, {false, "adir", kPathFileAccessError},
+      {true, "adir", kPathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf([&] {
+                c.forWriting ? files_.openForWriting(c.name, 2)
+                             : files_.openForReading(c.name, 1);
+              }),
+              c.failure);
+  }
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
+}
+
+TEST_F(Win32FileSystemTest, FileOpenedByAnotherProgramWithoutSharingIsRefusedWith70) {
+  writeFile("locked.txt", "x");
+  const HANDLE other = CreateFileW(L"locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(failureOf([&] { files_.openForReading("locked.txt", 1); }),
+            kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("locked.txt", 2); }),
+            kPermissionDenied);
+  CloseHandle(other);
+}
+
+TEST_F(Win32FileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
+  writeFile("FILES.LST", kListBytes);
+  fsys::create_directory("sub");
+  const std::string here = fsys::current_path().string();
+  const bool linked = CreateHardLinkW(L"hard.lst", L"FILES.LST", nullptr) != 0;
+  TextFile& list = files_.openForReading("files.lst", 1);
+  std::vector<std::string> names = {"FILES.LST", "sub\\..\\Files.lst", here + "\\files.lst",
+                                    here.substr(0, 2) + "files.lst"};
+  if (linked) names.push_back("HARD.LST");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { files_.openForWriting(name, 2); }), kFileAlreadyOpen);
+  }
+  EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
+  files_.closeAll();
+  EXPECT_EQ(readFile("FILES.LST"), kListBytes);
+  if (!linked) GTEST_SKIP() << "hard links cannot be made here";
+}
+
+TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling) {
+  writeFile("Files.Lst", "mixed\r\n");
+  fsys::create_directory("Sub");
+  writeFile("Sub\\List.Txt", "sub\r\n");
+  writeFile("Report.Txt", "old");
+  EXPECT_EQ(files_.openForReading("files.lst", 1).readLine(), "mixed");
+  EXPECT_EQ(files_.openForReading("SUB/LIST.TXT", 3).readLine(), "sub");
+  files_.openForWriting("out.txt", 2).printItem("new", ItemEnd::lineEnd);
+  files_.openForWriting("REPORT.TXT", 4).printItem("new", ItemEnd::lineEnd);
+  files_.closeAll();
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
+  EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
+  EXPECT_TRUE(fs_.entriesFor(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME")
+                  .empty());
+}
+
+TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
+  writeFile("old.txt", "old content");
+  writeFile("kept.txt", "old content");
+  TextFile& catalog = files_.openForWriting("old.txt", 2);
+  catalog.printItem("new", ItemEnd::lineEnd);
+  EXPECT_EQ(readFile("old.txt"), "old content");
+  const std::size_t buffer = catalog.bufferSize();
+  catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd);
+  // The old content is cut before the first buffer goes out; the helper
+  // that writes a disk file may not have written that buffer yet.
+  const std::string cut = readFile("old.txt");
+  EXPECT_TRUE(cut.empty() || cut == "new\r\n" + std::string(buffer - 5, 'x')) << cut.substr(0, 20);
+  files_.openForWriting("kept.txt", 3);
+  EXPECT_EQ(readFile("kept.txt"), "old content");
+  files_.closeAll();
+  EXPECT_EQ(readFile("kept.txt"), "");
+  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
+}
+
+TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
+  for (const char* name : {"NUL", "nul", "sub\\..\\NUL"}) {
+    SCOPED_TRACE(name);
+    TextFile& list = files_.openForReading(name, 1);
+    EXPECT_TRUE(list.isCharacterDevice());
+    EXPECT_TRUE(list.atEnd());
+    EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
+    TextFile& catalog = files_.openForWriting(name, 2);
+    EXPECT_TRUE(catalog.isCharacterDevice());
+    EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
+    catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
+    catalog.printItem("- Arcade games", ItemEnd::lineEnd);
+    files_.closeAll();
+  }
+  EXPECT_TRUE(entriesOf(directory_).empty());
+}
+
+TEST_F(Win32FileSystemTest, EachDriveHasItsCurrentDirectory) {
+  const std::optional<std::string> current = fs_.currentDirectory();
+  ASSERT_TRUE(current);
+  const std::string expected = [&] {
+    std::string path = fsys::current_path().string();
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    return path;
+  }();
+  EXPECT_EQ(*current, expected);
+  EXPECT_EQ(fs_.driveDirectory(expected[0]), expected);
+  EXPECT_EQ(fs_.driveDirectory('1'), std::nullopt);
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) {
+      EXPECT_EQ(fs_.driveDirectory(letter), std::nullopt) << letter;
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace feldo

@@ -1,0 +1,192 @@
+#include "io/platform/win32/win32_platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "io/failure.h"
+#include "io/interrupt.h"
+#include "io/platform/platform.h"
+#include "io/platform/win32/win32_console_device.h"
+#include "io/platform/win32/win32_file_system.h"
+#include "io/platform/win32/win32_text.h"
+
+namespace feldo {
+namespace {
+
+TEST(Win32PlatformTest, CommandTailIsWhatFollowsTheProgramsName) {
+  struct {
+    const wchar_t* line;
+    const wchar_t* tail;
+  } const cases[] = {
+      {L"feldo", L""},
+      {L"feldo list.lst  my cat.txt ", L" list.lst  my cat.txt "},
+      {L"feldo\tlist.lst", L"\tlist.lst"},
+      {L"C:\\BBS\\FELDO.EXE x", L" x"},
+      {L"\"C:\\My Tools\\feldo.exe\" x  y", L" x  y"},
+      {L"\"C:\\My Tools\\feldo.exe\"x", L"x"},
+      {L"\"feldo", L""},
+      // Quotes after the name are part of what was typed.
+      {L"feldo \"a b\"", L" \"a b\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(afterProgramName(c.line), c.tail);
+  }
+}
+
+TEST(Win32PlatformTest, NameTheCodePageCannotSpellIsNeverALookAlike) {
+  // A with macron: the ANSI and OEM code pages of the West lack it, and a
+  // best fit would give 'A', the name of another file.
+  const std::wstring name = L"\u0100.LST";
+  const std::string bytes = bytesFromWide(name);
+  if (wideFromBytes(bytes) == name) GTEST_SKIP() << "the code page spells it";
+  EXPECT_EQ(bytes, "?.LST");
+  EXPECT_EQ(exactBytesFromWide(name), std::nullopt);
+  EXPECT_EQ(exactBytesFromWide(L"CAFE.LST"), "CAFE.LST");
+}
+
+TEST(Win32PlatformTest, OutputThatIsNoConsoleIsStandardOutputMode) {
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    GTEST_SKIP() << "standard output is a console";
+  }
+  Win32ConsoleDevice device;
+  EXPECT_EQ(device.openScreen(), std::nullopt);
+  EXPECT_FALSE(device.inputIsConsole());
+}
+
+// Ctrl-C and Ctrl-Break end the run as SIGINT does on a POSIX system: the
+// console's control handler records it, and the next safe point raises it
+// once. Other events are left to the system.
+TEST(Win32PlatformTest, CtrlCAndCtrlBreakAreRecordedAsAnInterrupt) {
+  EXPECT_FALSE(onConsoleControl(CTRL_LOGOFF_EVENT));
+  EXPECT_EQ(pendingInterrupt(), 0);
+  for (DWORD event : {DWORD{CTRL_BREAK_EVENT}, DWORD{CTRL_C_EVENT}}) {
+    EXPECT_TRUE(onConsoleControl(event));
+    EXPECT_EQ(pendingInterrupt(), SIGINT);
+  }
+  try {
+    checkInterrupt();
+    ADD_FAILURE() << "no interrupt raised";
+  } catch (const Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal, SIGINT);
+  }
+  EXPECT_NO_THROW(checkInterrupt()) << "raised once";
+}
+
+// A read that waits on a pipe is cut short when a frame is due, the frame is
+// sent, and the read goes on: so the star moves, and Ctrl-C is acted on,
+// while the file list's writer is slow.
+TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const std::string name = "//./pipe/feldo-test-" + id;
+  const std::wstring systemName = wideFromBytes("\\\\.\\pipe\\feldo-test-" + id);
+  const HANDLE writer = CreateNamedPipeW(systemName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  installInterruptHandlers();
+  Win32FileSystem fs;
+  const std::unique_ptr<FileHandle> reader = fs.openForReading(name);
+
+  struct Frames {
+    HANDLE writer;
+    int count = 0;
+  } frames{writer};
+  setFrameHandler(
+      [](void* context) {
+        auto* f = static_cast<Frames*>(context);
+        if (++f->count == 1) {
+          DWORD written = 0;
+          WriteFile(f->writer, "x", 1, &written, nullptr);
+        }
+      },
+      &frames);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    for (int tick = 0; !done; ++tick) {
+      Sleep(20);
+      requestFrame();
+      cutShortWait(true);
+      if (tick == 250) {  // a guard against a read that is never cut short
+        DWORD written = 0;
+        WriteFile(writer, "!", 1, &written, nullptr);
+      }
+    }
+  });
+  char byte = 0;
+  std::size_t count = 0;
+  int failure = 0;
+  try {
+    count = reader->read(&byte, 1);
+  } catch (const Failure& raised) {
+    failure = raised.number();
+  }
+  done = true;
+  clock.join();
+  setFrameHandler(nullptr, nullptr);
+  CloseHandle(writer);
+
+  EXPECT_EQ(failure, 0);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(byte, 'x') << "the wait was not cut short";
+  EXPECT_EQ(frames.count, 1);
+}
+
+// A read from a console loses the line being typed when it is cut short, so
+// the frame clock leaves it alone; an interrupt still ends it.
+TEST(Win32PlatformTest, ConsoleReadIsNeverCutShortForAFrame) {
+  const std::wstring name =
+      L"\\\\.\\pipe\\feldo-console-test-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE writer = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const HANDLE reader =
+      CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  installInterruptHandlers();
+
+  std::thread clock([&] {
+    for (int tick = 0; tick < 10; ++tick) {
+      Sleep(20);
+      cutShortWait(true);
+    }
+    DWORD written = 0;
+    WriteFile(writer, "x", 1, &written, nullptr);
+  });
+  char byte = 0;
+  DWORD count = 0;
+  BOOL done = FALSE;
+  bool cut = false;
+  {
+    const InterruptibleWait wait(false);
+    done = ReadFile(reader, &byte, 1, &count, nullptr);
+    cut = wait.cutShort();
+  }
+  clock.join();
+
+  EXPECT_TRUE(done) << GetLastError();
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(byte, 'x');
+
+  std::thread interrupt([&] {
+    Sleep(50);
+    cutShortWait(false);
+  });
+  {
+    const InterruptibleWait wait(false);
+    done = ReadFile(reader, &byte, 1, &count, nullptr);
+    cut = wait.cutShort();
+  }
+  interrupt.join();
+  EXPECT_TRUE(cut) << "an interrupt must still end the wait";
+  CloseHandle(reader);
+  CloseHandle(writer);
+}
+
+}  // namespace
+}  // namespace feldo

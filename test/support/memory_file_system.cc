@@ -1,0 +1,295 @@
+#include "test/support/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "io/failure.h"
+#include "io/files/letter_case.h"
+
+namespace feldo {
+
+struct MemoryFileSystem::Node {
+  Kind kind;
+  std::uint64_t inode;
+  std::string bytes;    // a file's content, or the input a device gives
+  std::string written;  // what was written to a device
+  std::map<std::string, std::shared_ptr<Node>> entries;  // a directory's, in byte order
+  std::optional<std::size_t> sizeLimit;
+  int readFailure = 0;
+  int writeFailure = 0;
+};
+
+namespace {
+
+std::vector<std::string> partsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t stop = path.find('/', start);
+    if (stop == std::string::npos) stop = path.size();
+    if (stop > start) parts.push_back(path.substr(start, stop - start));
+    start = stop + 1;
+  }
+  return parts;
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string lastPartOf(const std::string& path) {
+  const std::vector<std::string> parts = partsOf(path);
+  return parts.empty() ? "" : parts.back();
+}
+
+}  // namespace
+
+class MemoryFileSystem::Handle : public FileHandle {
+ public:
+  Handle(MemoryFileSystem& fs, std::shared_ptr<Node> node, std::string path)
+      : fs_(fs),
+        node_(std::move(node)),
+        path_(std::move(path)),
+        kind_(node_->kind == Kind::characterDevice ? FileKind::device
+              : node_->kind == Kind::nullDevice    ? FileKind::nullDevice
+              : fs_.diskFiles_                     ? FileKind::diskFile
+                                                   : FileKind::pipe),
+        startsEmpty_(node_->kind == Kind::file && node_->bytes.empty()) {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    ++fs_.openHandles_;
+    fs_.journal_.push_back("open " + path_);
+  }
+  ~Handle() override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    if (open_) --fs_.openHandles_;
+  }
+
+  FileKind kind() const override { return kind_; }
+  FileIdentity identity() const override { return {1, node_->inode}; }
+  bool startsEmpty() const override { return startsEmpty_; }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    if (node_->readFailure != 0) throw Failure(node_->readFailure, "read");
+    std::size_t count =
+        std::min(size, node_->bytes.size() - std::min(position_, node_->bytes.size()));
+    if (fs_.readChunk_ != 0) count = std::min(count, fs_.readChunk_);
+    std::memcpy(buffer, node_->bytes.data() + position_, count);
+    position_ += count;
+    note("read", size);
+    return count;
+  }
+
+  Written writeOnce(const char* data, std::size_t size) override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    if (node_->writeFailure != 0) return {0, Failure(node_->writeFailure, "write")};
+    note("write", size);
+    if (kind_ == FileKind::nullDevice) return {size, std::nullopt};
+    std::string& target = isCharacterDevice() ? node_->written : node_->bytes;
+    const std::size_t position = isCharacterDevice() ? target.size() : position_;
+    std::size_t taken = size;
+    if (node_->sizeLimit)
+      taken = std::min(size, *node_->sizeLimit - std::min(position, *node_->sizeLimit));
+    if (target.size() < position + taken) target.resize(position + taken);
+    target.replace(position, taken, data, taken);
+    if (!isCharacterDevice()) position_ += taken;
+    return {taken, std::nullopt};
+  }
+
+  void truncate() override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    node_->bytes.clear();
+    fs_.journal_.push_back("truncate " + path_);
+  }
+
+  void close() override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    if (!open_) return;
+    open_ = false;
+    --fs_.openHandles_;
+    fs_.journal_.push_back("close " + path_);
+  }
+
+ private:
+  void note(const char* transfer, std::size_t count) {
+    fs_.journal_.push_back(std::string(transfer) + " " + path_ + " " + std::to_string(count));
+  }
+
+  MemoryFileSystem& fs_;
+  std::shared_ptr<Node> node_;
+  std::string path_;
+  std::size_t position_ = 0;  // where a file is read and written; a device's input read so far
+  const FileKind kind_;
+  const bool startsEmpty_;
+  bool open_ = true;
+};
+
+MemoryFileSystem::MemoryFileSystem() : root_(newNode(Kind::directory)) {}
+
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::newNode(Kind kind) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->inode = ++lastInode_;
+  return node;
+}
+
+// Walks the path as a system does: ".." leads to the directory above the
+// one reached so far (and stays at the root), and only from a directory.
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::find(const std::string& path) const {
+  std::vector<std::shared_ptr<Node>> walked = {root_};
+  for (const std::string& part : partsOf(path)) {
+    if (walked.back()->kind != Kind::directory) return nullptr;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (walked.size() > 1) walked.pop_back();
+      continue;
+    }
+    auto entry = walked.back()->entries.find(part);
+    if (entry == walked.back()->entries.end()) return nullptr;
+    walked.push_back(entry->second);
+  }
+  return walked.back();
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::existing(const std::string& path) const {
+  std::shared_ptr<Node> node = find(path);
+  if (!node) throw std::invalid_argument("nothing at " + path);
+  return node;
+}
+
+void MemoryFileSystem::link(const std::string& path, std::shared_ptr<Node> node) {
+  const std::vector<std::string> parts = partsOf(path);
+  if (parts.empty()) throw std::invalid_argument("the root is there already");
+  std::vector<std::shared_ptr<Node>> walked = {root_};
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i] == ".") continue;
+    if (parts[i] == "..") {
+      if (walked.size() > 1) walked.pop_back();
+      continue;
+    }
+    std::shared_ptr<Node>& entry = walked.back()->entries[parts[i]];
+    if (!entry) entry = newNode(Kind::directory);
+    if (entry->kind != Kind::directory) throw std::invalid_argument(parts[i] + " is no directory");
+    walked.push_back(entry);
+  }
+  walked.back()->entries[parts.back()] = std::move(node);
+}
+
+void MemoryFileSystem::setCurrentDirectory(std::optional<std::string> path) {
+  if (path && !find(*path)) addDirectory(*path);
+  currentDirectory_ = std::move(path);
+}
+
+void MemoryFileSystem::setDriveDirectory(char letter, std::optional<std::string> path) {
+  if (path && !find(*path)) addDirectory(*path);
+  driveDirectories_[letter] = std::move(path);
+}
+
+void MemoryFileSystem::addDirectory(const std::string& path) {
+  if (std::shared_ptr<Node> node = find(path); node && node->kind == Kind::directory) return;
+  link(path, newNode(Kind::directory));
+}
+
+void MemoryFileSystem::addFile(const std::string& path, std::string bytes) {
+  std::shared_ptr<Node> node = newNode(Kind::file);
+  node->bytes = std::move(bytes);
+  link(path, std::move(node));
+}
+
+void MemoryFileSystem::addCharacterDevice(const std::string& path, std::string input) {
+  std::shared_ptr<Node> node = newNode(Kind::characterDevice);
+  node->bytes = std::move(input);
+  link(path, std::move(node));
+}
+
+void MemoryFileSystem::addNullDevice(const std::string& path) {
+  link(path, newNode(Kind::nullDevice));
+}
+
+void MemoryFileSystem::addHardLink(const std::string& existingPath, const std::string& linkPath) {
+  link(linkPath, existing(existingPath));
+}
+
+bool MemoryFileSystem::exists(const std::string& path) const {
+  return find(path) != nullptr;
+}
+
+std::string MemoryFileSystem::contents(const std::string& path) const {
+  std::shared_ptr<Node> node = existing(path);
+  return node->kind == Kind::file ? node->bytes : node->written;
+}
+
+void MemoryFileSystem::limitSize(const std::string& path, std::size_t bytes) {
+  existing(path)->sizeLimit = bytes;
+}
+
+void MemoryFileSystem::refuseReads(const std::string& path, int failureNumber) {
+  existing(path)->readFailure = failureNumber;
+}
+
+void MemoryFileSystem::refuseWrites(const std::string& path, int failureNumber) {
+  existing(path)->writeFailure = failureNumber;
+}
+
+void MemoryFileSystem::setReadChunk(std::size_t bytes) {
+  readChunk_ = bytes;
+}
+
+void MemoryFileSystem::setDiskFiles(bool diskFiles) {
+  diskFiles_ = diskFiles;
+}
+
+std::optional<std::string> MemoryFileSystem::currentDirectory() {
+  return currentDirectory_;
+}
+
+std::optional<std::string> MemoryFileSystem::driveDirectory(char letter) {
+  const auto drive = driveDirectories_.find(letter);
+  return drive == driveDirectories_.end() ? std::nullopt : drive->second;
+}
+
+std::vector<std::string> MemoryFileSystem::entriesFor(const std::string& directory,
+                                                      const std::string& part) {
+  std::shared_ptr<Node> node = find(directory);
+  if (!node || node->kind != Kind::directory) return {};
+  if (node->entries.count(part) != 0) return {part};
+  std::vector<std::string> matches;
+  for (const auto& entry : node->entries) {
+    if (sameIgnoringLetterCase(entry.first, part)) matches.push_back(entry.first);
+  }
+  return matches;
+}
+
+std::optional<FileIdentity> MemoryFileSystem::identityOf(const std::string& path) {
+  std::shared_ptr<Node> node = find(path);
+  if (!node) return std::nullopt;
+  return FileIdentity{1, node->inode};
+}
+
+std::unique_ptr<FileHandle> MemoryFileSystem::openForReading(const std::string& path) {
+  std::shared_ptr<Node> directory = find(parentOf(path));
+  if (!directory || directory->kind != Kind::directory) throw Failure(kPathNotFound, "open");
+  std::shared_ptr<Node> node = find(path);
+  if (!node) throw Failure(kFileNotFound, "open");
+  if (node->kind == Kind::directory) throw Failure(kPathFileAccessError, "open");
+  return std::make_unique<Handle>(*this, std::move(node), path);
+}
+
+std::unique_ptr<FileHandle> MemoryFileSystem::openForWriting(const std::string& path) {
+  std::shared_ptr<Node> directory = find(parentOf(path));
+  if (!directory || directory->kind != Kind::directory) throw Failure(kPathNotFound, "open");
+  std::shared_ptr<Node> node = find(path);
+  if (!node) {
+    node = newNode(Kind::file);
+    directory->entries[lastPartOf(path)] = node;
+  }
+  if (node->kind == Kind::directory) throw Failure(kPathFileAccessError, "open");
+  return std::make_unique<Handle>(*this, std::move(node), path);
+}
+
+}  // namespace feldo
