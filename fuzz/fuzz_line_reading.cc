@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "test/support/catalog_model.h"
 #include "io/failure.h"
 #include "test/support/memory_file_system.h"
 #include "io/files/text_file.h"
