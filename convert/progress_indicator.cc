@@ -18,13 +18,14 @@ ProgressIndicator::ProgressIndicator(Console& console)
     : console_(console), onScreen_(console.isScreen()) {}
 
 ProgressIndicator::~ProgressIndicator() {
-  if (onScreen_) console_.keepRow(0, 1, nullptr, nullptr);
+  if (!kept_) return;
+  bringUpToDate();
+  console_.keepRow(nullptr, 0, 1);
 }
 
 void ProgressIndicator::start() {
   console_.setColor(kWorkingColor);
   console_.printItem(kLabel, ItemEnd::lineEnd);
-  spinnerColumn_ = kFirstStarColumn;
   // The label's line end left the print position on the row below it, or
   // scrolled the window so that the label stands just above it.
   spinnerRow_ = console_.cursorRow() - 1;
@@ -36,44 +37,46 @@ void ProgressIndicator::start() {
 void ProgressIndicator::keepRow() {
   if (!onScreen_) return;
   // The star's drawings reach one column past the last one they begin in.
-  console_.keepRow(
-      spinnerRow_, kLastStarColumn + 2,
-      [](void* progress) { static_cast<ProgressIndicator*>(progress)->drawRowAgain(); }, this);
+  console_.keepRow(this, spinnerRow_, kLastStarColumn + 2);
+  kept_ = true;
 }
 
-// The star goes on in its column; it is drawn again by the next pass.
-void ProgressIndicator::drawRowAgain() {
+// The cells the passes on this row leave from column 11 on. A pass draws
+// "* " and then " *" from its column, so after the passes of a cycle its
+// columns are blank and the star stands one column past the last; the sixth
+// pass's star, in column 17, goes with the blanking of columns 17 to 49.
+// Until a blanking the columns beyond the star keep what they held.
+void ProgressIndicator::bringUpToDate() {
+  if (starsDrawn_ == starsShown_ && passesDone_ == passesShown_) return;
+  starsShown_ = starsDrawn_;
+  passesShown_ = passesDone_;
+  if (starsDrawn_ == rowStars_) return;
+  const bool blanked = passesDone_ / kCycle > rowPasses_ / kCycle;
+  const int star = kFirstStarColumn + 1 + static_cast<int>((starsDrawn_ - 1) % kCycle);
+  const bool starBlanked = passesDone_ == starsDrawn_ && passesDone_ % kCycle == 0;
+  const int last = blanked ? kClearingLastColumn : star;
+  cells_.assign(static_cast<std::size_t>(last - kFirstStarColumn + 1), ' ');
+  if (!starBlanked) cells_[static_cast<std::size_t>(star - kFirstStarColumn)] = '*';
+  console_.putAt(spinnerRow_, kFirstStarColumn, cells_, kWorkingColor);
+}
+
+// The row begins anew: the star goes on in its column, drawn by the next
+// pass.
+void ProgressIndicator::drawAgain() {
   console_.setColor(kWorkingColor);
   console_.printItem(kLabelAgain, ItemEnd::lineEnd);
   spinnerRow_ = console_.cursorRow() - 1;
-  starRow_ = nullptr;  // the console's cells are new
+  rowStars_ = starsShown_ = starsDrawn_;
+  rowPasses_ = passesShown_ = passesDone_;
   keepRow();
 }
 
-void ProgressIndicator::drawFirstStar() {
-  console_.printOverAt(spinnerRow_, spinnerColumn_, 0, kStarLeft, kStarRight);
-  // The later steps store their cells themselves, where the whole clearing
-  // text fits in the row.
-  if (console_.columns() < kClearingColumn + kClearingLength - 1) return;
-  starRow_ = console_.repeatableRow(spinnerRow_);
-  starCells_[0] = console_.cellOf(kStarRight[0]);
-  starCells_[1] = console_.cellOf(kStarRight[1]);
-  for (int i = 0; i < kClearingLength; ++i) clearingCells_[i] = console_.cellOf(kClearing[i]);
-}
-
-void ProgressIndicator::advanceAny() {
-  ++spinnerColumn_;
-  if (spinnerColumn_ > kLastStarColumn) clearAndWrap();
-  spinnerRow_ = console_.cursorRow() - 1;
-}
-
-void ProgressIndicator::clearAndWrap() {
-  console_.printLineAt(spinnerRow_, kClearingColumn, kClearing);
-  spinnerColumn_ = kFirstStarColumn;
-}
-
 void ProgressIndicator::finish() {
-  if (onScreen_) console_.keepRow(0, 1, nullptr, nullptr);
+  if (kept_) {
+    bringUpToDate();
+    console_.keepRow(nullptr, 0, 1);
+    kept_ = false;
+  }
   console_.setColor(kDoneColor);
   if (onScreen_) console_.setCursor(spinnerRow_, 1);
   console_.printItem(kCompletion, ItemEnd::lineEnd);

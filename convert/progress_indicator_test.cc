@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/interrupt.h"
+
 #include <string>
 
 #include "test/support/recording_console_device.h"
@@ -14,17 +16,23 @@ class ProgressIndicatorTest : public ::testing::Test {
  protected:
   explicit ProgressIndicatorTest(int row = 6) : device_({25, 80, row, 1}), console_(device_) {}
 
-  char at(int row, int column) const {
-    const TerminalScreen::Cell& cell = console_.screen().cell(row, column);
+  // What the terminal shows, once a frame has been sent: the row is drawn
+  // when it is to be seen.
+  const TerminalScreen& shown() {
+    console_.present();
+    return console_.screen();
+  }
+  char at(int row, int column) {
+    const TerminalScreen::Cell& cell = shown().cell(row, column);
     return cell.known ? cell.character : '.';
   }
-  std::string columns(int row, int first, int last) const {
+  std::string columns(int row, int first, int last) {
     std::string text;
     for (int c = first; c <= last; ++c) text += at(row, c);
     return text;
   }
   // Where the star stands on the row, 0 when there is none.
-  int starColumn(int row) const {
+  int starColumn(int row) {
     for (int c = 1; c <= 80; ++c) {
       if (at(row, c) == '*') return c;
     }
@@ -40,7 +48,7 @@ TEST_F(ProgressIndicatorTest, StarStepsThroughColumns12To17AndWraps) {
   progress.start();
   ASSERT_EQ(progress.spinnerRow(), 6);
   EXPECT_EQ(columns(6, 1, 10), " working  ");
-  EXPECT_EQ(console_.screen().cell(6, 2).attribute, 12);
+  EXPECT_EQ(shown().cell(6, 2).attribute, 12);
 
   for (int pass = 1; pass <= 13; ++pass) {
     const int column = 12 + (pass - 1) % 6;
@@ -48,7 +56,7 @@ TEST_F(ProgressIndicatorTest, StarStepsThroughColumns12To17AndWraps) {
     progress.drawStar();
     EXPECT_EQ(starColumn(6), column) << "pass " << pass;
     EXPECT_EQ(at(6, 11), ' ') << "pass " << pass;
-    EXPECT_EQ(console_.screen().cell(6, column).attribute, 12);
+    EXPECT_EQ(shown().cell(6, column).attribute, 12);
     progress.advance();
     if (pass % 6 == 0) {
       EXPECT_EQ(starColumn(6), 0) << "the sixth pass blanks its own star";
@@ -67,7 +75,7 @@ TEST_F(ProgressIndicatorTest, FinishWritesTheCompletionLineOverTheRow) {
   progress.advance();
   progress.finish();
   EXPECT_EQ(columns(6, 1, 33), "   Done!                         ");
-  EXPECT_EQ(console_.screen().cell(6, 4).attribute, 10);
+  EXPECT_EQ(shown().cell(6, 4).attribute, 10);
   EXPECT_EQ(at(7, 1), '.') << "the row between is not written";
   EXPECT_EQ(console_.cursorRow(), 8);
 }
@@ -101,15 +109,18 @@ TEST_F(ProgressIndicatorTest, GoesOnAtThePrintPositionOnceTheTerminalIsTakenAgai
       progress.drawStar();
       if (pass == 3 && at == 1) {
         device.changed = ConsoleDevice::Terminal{30, 100, 15, 1};
-        console.takeAgain();
+        requestRetake();
+        checkInterrupt();
       }
       progress.advance();
       if (pass == 3 && at == 0) {
         device.changed = ConsoleDevice::Terminal{30, 100, 15, 1};
-        console.takeAgain();
+        requestRetake();
+        checkInterrupt();
       }
       if (pass == 3) {
         EXPECT_EQ(progress.spinnerRow(), 15);
+        console.present();
         const TerminalScreen& screen = console.screen();
         std::string row;
         for (int c = 1; c <= 17; ++c) row += screen.cell(15, c).character;
@@ -118,6 +129,7 @@ TEST_F(ProgressIndicatorTest, GoesOnAtThePrintPositionOnceTheTerminalIsTakenAgai
       }
     }
     // Pass 8 leaves its star in column 12 + (8 - 1) mod 6, on the new row.
+    console.present();
     EXPECT_EQ(console.screen().cell(15, 13).character, '*') << "at " << at;
     progress.finish();
     EXPECT_EQ(console.screen().cell(15, 4).character, 'D');

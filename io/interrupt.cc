@@ -9,17 +9,25 @@ std::atomic<int> requestPending = 0;
 namespace {
 std::atomic<int> pendingSignal = 0;
 std::atomic<int> suspendPending = 0;
-void (*suspendHandler)(void*) = nullptr;
-void* suspendContext = nullptr;
 std::atomic<int> retakePending = 0;
-void (*retakeHandler)(void*) = nullptr;
-void* retakeContext = nullptr;
 std::atomic<int> framePending = 0;
-void (*frameHandler)(void*) = nullptr;
-void* frameContext = nullptr;
+SafePointHandler* handler = nullptr;
 // The interrupt is raised once; the ending that follows it runs to its end.
 bool raised = false;
+
+void request(std::atomic<int>& pending) {
+  pending = 1;
+  detail::requestPending = 1;
+}
+
+void actOnRetake() {
+  if (retakePending == 0) return;
+  retakePending = 0;
+  if (handler != nullptr) handler->takeAgain();
+}
 }  // namespace
+
+void setSafePointHandler(SafePointHandler* newHandler) { handler = newHandler; }
 
 void requestInterrupt(int signal) {
   pendingSignal = signal;
@@ -28,35 +36,11 @@ void requestInterrupt(int signal) {
 
 int pendingInterrupt() { return pendingSignal; }
 
-void requestSuspend() {
-  suspendPending = 1;
-  detail::requestPending = 1;
-}
+void requestSuspend() { request(suspendPending); }
 
-void setSuspendHandler(void (*handler)(void*), void* context) {
-  suspendHandler = handler;
-  suspendContext = context;
-}
+void requestRetake() { request(retakePending); }
 
-void requestRetake() {
-  retakePending = 1;
-  detail::requestPending = 1;
-}
-
-void setRetakeHandler(void (*handler)(void*), void* context) {
-  retakeHandler = handler;
-  retakeContext = context;
-}
-
-void requestFrame() {
-  framePending = 1;
-  detail::requestPending = 1;
-}
-
-void setFrameHandler(void (*handler)(void*), void* context) {
-  frameHandler = handler;
-  frameContext = context;
-}
+void requestFrame() { request(framePending); }
 
 void raiseIfInterrupted() {
   if (pendingSignal != 0 && !raised) {
@@ -65,25 +49,16 @@ void raiseIfInterrupted() {
   }
 }
 
-namespace {
-void actOnRetake() {
-  if (retakePending == 0) return;
-  retakePending = 0;
-  if (retakeHandler != nullptr) retakeHandler(retakeContext);
-}
-}  // namespace
-
 void detail::actOnRequests() {
   requestPending = 0;
-  // A terminal that changed is taken again before a frame is drawn on it.
   actOnRetake();
   if (framePending != 0) {
     framePending = 0;
-    if (frameHandler != nullptr) frameHandler(frameContext);
+    if (handler != nullptr) handler->presentFrame();
   }
   if (suspendPending != 0) {
     suspendPending = 0;
-    if (suspendHandler != nullptr) suspendHandler(suspendContext);
+    if (handler != nullptr) handler->suspend();
     // Going on after the stop is itself such a change.
     actOnRetake();
   }

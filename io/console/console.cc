@@ -1,6 +1,7 @@
 #include "io/console/console.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "io/failure.h"
 #include "io/interrupt.h"
@@ -34,9 +35,7 @@ Console::Console(ConsoleDevice& device) : device_(device) {
     return;
   }
   adopt(*terminal);
-  setSuspendHandler([](void* console) { static_cast<Console*>(console)->suspend(); }, this);
-  setRetakeHandler([](void* console) { static_cast<Console*>(console)->takeAgain(); }, this);
-  setFrameHandler([](void* console) { static_cast<Console*>(console)->present(); }, this);
+  setSafePointHandler(this);
 }
 
 // The terminal as it is before anything is sent to it.
@@ -67,17 +66,61 @@ Console::~Console() {
 
 void Console::setColor(int foreground) {
   if (foreground < 0 || foreground > 31) throw Failure(kIllegalFunctionCall, "setColor");
+  settleKeptRow();
   beginOutput();
   attribute_ = attributeOf(foreground);
 }
 
+void Console::setCursor(int row, int column) {
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) failIllegal("setCursor");
+  settleKeptRow();
+  beginOutput();
+  row_ = row;
+  column_ = column;
+}
+
+void Console::setCursor(int row, int column, int visible) {
+  if (visible != 0 && visible != 1) failIllegal("setCursor");
+  setCursor(row, column);
+  cursorVisible_ = visible == 1;
+}
+
+int Console::cursorRow() const {
+  if (column_ <= columns_) return row_;
+  return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
+}
+
 void Console::failIllegal(const char* place) { throw Failure(kIllegalFunctionCall, place); }
+
+void Console::keepRow(KeptRow* owner, int row, int pastColumn) {
+  rowOwner_ = owner;
+  keptRow_ = owner != nullptr ? row : 0;
+  keptColumn_ = pastColumn;
+}
+
+void Console::putAt(int row, int column, std::string_view text, int foreground) {
+  if (!started_) return;
+  screen_->put(row, column, text.data(), static_cast<int>(text.size()), attributeOf(foreground));
+}
+
+void Console::settleKeptRow() {
+  if (rowOwner_ == nullptr || settling_) return;
+  settling_ = true;
+  try {
+    rowOwner_->bringUpToDate();
+  } catch (...) {
+    settling_ = false;
+    throw;
+  }
+  settling_ = false;
+}
 
 long long Console::columnCounter() const {
   return isScreen() ? column_ - 1 : standardOutputColumn_;
 }
 
-void Console::printAnyItem(std::string_view text, ItemEnd end) {
+void Console::printItem(std::string_view text, ItemEnd end) {
+  settleKeptRow();
   beginOutput();
   const long long room = columns_ - columnCounter();
   if (columnCounter() > 0 && static_cast<long long>(text.size()) > room) lineEnd();
@@ -97,11 +140,13 @@ void Console::printAnyItem(std::string_view text, ItemEnd end) {
 }
 
 void Console::startLine() {
+  settleKeptRow();
   if (columnCounter() > 0) lineEnd();
 }
 
 void Console::promptForKey(std::string_view prompt) {
   if (!isScreen() || !device_.inputIsConsole()) return;
+  settleKeptRow();
   printItem("", ItemEnd::lineEnd);
   writeBytes(prompt.data(), prompt.size());
   present();
@@ -124,6 +169,7 @@ void Console::appendTakeOver() {
 
 void Console::appendGiveBack() {
   if (givenBack_) return;  // and nothing has been drawn since
+  settleKeptRow();
   if (withheld_) {
     appendWithheldRows();
     pending_ += vt::kResetAttributes;
@@ -172,7 +218,7 @@ void Console::takeAgain() {
   if (givenBack_ && pendingInterrupt() != 0) return;
   // Lines printed while the terminal was too small are shown before it is
   // taken again; the kept row is drawn anew instead.
-  if (withheld_ && !givenBack_ && keeper_ == nullptr) {
+  if (withheld_ && !givenBack_ && rowOwner_ == nullptr) {
     appendWithheldRows();
     flushStandardOutput();
   }
@@ -201,7 +247,7 @@ void Console::takeAgain() {
       column_ = 1;
       keptRow_ = 0;
       withheld_ = true;
-      if (keeper_ != nullptr) keeper_(keeperContext_);
+      if (KeptRow* owner = std::exchange(rowOwner_, nullptr)) owner->drawAgain();
     } else if (!withheld_) {
       // The frames stop; the cursor stays where the last one left it.
       withheld_ = true;
@@ -247,7 +293,7 @@ void Console::takeAgain() {
     lineEnd();
   }
   parkedRow_ = row_;
-  if (keeper_ != nullptr) keeper_(keeperContext_);
+  if (KeptRow* owner = std::exchange(rowOwner_, nullptr)) owner->drawAgain();
   present();
 }
 
@@ -302,6 +348,7 @@ void Console::present() {
     return;
   }
   if (!started_ || givenBack_) return;
+  settleKeptRow();
   if (withheld_) {
     // A prompt is shown even so.
     if (cursorVisible_) {
@@ -365,9 +412,7 @@ void Console::restoreCursor() {
     ConsoleDevice& device;
     ~ReleaseAtExit() { device.release(); }
   } release{device_};
-  setSuspendHandler(nullptr, nullptr);
-  setRetakeHandler(nullptr, nullptr);
-  setFrameHandler(nullptr, nullptr);
+  if (isScreen()) setSafePointHandler(nullptr);
   if (isScreen() && started_) appendGiveBack();
   flushStandardOutput();
 }

@@ -140,7 +140,7 @@ TEST(ConsoleTest, FrameClockRequestIsSentAtTheNextSafePoint) {
   Console console(device);
   console.setColor(12);
   console.printItem(" working  ", ItemEnd::lineEnd);
-  console.printOverAt(6, 11, 0, "* ", " *");  // the progress step checks no clock itself
+  console.putAt(6, 11, " *", 12);  // the kept row's drawing checks no clock itself
   EXPECT_EQ(device.writes, 0);
   requestFrame();
   checkInterrupt();
@@ -246,7 +246,8 @@ class ConsoleTakenAgainTest : public ::testing::Test {
   }
   void takeAgainAs(ConsoleDevice::Terminal terminal) {
     device_.changed = terminal;
-    console_.takeAgain();
+    requestRetake();
+    checkInterrupt();
   }
 
   RecordingConsoleDevice device_;
@@ -255,7 +256,6 @@ class ConsoleTakenAgainTest : public ::testing::Test {
 
 TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAndDrawsNothingOld) {
   takeAgainAs({40, 120, 12, 1});
-  EXPECT_EQ(console_.rows(), 40);
   EXPECT_EQ(console_.columns(), 120);
   EXPECT_EQ(console_.cursorRow(), 12);
   EXPECT_EQ(rowText(console_, 3), "") << "what was shown is not known any more";
@@ -298,21 +298,22 @@ TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterASto
 }
 
 // What keeps a row in place: it prints "kept" at the print position.
-struct Keeper {
+struct Keeper : KeptRow {
+  explicit Keeper(Console& keeping) : console(keeping) {}
+  void bringUpToDate() override {}
+  void drawAgain() override {
+    ++redrawn;
+    console.printItem("kept", ItemEnd::lineEnd);
+    console.keepRow(this, console.cursorRow() - 1, 5);
+  }
   Console& console;
   int redrawn = 0;
-  static void redraw(void* context) {
-    auto& keeper = *static_cast<Keeper*>(context);
-    ++keeper.redrawn;
-    keeper.console.printItem("kept", ItemEnd::lineEnd);
-    keeper.console.keepRow(keeper.console.cursorRow() - 1, 5, redraw, &keeper);
-  }
 };
 
 TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowTheShell) {
-  Keeper keeper{console_};
+  Keeper keeper(console_);
   int& redrawn = keeper.redrawn;
-  console_.keepRow(4, 5, Keeper::redraw, &keeper);
+  console_.keepRow(&keeper, 4, 5);
   console_.printItem("kept", ItemEnd::lineEnd);
   console_.present();
   // Between frames the hidden cursor waits on the kept row, past its drawing.

@@ -24,6 +24,12 @@ TerminalScreen::TerminalScreen(int rows, int columns, bool colours)
       model_(static_cast<size_t>(rows) * columns, kUnknown),
       shown_(model_.size(), kUnknown) {}
 
+void TerminalScreen::put(int row, int column, const char* bytes, int count,
+                         std::uint8_t attribute) {
+  Packed* cell = &model_[index(row, column)];
+  for (int i = 0; i < count; ++i) cell[i] = pack(bytes[i], attribute);
+}
+
 void TerminalScreen::scrollUp(int bottom, std::uint8_t attribute, std::string& out) {
   render(out);
   vt::appendMoveCursor(out, bottom, 1);

@@ -4,10 +4,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace feldo {
 
 // The console's model of the terminal's cells. It knows what the program has
@@ -26,33 +22,10 @@ class TerminalScreen {
 
   TerminalScreen(int rows, int columns, bool colours = true);
 
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
-
   // Puts `count` bytes into row `row` from column `column` (1-based); the
-  // run must fit in the row. Written once per line converted, so it is kept
-  // to plain stores: a frame finds the changes by comparing every cell.
-  void put(int row, int column, const char* bytes, int count, std::uint8_t attribute) {
-    Packed* cell = &model_[index(row, column)];
-    int i = 0;
-#if defined(__SSE2__)
-    // Sixteen characters at a time, each beside its attribute byte.
-    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-    for (; i + 16 <= count; i += 16) {
-      const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i), _mm_unpacklo_epi8(characters, attributes));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i + 8),
-                       _mm_unpackhi_epi8(characters, attributes));
-    }
-#endif
-    for (; i < count; ++i) cell[i] = pack(bytes[i], attribute);
-  }
-
-  // The cells of one row, columns 1 to columns() in order (cellOf tells
-  // their form): for a drawing repeated so often (the progress row's star)
-  // that it stores its cells itself.
-  std::uint16_t* rowCells(int row) { return &model_[index(row, 1)]; }
-  static std::uint16_t cellOf(char character, std::uint8_t attribute) { return pack(character, attribute); }
+  // run must fit in the row. Plain stores: a frame finds the changes by
+  // comparing every cell with what was sent.
+  void put(int row, int column, const char* bytes, int count, std::uint8_t attribute);
 
   // Scrolls rows 1 to `bottom` up by one; row `bottom` becomes blanks in
   // `attribute`. The terminal is brought up to date first and then sent the
@@ -86,8 +59,7 @@ class TerminalScreen {
 
  private:
   // A cell as its character in the low byte and its attribute in the high
-  // one. A 16-bit type, so that stores to cells cannot alias the console's
-  // own counters and the compiler keeps those in registers.
+  // one, so that a frame compares two cells in one step.
   using Packed = std::uint16_t;
   // The background is always black, so no attribute has all bits set.
   static constexpr Packed kUnknown = 0xffff;

@@ -92,19 +92,20 @@ TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
   Win32FileSystem fs;
   const std::unique_ptr<FileHandle> reader = fs.openForReading(name);
 
-  struct Frames {
+  struct Frames : SafePointHandler {
+    explicit Frames(HANDLE frameWriter) : writer(frameWriter) {}
+    void takeAgain() override {}
+    void presentFrame() override {
+      if (++count == 1) {
+        DWORD written = 0;
+        WriteFile(writer, "x", 1, &written, nullptr);
+      }
+    }
+    void suspend() override {}
     HANDLE writer;
     int count = 0;
   } frames{writer};
-  setFrameHandler(
-      [](void* context) {
-        auto* f = static_cast<Frames*>(context);
-        if (++f->count == 1) {
-          DWORD written = 0;
-          WriteFile(f->writer, "x", 1, &written, nullptr);
-        }
-      },
-      &frames);
+  setSafePointHandler(&frames);
   std::atomic<bool> done{false};
   std::thread clock([&] {
     for (int tick = 0; !done; ++tick) {
@@ -127,7 +128,7 @@ TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
   }
   done = true;
   clock.join();
-  setFrameHandler(nullptr, nullptr);
+  setSafePointHandler(nullptr);
   CloseHandle(writer);
 
   EXPECT_EQ(failure, 0);
