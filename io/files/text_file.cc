@@ -198,7 +198,7 @@ void TextFile::printAnyItemHere(std::string_view first, std::string_view second,
     column_ = 0;
     return;
   }
-  const std::size_t blanks = kBlanksToNextZone.counts[column];
+  const std::size_t blanks = fast::kBlanksToNextZone.counts[column];
   put(std::string_view(kBlanks, blanks), kPlace);
   column_ = static_cast<unsigned char>(column + blanks);
 }
@@ -212,7 +212,7 @@ void TextFile::put(std::string_view bytes, const char* place) {
     if (writeNext_ == writeEnd_) flush(place);
     const std::size_t count =
         std::min(bytes.size(), static_cast<std::size_t>(writeEnd_ - writeNext_));
-    writeNext_ = append(writeNext_, bytes.substr(0, count));
+    writeNext_ = fast::append(writeNext_, bytes.substr(0, count));
     bytes.remove_prefix(count);
   }
 }

@@ -7,47 +7,35 @@
 #include <string>
 #include <string_view>
 
-#include "io/files/write_behind.h"
 #include "io/files/file_system.h"
-#include "io/item_end.h"
 #include "io/files/line_scan.h"
+#include "io/files/text_file_fast.h"
+#include "io/files/write_behind.h"
+#include "io/item_end.h"
 
 namespace feldo {
 
-// The blanks that lead from each value of a text file's 8-bit column counter
-// to the next zone, looked up rather than divided for.
-struct ZoneTable {
-  unsigned char counts[256];
-  constexpr ZoneTable() : counts() {
-    for (int column = 0; column < 256; ++column) {
-      counts[column] = static_cast<unsigned char>(kZoneWidth - column % kZoneWidth);
-    }
-  }
-};
-inline constexpr ZoneTable kBlanksToNextZone{};
-
-// One open sequential text file: lines read with the end-of-file test, or
-// items printed with the zone separator and CR LF line ends, through a buffer.
-// The common cases (a line ended by CR LF that lies whole in the buffer, an
-// item that fits in the buffer) take an inline path; everything else, and
-// every failure, goes through the general one.
+// One open sequential text file, read or written through a buffer: read
+// line by line with the end-of-file test, or printed item by item with the
+// zone separator and CR LF line ends. A file is opened for one of the two,
+// and the two halves below never meet in one file. The common cases (a line
+// ended by CR LF that lies whole in the buffer, an item that fits in it)
+// take an inline path; everything else, and every failure, the general one.
 class TextFile {
  public:
   enum class Mode { reading, writing };
 
-  // The buffer of a file read, or written in place, a multiple of the
-  // 512-byte sector; the size is a tuning choice only, as the bytes on the
-  // disk come out the same. Measured converting a 1 GB list: 32 to 64 KiB
-  // runs fastest, the buffers staying in the CPU cache; 128 KiB and more took
-  // up to 1.5 times as long. A character device goes byte by byte.
+  // The buffer of a file read, or written in place: a multiple of the
+  // 512-byte sector, and small enough to stay in the processor's cache. The
+  // size is a tuning choice only, as the bytes on the disk come out the
+  // same. A character device goes byte by byte.
   static constexpr std::size_t kDiskBufferSize = 64 * 1024;
   // A disk file written is written behind by a helper thread, through this
-  // many buffers of this size: large ones, as each hand-over can cost a
-  // wake-up of the other thread (measured: 64 KiB buffers lost more to
-  // wake-ups than the helper won; 1 MiB ones win a third of the run).
+  // many buffers of this size: large ones, as each hand-over may cost a
+  // wake-up of the other thread.
   static constexpr std::size_t kWriteBehindBufferSize = 1024 * 1024;
   static constexpr std::size_t kWriteBehindBuffers = 4;
-  // A line of this many bytes or more is refused with 5.
+  // A line of this many bytes or more is refused with kIllegalFunctionCall.
   static constexpr std::size_t kLineLimit = 32767;
 
   // `name` is the name as typed, which every failure of the file is about.
@@ -59,58 +47,31 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // The next line without its line end; valid until the next call on this
-  // file. Raises 62 when nothing is left, 5 for a line of 32,767 bytes or more.
-  std::string_view readLine() {
-    if (readEnd_ - nextBreak_ > 1 && nextBreak_[0] == '\r' && nextBreak_[1] == '\n' &&
-        static_cast<std::size_t>(nextBreak_ - readNext_) < kLineLimit) {
-      const std::string_view line(readNext_, static_cast<std::size_t>(nextBreak_ - readNext_));
-      readNext_ = nextBreak_ + 2;
-      nextBreak_ = findLineBreak(readNext_, readEnd_);
-      return line;
-    }
-    return readAnyLine();
-  }
-  // True when nothing readable follows the line just read.
-  bool atEnd() { return readNext_ < readEnd_ ? false : atEndAfterRefill(); }
+  // Reading.
 
-  // Appends the text, then the item end. Raises 61 (57 on a character
-  // device) when the disk takes fewer bytes than it was handed, and closes
-  // the file then; a refused write (70, 75) loses its bytes, the file stays open.
+  // The next line without its line end; valid until the next call on this
+  // file. Raises kInputPastEndOfFile when nothing is left, and
+  // kIllegalFunctionCall for a line of 32,767 bytes or more.
+  std::string_view readLine();
+  // True when nothing readable follows the line just read.
+  bool atEnd();
+
+  // Writing.
+
+  // Appends the text, then the item end. Raises kDiskFull (kDeviceIoError
+  // on a character device) when the disk takes fewer bytes than it was
+  // handed, and closes the file then; a refused write (kPermissionDenied,
+  // kPathFileAccessError) loses its bytes, and the file stays open.
   void printItem(std::string_view text, ItemEnd end) { printItem(text, {}, end); }
   // The same for the item made of `first` and `second` side by side, which
   // spares the caller joining them.
-  void printItem(std::string_view first, std::string_view second, ItemEnd end) {
-    const std::size_t size = first.size() + second.size();
-    if (size + kItemEndRoom <= static_cast<std::size_t>(writeEnd_ - writeNext_)) {
-      // The position is kept in a local: the copies may alias any member,
-      // which would make the compiler load and store it around each one.
-      char* next = writeNext_;
-      if (end == ItemEnd::lineEnd) {
-        column_ = 0;
-        next = append(next, first);
-        next = append(next, second);
-        std::memcpy(next, "\r\n", 2);
-        writeNext_ = next + 2;
-        return;
-      }
-      const std::size_t column = columnAfter(first, second);
-      // Sixteen blanks are always copied, of which the zone's count stay.
-      const std::size_t blanks = kBlanksToNextZone.counts[column];
-      column_ = static_cast<unsigned char>(column + blanks);
-      next = append(next, first);
-      next = append(next, second);
-      std::memcpy(next, kSixteenBlanks, 16);
-      writeNext_ = next + blanks;
-      return;
-    }
-    printAnyItem(first, second, end);
-  }
+  void printItem(std::string_view first, std::string_view second, ItemEnd end);
+
+  // Either.
 
   // Makes the pending cut, writes what waits and closes; a no-op once closed.
   // Raises as printItem does.
   void close();
-
   bool isOpen() const { return open_; }
   // How many bytes a refill reads, or the printed bytes that make a flush.
   std::size_t bufferSize() const { return capacity_; }
@@ -122,64 +83,28 @@ class TextFile {
  private:
   // Room an item end needs in the buffer on the inline path.
   static constexpr std::size_t kItemEndRoom = 16;
-  static constexpr char kSixteenBlanks[17] = "                ";
-
-  // Copies the bytes and returns the end of the copy. A catalog line's
-  // parts are short, so up to 64 bytes are copied inline, in pieces that
-  // may overlap, sparing a call of the library's copy for each.
-  static char* append(char* to, std::string_view bytes) {
-    const std::size_t n = bytes.size();
-    const char* from = bytes.data();
-    if (n >= 16 && n <= 64) {
-      copy16(to, from);
-      if (n > 32) {
-        copy16(to + 16, from + 16);
-        if (n > 48) copy16(to + 32, from + 32);
-      }
-      copy16(to + n - 16, from + n - 16);
-    } else if (n >= 8 && n < 16) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n != 0) {  // an empty view may hold no pointer at all
-      std::memcpy(to, from, n);
-    }
-    return to + n;
-  }
-  static void copy16(char* to, const char* from) {
-    char piece[16];
-    std::memcpy(piece, from, 16);
-    std::memcpy(to, piece, 16);
-  }
-  // The column counter after the item: CR sets it to 0, every byte of 0x20
-  // and above adds one (modulo 256), other control bytes leave it. Below 256.
-  std::size_t columnAfter(std::string_view first, std::string_view second) const {
-    // The usual item before a zone separator is a name field of 8 to 12
-    // bytes without control bytes, told by two overlapping eight-byte words.
-    if (second.empty() && first.size() >= 8 && first.size() <= 16) {
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, first.data(), 8);
-      std::memcpy(&tail, first.data() + first.size() - 8, 8);
-      if (!hasControlByte(head) && !hasControlByte(tail)) return (column_ + first.size()) & 0xff;
-    }
-    if (first.empty() && second.empty()) return column_;
-    return columnAfterAny(first, second);
-  }
-  // Whether any of the eight bytes is below 0x20.
-  static bool hasControlByte(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    return ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
-  }
-  std::size_t columnAfterAny(std::string_view first, std::string_view second) const;
 
   void require(Mode wanted, const char* place) const;
+  // Runs a transfer of the general path; a failure it raises is about this
+  // file, unless it came from elsewhere (the console, while a read waited).
+  template <typename Transfer>
+  auto aboutThisFile(Transfer transfer) -> decltype(transfer());
+  // No inline path applies to a file that is closed, or open the other way.
+  void leaveInlinePaths();
+
+  // Reading.
   std::string_view readAnyLine();
   std::string_view readAnyLineHere();
   bool atEndAfterRefill();
   bool byteWaits();
   bool refill();
   void gather(const char* from, const char* to);
+
+  // Writing.
+  // The column counter after the item: CR sets it to 0, every byte of 0x20
+  // and above adds one (modulo 256), other control bytes leave it. Below 256.
+  std::size_t columnAfter(std::string_view first, std::string_view second) const;
+  std::size_t columnAfterAny(std::string_view first, std::string_view second) const;
   void printAnyItem(std::string_view first, std::string_view second, ItemEnd end);
   void printAnyItemHere(std::string_view first, std::string_view second, ItemEnd end);
   void put(std::string_view bytes, const char* place);
@@ -188,12 +113,6 @@ class TextFile {
   void cutIfPending();
   void useWriteBuffer(char* start);
   void closeAfterShortWrite();
-  // Runs a transfer of the general path; a failure it raises is about this
-  // file, unless it came from elsewhere (the console, while a read waited).
-  template <typename Transfer>
-  auto aboutThisFile(Transfer transfer) -> decltype(transfer());
-  // No inline path applies to a file that is closed, or open the other way.
-  void leaveInlinePaths();
 
   std::unique_ptr<FileHandle> handle_;
   const Mode mode_;
@@ -229,5 +148,57 @@ class TextFile {
   bool cutPending_;
   unsigned char column_ = 0;
 };
+
+// The inline paths.
+
+inline std::string_view TextFile::readLine() {
+  if (readEnd_ - nextBreak_ > 1 && nextBreak_[0] == '\r' && nextBreak_[1] == '\n' &&
+      static_cast<std::size_t>(nextBreak_ - readNext_) < kLineLimit) {
+    const std::string_view line(readNext_, static_cast<std::size_t>(nextBreak_ - readNext_));
+    readNext_ = nextBreak_ + 2;
+    nextBreak_ = findLineBreak(readNext_, readEnd_);
+    return line;
+  }
+  return readAnyLine();
+}
+
+inline bool TextFile::atEnd() { return readNext_ < readEnd_ ? false : atEndAfterRefill(); }
+
+inline void TextFile::printItem(std::string_view first, std::string_view second, ItemEnd end) {
+  const std::size_t size = first.size() + second.size();
+  if (size + kItemEndRoom > static_cast<std::size_t>(writeEnd_ - writeNext_)) {
+    printAnyItem(first, second, end);
+    return;
+  }
+  // The position is kept in a local: the copies may alias any member, which
+  // would make the compiler load and store it around each one.
+  char* next = writeNext_;
+  if (end == ItemEnd::lineEnd) {
+    column_ = 0;
+    next = fast::append(next, first);
+    next = fast::append(next, second);
+    std::memcpy(next, "\r\n", 2);
+    writeNext_ = next + 2;
+    return;
+  }
+  const std::size_t column = columnAfter(first, second);
+  // Sixteen blanks are always copied, of which the zone's count stay.
+  const std::size_t blanks = fast::kBlanksToNextZone.counts[column];
+  column_ = static_cast<unsigned char>(column + blanks);
+  next = fast::append(next, first);
+  next = fast::append(next, second);
+  std::memcpy(next, fast::kSixteenBlanks, 16);
+  writeNext_ = next + blanks;
+}
+
+inline std::size_t TextFile::columnAfter(std::string_view first, std::string_view second) const {
+  // The usual item before a zone separator is a name field of 8 to 12 bytes.
+  if (second.empty()) {
+    const int plain = fast::columnAfterPlainName(column_, first);
+    if (plain >= 0) return static_cast<std::size_t>(plain);
+  }
+  if (first.empty() && second.empty()) return column_;
+  return columnAfterAny(first, second);
+}
 
 }  // namespace feldo
