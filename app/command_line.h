@@ -34,7 +34,7 @@ class CommandLine {
   // The two names: with no blank, "files.lst" and the whole line; otherwise
   // the bytes before the first blank and every byte after it. On a Windows
   // command line a blank inside double quotes separates nothing, and the
-  // quotes are no part of a name. Raises 64 for a first word that looks
+  // quotes are no part of a name. Raises kBadFileName for a first word that looks
   // like an option (it begins with '-', or on a Windows command line it is
   // a '/' and a word).
   struct Names {

@@ -30,7 +30,7 @@ enum FailureNumber : int {
   kPathNotFound = 76,
 };
 
-// The fixed text of a failure number ("Disk full" for 61).
+// The fixed text of a failure number ("Disk full" for kDiskFull).
 const char* failureText(int number);
 
 // What an operation raises instead of completing. `place` names the

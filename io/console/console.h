@@ -56,9 +56,10 @@ class Console : private SafePointHandler {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Foreground 0 to 31 (16 to 31 blink); raises 5 above 31.
+  // Foreground 0 to 31 (16 to 31 blink); raises kIllegalFunctionCall above 31.
   void setColor(int foreground);
-  // Raises 5 for a row or column off the screen, or a visibility not 0 or 1.
+  // Raises kIllegalFunctionCall for a row or column off the screen, or a
+  // visibility not 0 or 1.
   void setCursor(int row, int column);
   void setCursor(int row, int column, int visible);
   // The row on which the next character will appear.

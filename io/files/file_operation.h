@@ -8,8 +8,8 @@ namespace feldo {
 // error that the platform's error table has no row for.
 enum class FileOperation { openForReading, openForWriting, transfer };
 
-// That number: 53 for opening for reading, 67 for opening for writing, 57
-// for a transfer.
+// That number: kFileNotFound for opening for reading, kTooManyFiles for
+// opening for writing, kDeviceIoError for a transfer.
 constexpr int defaultFailureFor(FileOperation operation) {
   switch (operation) {
     case FileOperation::openForReading: return kFileNotFound;

@@ -10,7 +10,8 @@ std::size_t FileHandle::write(const char* data, std::size_t size) {
     Written written = writeOnce(data + taken, size - taken);
     taken += written.taken;
     if (written.refused) {
-      // The caller raises 61, or 57 for a device, and closes the file.
+      // The caller raises kDiskFull, or kDeviceIoError for a device, and
+      // closes the file.
       if (isCharacterDevice() || written.refused->number() == kDiskFull) return taken;
       throw std::move(*written.refused);
     }

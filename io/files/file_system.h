@@ -56,8 +56,8 @@ class FileHandle {
   // Hands the bytes to the system, the rest again after a partial write,
   // until it has taken them all or says why it takes no more. Returns how
   // many bytes the file took: fewer than `size` only when the disk is full
-  // (the caller raises 61 then), or when a transfer to a character device
-  // failed (57); any other refusal raises.
+  // (the caller raises kDiskFull then), or when a transfer to a character
+  // device failed (kDeviceIoError); any other refusal raises.
   std::size_t write(const char* data, std::size_t size);
   // Cuts the file to length 0.
   virtual void truncate() = 0;
@@ -72,7 +72,7 @@ class FileHandle {
   };
   virtual Written writeOnce(const char* data, std::size_t size) = 0;
 
-  // The failure of a refused transfer: 57 on a character device, whatever
+  // The failure of a refused transfer: kDeviceIoError on a character device, whatever
   // the system said; else the number of the platform's table.
   Failure transferFailure(int tableNumber, const char* place, std::string reason) const;
 };

@@ -18,10 +18,10 @@ class FileTable {
   explicit FileTable(FileSystem& fs);
   ~FileTable();
 
-  // Raise the failures of opening (52, 53, 55, 64, 67, 68, 70, 75, 76, ...),
-  // each about the name as typed.
+  // Raise the failures of opening (kFileNotFound, kPathNotFound,
+  // kBadFileName, kPathFileAccessError, ...), each about the name as typed.
   TextFile& openForReading(std::string_view name, int number);
-  // Also raises 55 when the name, or the file it opens, is that of an open
+  // Also raises kFileAlreadyOpen when the name, or the file it opens, is that of an open
   // disk file; that file is then left untouched.
   TextFile& openForWriting(std::string_view name, int number);
   // Writes out and closes every open file, in file-number order. A file
@@ -29,7 +29,8 @@ class FileTable {
   void closeAll();
 
  private:
-  // Raises 52 for a number outside 1 to 255, 55 for one in use.
+  // Raises kBadFileNameOrNumber for a number outside 1 to 255,
+  // kFileAlreadyOpen for one in use.
   void checkNumberIsFree(int number, const char* place) const;
   // The open disk file that is that file, or null.
   const TextFile* openFile(const FileIdentity& identity) const;

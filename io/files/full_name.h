@@ -25,10 +25,11 @@ struct FullName {
   std::vector<std::string> otherSpellings;
 };
 
-// Builds the full name from the typed spelling; raises 52 (empty), 53
-// (several entries match a part and none exactly), 64 (a byte or character
-// no name may hold, or longer than longestFullName()) or 68 (a device
-// prefix, a drive that does not exist, an unreadable current directory).
+// Builds the full name from the typed spelling; raises kBadFileNameOrNumber
+// (empty), kFileNotFound (several entries match a part and none exactly),
+// kBadFileName (a byte or character no name may hold, or longer than
+// longestFullName()) or kDeviceUnavailable (a device prefix, a drive that
+// does not exist, an unreadable current directory).
 FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
 
 // The longest full name, in bytes, that the platform can open.

@@ -7,9 +7,9 @@
 namespace feldo {
 
 // The one table from an errno value to a failure number. An error without a
-// row gets the operation's default: 53 for opening for reading, 67 for
-// opening for writing, 57 for a transfer. ENOENT gives 53 here; telling a
-// missing directory (76) from a missing file needs the name, which the
+// row gets the operation's default (defaultFailureFor). ENOENT gives
+// kFileNotFound here; telling a missing directory (kPathNotFound) from a
+// missing file needs the name, which the
 // caller has.
 int failureNumberForErrno(int error, FileOperation operation);
 

@@ -14,8 +14,8 @@
 namespace feldo {
 
 // The one table from a Windows error code (GetLastError) to a failure
-// number. An error without a row gets the operation's default: 53 for
-// opening for reading, 67 for opening for writing, 57 for a transfer.
+// number. An error without a row gets the operation's default
+// (defaultFailureFor).
 int failureNumberForWindowsError(unsigned long error, FileOperation operation);
 
 // The system's own words for an error, in the names' code page, as the
