@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/command_line.h"
 #include "app/run_sequence.h"
 #include "io/console/console.h"
@@ -20,6 +22,14 @@ int printVersion(feldo::ConsoleDevice& device) {
   }
 }
 
+// Threads that convert the file list's blocks beside the main thread, which
+// commits them, and the one that writes the catalog: a few, where there
+// are processors to spare.
+int conversionHelpers() {
+  constexpr int kMostHelpers = 8;
+  return std::clamp(feldo::availableProcessors() - 1, 0, kMostHelpers);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,7 +43,7 @@ int main(int argc, char** argv) {
   {
     feldo::Console console(*device);
     feldo::FileTable files(*fileSystem);
-    outcome = feldo::RunSequence(console, files).run(commandLine);
+    outcome = feldo::RunSequence(console, files, conversionHelpers()).run(commandLine);
   }
   // An interrupt that came after the last point that acts on one still ends
   // the run as an interrupted one, and says nothing more.

@@ -68,7 +68,8 @@ std::string quotedForMessage(std::string_view name) {
 
 }  // namespace
 
-RunSequence::RunSequence(Console& console, FileTable& files) : console_(console), files_(files) {}
+RunSequence::RunSequence(Console& console, FileTable& files, int conversionHelpers)
+    : console_(console), files_(files), conversionHelpers_(conversionHelpers) {}
 
 RunOutcome RunSequence::run(const CommandLine& commandLine) {
   RunOutcome outcome;
@@ -123,7 +124,7 @@ void RunSequence::runTrapped(const CommandLine& commandLine) {
   TextFile& catalog = files_.openForWriting(names.catalog, kCatalogNumber);
   ProgressIndicator progress(console_);
   progress.start();
-  FileListConverter converter;
+  FileListConverter converter(conversionHelpers_);
   converter.convert(fileList, catalog, &progress);
   files_.closeAll();
   progress.finish();

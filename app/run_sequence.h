@@ -34,7 +34,9 @@ std::string errorLineFor(const Failure& failure);
 // the usage screen shown for an empty command line or from the failure trap.
 class RunSequence {
  public:
-  RunSequence(Console& console, FileTable& files);
+  // `conversionHelpers` threads may convert the file list beside the main
+  // one (FileListConverter).
+  RunSequence(Console& console, FileTable& files, int conversionHelpers = 0);
 
   // Runs the whole program for the command line (other than a request for
   // the version, which needs neither screen nor files).
@@ -51,6 +53,7 @@ class RunSequence {
 
   Console& console_;
   FileTable& files_;
+  int conversionHelpers_;
 };
 
 }  // namespace feldo

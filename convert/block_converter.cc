@@ -1,7 +1,10 @@
 #include "convert/block_converter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "io/files/text_file_fast.h"
 #include "io/item_end.h"
 #include "io/files/line_scan.h"
 
@@ -18,30 +21,43 @@ std::string_view descriptionOf(std::string_view line) {
   return line.size() < kDescriptionColumn ? std::string_view() : line.substr(kDescriptionColumn - 1);
 }
 
-// The catalog lines of one file-list line. The blanks after a name fill its
-// 14-column print zone, counting only the bytes of 0x20 and above since the
-// last CR, as a text file's column counter does.
-void appendCatalogLines(std::string_view line, std::string& catalog) {
+// The most a file-list line's catalog lines add to its own length: an
+// empty line, the blanks to the zone, "- " and the line end.
+constexpr std::size_t kMostAdded = 2 + kZoneWidth + 2 + 2 + 16;
+
+// The catalog lines of one file-list line, at `to`, which has room for
+// them; returns their end. The blanks after a name fill its 14-column print
+// zone, counting only the bytes of 0x20 and above since the last CR, as a
+// text file's column counter does.
+char* appendCatalogLines(std::string_view line, char* to) {
   const std::string_view description = descriptionOf(line);
   if (line.empty() || line[0] != ' ') {
     const std::string_view name = line.substr(0, kNameFieldLength);
-    std::size_t column = 0;
-    for (const char c : name) {
-      if (c == '\r') {
-        column = 0;
-      } else if (static_cast<unsigned char>(c) >= 0x20) {
-        ++column;
+    int column = fast::columnAfterPlainName(0, name);
+    if (column < 0) {
+      column = 0;
+      for (const char c : name) {
+        if (c == '\r') {
+          column = 0;
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+          ++column;
+        }
       }
     }
-    catalog += "\r\n";
-    catalog += name;
-    catalog.append(kBlanks, kZoneWidth - column % kZoneWidth);
-    catalog += "- ";
+    std::memcpy(to, "\r\n", 2);
+    to = fast::append(to + 2, name);
+    // Sixteen blanks are always copied, of which the zone's count stay.
+    std::memcpy(to, fast::kSixteenBlanks, 16);
+    to += fast::kBlanksToNextZone.counts[column];
+    std::memcpy(to, "- ", 2);
+    to += 2;
   } else {
-    catalog.append(kBlanks, kZoneWidth + 2);
+    std::memcpy(to, fast::kSixteenBlanks, 16);
+    to += kZoneWidth + 2;
   }
-  catalog += description;
-  catalog += "\r\n";
+  to = fast::append(to, description);
+  std::memcpy(to, "\r\n", 2);
+  return to + 2;
 }
 
 // One line read from [at, end): its bytes (NULs dropped) into `line`, and
@@ -92,8 +108,20 @@ ReadLine readLine(const char* at, const char* end, bool endsContent, std::string
 
 }  // namespace
 
-BlockConversion convertBlock(std::string_view block, bool endsContent, std::string& catalog) {
+char* CatalogBytes::grow(char* at, std::size_t more) {
+  const std::size_t used = static_cast<std::size_t>(at - data_.get());
+  const std::size_t capacity = std::max(capacity_ * 2, used + more);
+  std::unique_ptr<char[]> bytes(new char[capacity]);
+  if (used > 0) std::memcpy(bytes.get(), data_.get(), used);
+  data_ = std::move(bytes);
+  capacity_ = capacity;
+  return data_.get() + used;
+}
+
+BlockConversion convertBlock(std::string_view block, bool endsContent, CatalogBytes& catalog,
+                             std::vector<std::size_t>* lineEnds) {
   BlockConversion result;
+  char* to = catalog.makeRoom(catalog.end(), block.size() + kMostAdded);
   const char* const begin = block.data();
   const char* const end = begin + block.size();
   const char* at = begin;
@@ -120,10 +148,13 @@ BlockConversion convertBlock(std::string_view block, bool endsContent, std::stri
       line = slow;
       next = read.next;
     }
-    appendCatalogLines(line, catalog);
+    to = catalog.makeRoom(to, line.size() + kMostAdded);
+    to = appendCatalogLines(line, to);
+    if (lineEnds != nullptr) lineEnds->push_back(static_cast<std::size_t>(to - catalog.begin()));
     ++result.lines;
     at = next;
   }
+  catalog.setEnd(to);
   result.consumed = static_cast<std::size_t>(at - begin);
   return result;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace feldo {
 
@@ -18,13 +20,40 @@ struct BlockConversion {
   bool lineTooLong = false;
 };
 
+// Bytes that grow without being cleared first, and keep their memory when
+// emptied: a block's catalog, made anew for every block.
+class CatalogBytes {
+ public:
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+  // Room for at least `more` bytes from `at` (a place in the bytes, or their
+  // end) on; returns where `at` is now.
+  char* makeRoom(char* at, std::size_t more) {
+    if (static_cast<std::size_t>(data_.get() + capacity_ - at) >= more) return at;
+    return grow(at, more);
+  }
+  char* begin() { return data_.get(); }
+  char* end() { return data_.get() + size_; }
+  void setEnd(char* at) { size_ = static_cast<std::size_t>(at - data_.get()); }
+
+ private:
+  char* grow(char* at, std::size_t more);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Converts the lines of `block`, which begins at a line start, appending
 // their catalog lines to `catalog`. With `endsContent` the block ends where
 // the readable content does (the file's end, or its first Ctrl-Z), and its
 // last line needs no line end. Otherwise a line is converted only when its
 // end lies in the block, its line end and what ends its line end included;
-// conversion stops before the first line that does not.
-BlockConversion convertBlock(std::string_view block, bool endsContent, std::string& catalog);
+// conversion stops before the first line that does not. With `lineEnds`,
+// the length of `catalog` after each line is appended to it.
+BlockConversion convertBlock(std::string_view block, bool endsContent, CatalogBytes& catalog,
+                             std::vector<std::size_t>* lineEnds = nullptr);
 
 // Where a line certainly starts, from the bytes before it alone: right after
 // a CR LF whose CR follows a byte that is not CR, LF or NUL. Such a CR ends

@@ -54,8 +54,10 @@ Sequential convertInBlocks(const std::string& fileList, std::size_t cut) {
   std::size_t length = cut;
   while (at < content.size()) {
     const std::size_t end = std::min(content.size(), at + length);
+    CatalogBytes catalog;
     const BlockConversion block = convertBlock(std::string_view(content).substr(at, end - at),
-                                               end == content.size(), result.catalog);
+                                               end == content.size(), catalog);
+    result.catalog += catalog.view();
     if (block.lineTooLong) {
       result.lineTooLong = true;
       break;
@@ -107,7 +109,7 @@ TEST(BlockConverterTest, GivesTheSequentialCatalogInBlocksOfAnySize) {
 }
 
 TEST(BlockConverterTest, StopsBeforeALineWhoseEndIsNotYetKnown) {
-  std::string catalog;
+  CatalogBytes catalog;
   const struct {
     const char* block;
     std::size_t lines;
@@ -128,13 +130,13 @@ TEST(BlockConverterTest, StopsBeforeALineWhoseEndIsNotYetKnown) {
 }
 
 TEST(BlockConverterTest, LineTooLongStopsAfterTheLinesBeforeIt) {
-  std::string catalog;
+  CatalogBytes catalog;
   const std::string block = "A\r\n" + std::string(32767, 'L');
   const BlockConversion result = convertBlock(block, false, catalog);
   EXPECT_TRUE(result.lineTooLong) << "known before its end";
   EXPECT_EQ(result.lines, 1u);
   EXPECT_EQ(result.consumed, 3u);
-  EXPECT_EQ(catalog, "\r\nA             - \r\n");
+  EXPECT_EQ(catalog.view(), "\r\nA             - \r\n");
 }
 
 TEST(BlockConverterTest, CertainLineStartsFollowACrLfAfterAnOrdinaryByte) {
@@ -162,14 +164,15 @@ TEST(BlockConverterTest, CertainLineStartsFollowACrLfAfterAnOrdinaryByte) {
     const std::string content = contentOf(list);
     for (std::size_t at = nextCertainLineStart(content, 0, content.size()); at < content.size();
          at = nextCertainLineStart(content, at + 1, content.size())) {
-      std::string head;
-      std::string tail;
+      CatalogBytes head;
+      CatalogBytes tail;
       const BlockConversion first = convertBlock(content.substr(0, at), false, head);
       if (first.lineTooLong) break;
       EXPECT_EQ(first.consumed, at) << "a line goes on past a certain line start";
       convertBlock(content.substr(at), true, tail);
       const Sequential reference = convertSequentially(list);
-      EXPECT_TRUE(head + tail == reference.catalog || reference.lineTooLong);
+      EXPECT_TRUE(std::string(head.view()) + std::string(tail.view()) == reference.catalog ||
+                  reference.lineTooLong);
     }
   }
 }

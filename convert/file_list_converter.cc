@@ -1,5 +1,9 @@
 #include "convert/file_list_converter.h"
 
+#include <algorithm>
+
+#include "convert/block_workers.h"
+#include "io/failure.h"
 #include "io/interrupt.h"
 
 namespace feldo {
@@ -19,6 +23,13 @@ std::string_view descriptionOf(std::string_view line) {
 
 void FileListConverter::convert(TextFile& fileList, TextFile& catalog,
                                 ProgressIndicator* progress) {
+  if (helpers_ > 0 && fileList.readsInBlocks() && fileList.size() >= 2 * blockSize_) {
+    const Blocks blocks = convertInBlocks(fileList, catalog, progress);
+    if (blocks.done) return;
+    fileList.readOnFrom(blocks.readOnFrom);
+    // The end-of-file test of the pass that converted the last line.
+    if (blocks.anyLine && fileList.atEnd()) return;
+  }
   for (;;) {
     checkInterrupt();  // between lines, so the catalog holds whole lines
     if (progress != nullptr) progress->drawStar();
@@ -34,6 +45,38 @@ void FileListConverter::convert(TextFile& fileList, TextFile& catalog,
     }
     if (progress != nullptr) progress->advance();
     if (fileList.atEnd()) return;
+  }
+}
+
+FileListConverter::Blocks FileListConverter::convertInBlocks(TextFile& fileList, TextFile& catalog,
+                                                             ProgressIndicator* progress) {
+  BlockWorkers workers(fileList, helpers_, blockSize_, pieceSize_);
+  Blocks blocks;
+  for (;;) {
+    checkInterrupt();  // between blocks, so the catalog holds whole lines
+    const BlockWorkers::Block& block = workers.next();
+    if (!block.usable || block.start != blocks.readOnFrom) return blocks;
+    std::size_t printed = 0;
+    try {
+      catalog.printLines(block.catalog.view(), printed);
+    } catch (const Failure&) {
+      // The line whose bytes the catalog did not take is the pass that
+      // failed: the passes before it are done, its star is drawn.
+      const auto failing = std::upper_bound(block.lineEnds.begin(), block.lineEnds.end(), printed);
+      if (progress != nullptr) {
+        progress->passes(static_cast<std::size_t>(failing - block.lineEnds.begin()));
+        progress->drawStar();
+      }
+      throw;
+    }
+    if (progress != nullptr) progress->passes(block.lines);
+    blocks.readOnFrom = block.end;
+    blocks.anyLine = true;
+    if (block.endsContent) {
+      blocks.done = true;
+      return blocks;
+    }
+    if (!block.complete) return blocks;
   }
 }
 

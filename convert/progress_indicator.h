@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "io/console/console.h"
@@ -34,6 +35,11 @@ class ProgressIndicator : private KeptRow {
   void drawStar() { ++starsDrawn_; }
   // At the end of every pass, after its catalog lines are printed.
   void advance() { ++passesDone_; }
+  // As many whole passes (drawStar and advance) at once.
+  void passes(std::size_t count) {
+    starsDrawn_ += count;
+    passesDone_ += count;
+  }
   // Prints the completion line once all files are closed.
   void finish();
 

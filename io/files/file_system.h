@@ -47,12 +47,19 @@ class FileHandle {
     return kind() == FileKind::device || kind() == FileKind::nullDevice;
   }
   virtual FileIdentity identity() const = 0;
-  // Whether it held no bytes when it was opened: an empty disk file, which
-  // needs no cut.
-  virtual bool startsEmpty() const = 0;
+  // The file's length when it was opened; 0 for a pipe or a device, which
+  // have none.
+  virtual std::uint64_t sizeAtOpen() const = 0;
+  // Whether it held no bytes when it was opened, and so needs no cut.
+  bool startsEmpty() const { return !isCharacterDevice() && sizeAtOpen() == 0; }
 
   // Up to `size` bytes; 0 at the end of the file.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // A disk file only: up to `size` bytes from `offset` on, leaving the
+  // position of read() alone, safely from several threads at once.
+  virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+  // A disk file only: the next read() begins at `offset`.
+  virtual void seek(std::uint64_t offset) = 0;
   // Hands the bytes to the system, the rest again after a partial write,
   // until it has taken them all or says why it takes no more. Returns how
   // many bytes the file took: fewer than `size` only when the disk is full

@@ -181,7 +181,45 @@ std::string_view TextFile::readAnyLineHere() {
   }
 }
 
+bool TextFile::readsInBlocks() const {
+  return open_ && mode_ == Mode::reading && handle_->kind() == FileKind::diskFile &&
+         readEnd_ == nullptr && moreData_;
+}
+
+std::size_t TextFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+  return handle_->readAt(offset, buffer, size);
+}
+
+void TextFile::readOnFrom(std::uint64_t offset) {
+  require(Mode::reading, "readLine");
+  aboutThisFile([&] { handle_->seek(offset); });
+  readNext_ = readEnd_ = nextBreak_ = nullptr;
+  moreData_ = true;
+  bufferEndsAtMark_ = false;
+}
+
 // Writing.
+
+void TextFile::printLines(std::string_view lines, std::size_t& printed) {
+  static constexpr const char* kPlace = "printItem";
+  require(Mode::writing, kPlace);
+  printed = 0;
+  aboutThisFile([&] {
+    if (byteAtATime_) {
+      for (; printed < lines.size(); ++printed) putToDevice(lines.substr(printed, 1), kPlace);
+      return;
+    }
+    while (printed < lines.size()) {
+      if (writeNext_ == writeEnd_) flush(kPlace);
+      const std::size_t count =
+          std::min(lines.size() - printed, static_cast<std::size_t>(writeEnd_ - writeNext_));
+      std::memcpy(writeNext_, lines.data() + printed, count);
+      writeNext_ += count;
+      printed += count;
+    }
+  });
+  column_ = 0;
+}
 
 void TextFile::printAnyItem(std::string_view first, std::string_view second, ItemEnd end) {
   require(Mode::writing, "printItem");

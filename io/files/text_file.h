@@ -56,6 +56,17 @@ class TextFile {
   // True when nothing readable follows the line just read.
   bool atEnd();
 
+  // A disk file of which nothing has been read yet may also be read in
+  // blocks, from several threads at once, and then on from a line start.
+  bool readsInBlocks() const;
+  // Its length when it was opened.
+  std::uint64_t size() const { return handle_->sizeAtOpen(); }
+  // Up to `size` bytes from `offset` on; safe from several threads at once.
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const;
+  // Reads on, line by line, from `offset`: a line start with no end-of-file
+  // mark before it.
+  void readOnFrom(std::uint64_t offset);
+
   // Writing.
 
   // Appends the text, then the item end. Raises kDiskFull (kDeviceIoError
@@ -66,6 +77,10 @@ class TextFile {
   // The same for the item made of `first` and `second` side by side, which
   // spares the caller joining them.
   void printItem(std::string_view first, std::string_view second, ItemEnd end);
+  // Appends catalog lines made elsewhere, each ended by CR LF, as printing
+  // them item by item would have. `printed` counts the bytes taken, so that
+  // after a failure the caller knows in which line it came.
+  void printLines(std::string_view lines, std::size_t& printed);
 
   // Either.
 

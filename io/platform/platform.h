@@ -31,6 +31,9 @@ CommandSyntax commandSyntax();
 // program outright, and that a closed pipe is reported as a failed write.
 void installInterruptHandlers();
 
+// The processors the program may run on (its affinity), at least 1.
+int availableProcessors();
+
 std::unique_ptr<ConsoleDevice> makeConsoleDevice();
 std::unique_ptr<FileSystem> makeFileSystem();
 

@@ -57,7 +57,7 @@ class MemoryFileSystem::Handle : public FileHandle {
               : node_->kind == Kind::nullDevice    ? FileKind::nullDevice
               : fs_.diskFiles_                     ? FileKind::diskFile
                                                    : FileKind::pipe),
-        startsEmpty_(node_->kind == Kind::file && node_->bytes.empty()) {
+        size_(node_->kind == Kind::file ? node_->bytes.size() : 0) {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     ++fs_.openHandles_;
     fs_.journal_.push_back("open " + path_);
@@ -69,7 +69,24 @@ class MemoryFileSystem::Handle : public FileHandle {
 
   FileKind kind() const override { return kind_; }
   FileIdentity identity() const override { return {1, node_->inode}; }
-  bool startsEmpty() const override { return startsEmpty_; }
+  std::uint64_t sizeAtOpen() const override { return size_; }
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    if (node_->readFailure != 0) throw Failure(node_->readFailure, "read");
+    const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, node_->bytes.size()));
+    const std::size_t count = std::min(size, node_->bytes.size() - from);
+    std::memcpy(buffer, node_->bytes.data() + from, count);
+    fs_.journal_.push_back("read " + path_ + " at " + std::to_string(offset) + " " +
+                           std::to_string(size));
+    return count;
+  }
+
+  void seek(std::uint64_t offset) override {
+    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
+    position_ = static_cast<std::size_t>(offset);
+    fs_.journal_.push_back("seek " + path_ + " " + std::to_string(offset));
+  }
 
   std::size_t read(char* buffer, std::size_t size) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
@@ -123,7 +140,7 @@ class MemoryFileSystem::Handle : public FileHandle {
   std::string path_;
   std::size_t position_ = 0;  // where a file is read and written; a device's input read so far
   const FileKind kind_;
-  const bool startsEmpty_;
+  const std::uint64_t size_;
   bool open_ = true;
 };
 

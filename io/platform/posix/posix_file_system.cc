@@ -76,7 +76,7 @@ class PosixFileHandle : public FileHandle {
       : fd_(fd),
         kind_(kindOf(status)),
         identity_(identityOfStatus(status)),
-        startsEmpty_(kind_ == FileKind::diskFile && status.st_size == 0) {}
+        size_(kind_ == FileKind::diskFile ? static_cast<std::uint64_t>(status.st_size) : 0) {}
   ~PosixFileHandle() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -85,12 +85,29 @@ class PosixFileHandle : public FileHandle {
 
   FileKind kind() const override { return kind_; }
   FileIdentity identity() const override { return identity_; }
-  bool startsEmpty() const override { return startsEmpty_; }
+  std::uint64_t sizeAtOpen() const override { return size_; }
 
   std::size_t read(char* buffer, std::size_t size) override {
     const ssize_t count = retryOnInterrupt([&] { return ::read(fd_, buffer, size); });
     if (count < 0) throw transferFailure(errno, "read");
     return static_cast<std::size_t>(count);
+  }
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t taken = 0;
+    while (taken < size) {
+      const ssize_t count = retryOnInterrupt([&] {
+        return ::pread(fd_, buffer + taken, size - taken, static_cast<off_t>(offset + taken));
+      });
+      if (count < 0) throw transferFailure(errno, "read");
+      if (count == 0) break;
+      taken += static_cast<std::size_t>(count);
+    }
+    return taken;
+  }
+
+  void seek(std::uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw transferFailure(errno, "seek");
   }
 
   Written writeOnce(const char* data, std::size_t size) override {
@@ -125,7 +142,7 @@ class PosixFileHandle : public FileHandle {
   int fd_;
   const FileKind kind_;
   const FileIdentity identity_;
-  const bool startsEmpty_;
+  const std::uint64_t size_;
 };
 
 // Takes over an open descriptor; a directory is refused, as no text file

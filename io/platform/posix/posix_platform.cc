@@ -1,4 +1,8 @@
+#include <sched.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "io/interrupt.h"
 #include "io/platform/platform.h"
@@ -41,6 +45,14 @@ void installInterruptHandlers() {
   ::signal(SIGPIPE, SIG_IGN);
   // A catalog that reaches the file-size limit is a full disk, not a crash.
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int availableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {

@@ -89,7 +89,9 @@ class Win32FileHandle : public FileHandle {
     DWORD mode = 0;
     console_ = kind_ == FileKind::device && GetConsoleMode(handle, &mode);
     LARGE_INTEGER size{};
-    startsEmpty_ = kind_ == FileKind::diskFile && GetFileSizeEx(handle, &size) && size.QuadPart == 0;
+    if (kind_ == FileKind::diskFile && GetFileSizeEx(handle, &size)) {
+      size_ = static_cast<std::uint64_t>(size.QuadPart);
+    }
     const std::optional<FileIdentity> identity =
         kind_ == FileKind::diskFile ? identityOfHandle(handle) : std::nullopt;
     if (identity) {
@@ -109,7 +111,7 @@ class Win32FileHandle : public FileHandle {
 
   FileKind kind() const override { return kind_; }
   FileIdentity identity() const override { return identity_; }
-  bool startsEmpty() const override { return startsEmpty_; }
+  std::uint64_t sizeAtOpen() const override { return size_; }
 
   std::size_t read(char* buffer, std::size_t size) override {
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
@@ -137,6 +139,36 @@ class Win32FileHandle : public FileHandle {
       // Cut short for an interrupt or a frame that is due: acted on, once
       // the wait is over, and the read goes on.
       checkInterrupt();
+    }
+  }
+
+  // A read at a place of its own, which on a handle opened for plain
+  // transfers the system makes in turn with any other.
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t taken = 0;
+    while (taken < size) {
+      OVERLAPPED place{};
+      const std::uint64_t at = offset + taken;
+      place.Offset = static_cast<DWORD>(at & 0xffffffffu);
+      place.OffsetHigh = static_cast<DWORD>(at >> 32);
+      DWORD count = 0;
+      const DWORD asked = static_cast<DWORD>(std::min(size - taken, kLargestTransfer));
+      if (!ReadFile(handle_, buffer + taken, asked, &count, &place)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) break;
+        throw transferFailure(error, "read");
+      }
+      if (count == 0) break;
+      taken += count;
+    }
+    return taken;
+  }
+
+  void seek(std::uint64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) {
+      throw transferFailure(GetLastError(), "seek");
     }
   }
 
@@ -175,7 +207,7 @@ class Win32FileHandle : public FileHandle {
   HANDLE handle_;
   const FileKind kind_;
   bool console_ = false;
-  bool startsEmpty_ = false;
+  std::uint64_t size_ = 0;
   FileIdentity identity_;
 };
 

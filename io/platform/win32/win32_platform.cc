@@ -128,6 +128,15 @@ void installInterruptHandlers() {
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
+int availableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+  int count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count > 0 ? count : 1;
+}
+
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
   return std::make_unique<Win32ConsoleDevice>();
 }

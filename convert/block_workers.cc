@@ -1,0 +1,170 @@
+#include "convert/block_workers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "convert/block_converter.h"
+#include "io/platform/helper_thread.h"
+
+namespace feldo {
+
+namespace {
+
+// The bytes before a block's own that tell whether a line starts at its
+// first place (a CR LF after an ordinary byte).
+constexpr std::size_t kContext = 3;
+
+constexpr char kEndOfFileMark = 0x1A;
+
+}  // namespace
+
+BlockWorkers::BlockWorkers(const TextFile& fileList, int threads, std::size_t blockSize,
+                           std::size_t pieceSize)
+    : fileList_(fileList),
+      blockSize_(blockSize),
+      pieceSize_(pieceSize),
+      blockCount_(static_cast<std::size_t>((fileList.size() + blockSize - 1) / blockSize)),
+      slots_(static_cast<std::size_t>(threads) * 2) {
+  try {
+    for (int i = 0; i < threads; ++i) threads_.push_back(startHelperThread([this] { run(); }));
+  } catch (...) {
+    // A thread the system refused: those that started do the work.
+    if (threads_.empty()) throw;
+  }
+}
+
+BlockWorkers::~BlockWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  slotFree_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+const BlockWorkers::Block& BlockWorkers::next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The block handed out before is done with: its slot is free.
+  if (handedOut_) {
+    ++taken_;
+    slotFree_.notify_one();
+  }
+  handedOut_ = true;
+  if (taken_ >= blockCount_) return none_;
+  const Slot& slot = slots_[taken_ % slots_.size()];
+  takerWaits_ = true;
+  blockDone_.wait(lock, [&] { return slot.done && slot.index == taken_; });
+  takerWaits_ = false;
+  return slot.block;
+}
+
+void BlockWorkers::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    slotFree_.wait(lock, [&] {
+      return stopping_ || (toConvert_ < blockCount_ && toConvert_ < taken_ + slots_.size());
+    });
+    if (stopping_) return;
+    const std::size_t index = toConvert_++;
+    Slot& slot = slots_[index % slots_.size()];
+    slot.index = index;
+    slot.done = false;
+    lock.unlock();
+    try {
+      convert(index, slot.block);
+    } catch (const std::exception&) {
+      // A failed read, or no memory: the taker reads on line by line and
+      // meets it there, where it belongs.
+      slot.block.usable = false;
+    }
+    lock.lock();
+    slot.done = true;
+    if (takerWaits_ && index == taken_) blockDone_.notify_one();
+  }
+}
+
+// The block is read a piece at a time into a small buffer, which stays in
+// the processor's cache while its lines are converted.
+void BlockWorkers::convert(std::size_t index, Block& block) const {
+  block.usable = false;
+  block.catalog.clear();
+  block.lineEnds.clear();
+  const std::size_t piece = pieceSize_;
+  if (block.capacity < kContext + 2 * piece) {
+    block.capacity = kContext + 2 * piece;
+    block.bytes.reset(new char[block.capacity]);
+  }
+  char* const buffer = block.bytes.get();
+  const std::uint64_t nominal = static_cast<std::uint64_t>(index) * blockSize_;
+  const std::uint64_t nominalEnd = nominal + blockSize_;
+
+  // The buffer holds the file's bytes from `origin` on, `held` of them, and
+  // the next line to convert begins at `at`, with the bytes before it that
+  // tell a line start.
+  std::uint64_t origin = index == 0 ? 0 : nominal - kContext;
+  std::size_t held = 0;
+  std::size_t at = 0;
+  bool fileEnds = false;
+  const auto readPiece = [&] {
+    const std::size_t keep = at < kContext ? at : kContext;
+    const std::size_t from = at - keep;
+    std::memmove(buffer, buffer + from, held - from);
+    origin += from;
+    held -= from;
+    at = keep;
+    const std::size_t want = std::min(piece, block.capacity - held);
+    const std::size_t got = fileList_.readAt(origin + held, buffer + held, want);
+    held += got;
+    fileEnds = got < want;
+  };
+  readPiece();
+
+  // Its lines begin at the first certain line start in its first piece.
+  if (index > 0) {
+    const std::size_t first = kContext;
+    at = nextCertainLineStart(std::string_view(buffer, held), first, held);
+    if (at == held) return;
+    if (std::memchr(buffer + first, kEndOfFileMark, at - first) != nullptr) return;
+  }
+  block.start = origin + at;
+
+  for (;;) {
+    const std::string_view bytes(buffer, held);
+    const void* mark = std::memchr(buffer + at, kEndOfFileMark, held - at);
+    const std::size_t limit =
+        mark != nullptr ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer) : held;
+    const bool contentEnds = mark != nullptr || fileEnds;
+    // Its lines end at the first certain line start from the next block's
+    // stretch on, which must lie within a piece of it.
+    std::size_t end = limit;
+    bool endFound = false;
+    if (origin + limit > nominalEnd) {
+      const std::size_t from = std::max(at, static_cast<std::size_t>(nominalEnd - origin));
+      end = from < limit ? nextCertainLineStart(bytes, std::max<std::size_t>(from, kContext), limit)
+                         : limit;
+      endFound = end < limit;
+    }
+    const bool last = endFound || contentEnds || origin + limit >= nominalEnd + piece;
+    const BlockConversion conversion =
+        convertBlock(bytes.substr(at, end - at), !endFound && contentEnds, block.catalog,
+                     &block.lineEnds);
+    if (conversion.lineTooLong) return;
+    at += conversion.consumed;
+    if (last) {
+      block.endsContent = !endFound && contentEnds && at == limit;
+      block.complete = endFound && at == end;
+      if (endFound && at != end) return;
+      break;
+    }
+    // A line longer than the buffer holds is left to the line-by-line loop.
+    if (conversion.consumed == 0 && held - at + piece > block.capacity) return;
+    readPiece();
+  }
+  block.lines = block.lineEnds.size();
+  if (block.lines == 0) return;
+  block.end = origin + at;
+  block.usable = true;
+}
+
+}  // namespace feldo
