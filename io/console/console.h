@@ -81,7 +81,7 @@ class Console : private SafePointHandler {
   void present();
 
   // The kept row, `row`, whose drawing stands before `pastColumn`; null for
-  // none. Screen mode only.
+  // none, as its owner must say before it goes. Screen mode only.
   void keepRow(KeptRow* owner, int row, int pastColumn);
   // Puts `text` into `row` from `column` on, in `foreground`, without
   // moving the print position or the cursor: the kept row's drawing. The

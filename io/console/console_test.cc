@@ -300,6 +300,7 @@ TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterASto
 // What keeps a row in place: it prints "kept" at the print position.
 struct Keeper : KeptRow {
   explicit Keeper(Console& keeping) : console(keeping) {}
+  ~Keeper() { console.keepRow(nullptr, 0, 1); }
   void bringUpToDate() override {}
   void drawAgain() override {
     ++redrawn;
