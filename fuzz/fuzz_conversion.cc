@@ -23,7 +23,14 @@
 //   byte 1: bits 0-2 the transfer size of reads (0 to 3: unlimited; then
 //           1, 2, 3 or 7 bytes); bits 3-6 the buffer size of the small text
 //           files; bit 7 files are disk files, so the catalog is written
-//           behind by a helper thread.
+//           behind by a helper thread, and a file list of two blocks is
+//           converted block by block by helper threads.
+//   byte 4: where the long run goes; bits 0-1 the helpers less one, bits
+//           2-4 the block size (16 to 2,048 bytes).
+//
+// Apart from that, the block converter on its own: the readable content cut
+// into blocks of 1 to 64 bytes (byte 4), each converted as far as its lines
+// go and the rest carried into the next, gives the model's catalog.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +41,7 @@
 #include <vector>
 
 #include "app/run_sequence.h"
+#include "convert/block_converter.h"
 #include "convert/file_list_converter.h"
 #include "fuzz/check.h"
 #include "io/console/console.h"
@@ -62,6 +70,8 @@ struct Setup {
   std::size_t readChunk;
   std::size_t bufferSize;
   bool diskFiles;
+  int helpers;
+  std::size_t blockSize;
 };
 
 // What the run must leave: the catalog's bytes, the failure numbers it may
@@ -139,7 +149,9 @@ int Convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   try {
     feldo::TextFile& list = files.openForReading("files.lst", 1);
     feldo::TextFile& catalog = files.openForWriting("out.txt", 2);
-    feldo::FileListConverter().convert(list, catalog, nullptr);
+    feldo::FileListConverter(setup.diskFiles ? setup.helpers : 0, setup.blockSize,
+                             setup.blockSize)
+        .convert(list, catalog, nullptr);
     files.closeAll();
   } catch (const feldo::Failure& f) {
     failure = f.number();
@@ -197,6 +209,41 @@ void RunWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
   FUZZ_CHECK(device.releases == 1, "the console released " << device.releases << " times");
 }
 
+// The readable content in blocks of `cut` bytes, each converted as far as
+// its lines go, against the model.
+void CheckBlocks(const std::string& list, std::size_t cut) {
+  const std::string content = list.substr(0, list.find('\x1a'));
+  std::string expected;
+  bool tooLong = false;
+  for (const feldo::model::ReadLine& line : feldo::model::readLines(list)) {
+    if (line.text.size() >= feldo::model::kLineLimit) {
+      tooLong = true;
+      break;
+    }
+    expected += feldo::model::catalogLinesOf(line.text);
+  }
+  feldo::CatalogBytes catalog;
+  std::size_t at = 0;
+  std::size_t length = cut;
+  bool stoppedTooLong = false;
+  while (at < content.size()) {
+    const std::size_t end = std::min(content.size(), at + length);
+    const feldo::BlockConversion block = feldo::convertBlock(
+        std::string_view(content).substr(at, end - at), end == content.size(), catalog);
+    if (block.lineTooLong) {
+      stoppedTooLong = true;
+      break;
+    }
+    FUZZ_CHECK(block.consumed > 0 || end < content.size(), "the last block left bytes");
+    at += block.consumed;
+    length = block.consumed == 0 ? length * 2 : cut;
+  }
+  FUZZ_CHECK(stoppedTooLong == tooLong, "a line too long " << (tooLong ? "not seen" : "seen"));
+  FUZZ_CHECK(catalog.view() == expected,
+             "blocks of " << cut << ": catalog differs at byte "
+                          << fuzzfeldo::FirstDifference(std::string(catalog.view()), expected));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -211,6 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setup.readChunk = fuzzfeldo::kReadChunks[data[1] & 7u];
   setup.bufferSize = kBufferSizes[(data[1] >> 3) & 15u];
   setup.diskFiles = (data[1] & 128u) != 0;
+  setup.helpers = 1 + (data[4] & 3u);
+  setup.blockSize = std::size_t{16} << ((data[4] >> 2) & 7u);
   std::string list(reinterpret_cast<const char*>(data + 5), size - 5);
   if (const unsigned longRun = data[0] >> 6; longRun != 0) {
     list.insert(list.size() * data[4] / 256,
@@ -233,6 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (setup.diskRoom) fs.limitSize(kCatalogPath, *setup.diskRoom);
   fs.setReadChunk(setup.readChunk);
   fs.setDiskFiles(setup.diskFiles);
+
+  CheckBlocks(list, 1 + data[4] % 64u);
 
   const Expected expected = Expect(list, setup);
   if (setup.runSequence) {
