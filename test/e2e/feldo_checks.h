@@ -1,24 +1,39 @@
 #pragma once
 
 // Helpers shared by the feldo end-to-end tests: starting the binary in a
-// scratch directory, generated file lists, the screen as it was before the
-// run, and the checks of what is on the screen afterwards.
+// scratch directory, the screen as it was before the run, the checks of what
+// is on the screen afterwards, of the files a run leaves and of a catalog
+// cut short, file lists whose catalogs have a chosen size, and FIFOs that
+// the test fills or drains while the program runs.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "test/e2e/feldo_expected.h"
 #include "test/e2e/pty_terminal.h"
 #include "test/e2e/scratch_dir.h"
+#include "test/support/case_name.h"
+#include "test/support/catalog_model.h"
 
 namespace e2e {
+
+namespace model = feldo::model;
+
+// --- Starting the program -----------------------------------------------------
 
 inline Launch Feldo(const ScratchDir& dir, const std::vector<std::string>& args) {
   Launch launch({FELDO_BINARY});
@@ -27,9 +42,14 @@ inline Launch Feldo(const ScratchDir& dir, const std::vector<std::string>& args)
   return launch;
 }
 
+// The usual command line: the file list LIST.LST into CATALOG.TXT.
+inline const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
+
 inline std::string Fixture(const std::string& name) {
   return ReadFile(std::string(FELDO_FIXTURES_DIR) + "/real/" + name);
 }
+
+// --- The screen before the run ------------------------------------------------
 
 // An SGR sequence for a terminal colour index 0 to 15.
 inline std::string Sgr(int color) {
@@ -57,6 +77,11 @@ inline int StatusColumn(const PtyTerminal& term) {
   return std::min(kStatusColumn, term.cols() + 1 - static_cast<int>(kStatusText.size()));
 }
 
+// Where most tests stand the cursor at the start, and the row where the
+// label then shows.
+constexpr int kStartRow = 3;
+constexpr int kLabelRow = kStartRow + kBannerLines;
+
 inline void PrepareScreen(PtyTerminal& term, int start_row, int start_col = 1) {
   for (int row = 1; row < start_row && row < term.rows(); ++row) {
     term.feed(MoveTo(row, 1) + Sgr(OldRowColor(row)) + OldRowText(row));
@@ -64,6 +89,8 @@ inline void PrepareScreen(PtyTerminal& term, int start_row, int start_col = 1) {
   term.feed(MoveTo(term.rows(), kStatusColumn) + Sgr(2) + kStatusText);
   term.feed("\x1b[0m" + MoveTo(start_row, start_col));
 }
+
+// --- The screen afterwards ----------------------------------------------------
 
 // The text at (row, col): every character as given; characters other than
 // blanks in terminal colour `fg` on `bg` (black unless said), not blinking.
@@ -174,6 +201,109 @@ inline void PutStatusTextBack(PtyTerminal& term) {
       "8");
 }
 
+// The program never clears the screen.
+inline bool ClearsScreen(const std::string& bytes) {
+  return bytes.find("\x1b[2J") != std::string::npos || bytes.find("\x1b[3J") != std::string::npos ||
+         bytes.find(
+             "\x1b"
+             "c") != std::string::npos;
+}
+
+// --- The files afterwards -----------------------------------------------------
+
+// Every entry below `dir`, with its kind and, for files, its size: what a
+// failed run must leave as it found it.
+inline std::vector<std::string> Tree(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> entries;
+  std::vector<fs::path> pending = {dir};
+  while (!pending.empty()) {
+    const fs::path at = pending.back();
+    pending.pop_back();
+    for (const fs::directory_entry& entry : fs::directory_iterator(at)) {
+      std::string line = entry.path().lexically_relative(dir).string();
+      const fs::file_status status = fs::symlink_status(entry.path());
+      if (fs::is_symlink(status)) {
+        line += " -> " + fs::read_symlink(entry.path()).string();
+      } else if (fs::is_directory(status)) {
+        line += "/";
+        pending.push_back(entry.path());
+      } else if (fs::is_regular_file(status)) {
+        line += " " + std::to_string(fs::file_size(entry.path()));
+      } else {
+        line += fs::is_fifo(status) ? " (fifo)" : " (special)";
+      }
+      entries.push_back(line);
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// What stat says of a file that must stay as it was: which file it is, its
+// size and when its content last changed.
+inline std::string Identity(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "missing";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " +
+         std::to_string(st.st_size) + " bytes, changed " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+// --- File lists and their catalogs ---------------------------------------------
+
+// The lines of the generated file list, enough of them for a catalog of at
+// least `bytes` bytes.
+inline std::string ListWithCatalogOf(size_t bytes) {
+  static const std::vector<std::string> lines = model::fileListLines(GeneratedList(40000));
+  std::string list;
+  size_t size = 0;
+  for (const std::string& line : lines) {
+    if (size >= bytes) break;
+    list += line + "\r\n";
+    size += model::catalogOf({line}).size();
+  }
+  return list;
+}
+
+// A file list whose catalog is exactly `bytes` bytes long: generated lines,
+// then an entry line whose description makes up the rest.
+inline std::string ListWithCatalogOfExactly(size_t bytes) {
+  std::string list = ListWithCatalogOf(bytes - 200);
+  const size_t size = model::catalogFor(list).size();
+  // An entry line gives CR LF, the name, blanks to column 14, "- ", the
+  // description and CR LF: 20 bytes and the description.
+  std::string name = "PAD.ZIP";
+  name.resize(12, ' ');
+  list += name + std::string(22, '-') + std::string(bytes - size - 20, 'd') + "\r\n";
+  return list;
+}
+
+// Whether `catalog` is the catalog of the first lines of `list`, as many as
+// make up its length: whole lines, in order, none changed.
+inline ::testing::AssertionResult IsCatalogOfFirstLines(const std::string& catalog,
+                                                        const std::string& list) {
+  std::string expected;
+  size_t lines = 0;
+  for (const std::string& line : model::fileListLines(list)) {
+    if (expected.size() >= catalog.size()) break;
+    expected += model::catalogOf({line});
+    ++lines;
+  }
+  if (expected == catalog) return ::testing::AssertionSuccess();
+  const size_t at =
+      std::mismatch(catalog.begin(), catalog.end(), expected.begin(), expected.end()).first -
+      catalog.begin();
+  return ::testing::AssertionFailure()
+         << "the catalog (" << catalog.size() << " bytes) is not the catalog of the first " << lines
+         << " lines (" << expected.size() << " bytes): they differ from byte " << at
+         << (catalog.size() >= 2 && catalog.compare(catalog.size() - 2, 2, "\r\n") != 0
+                 ? "; it does not end with CR LF"
+                 : "");
+}
+
+// --- FIFOs --------------------------------------------------------------------
+
 // A file list that is a FIFO, filled by the test while it watches the screen.
 class FifoList {
  public:
@@ -207,12 +337,68 @@ class FifoList {
   int fd_ = -1;
 };
 
-// The program never clears the screen.
-inline bool ClearsScreen(const std::string& bytes) {
-  return bytes.find("\x1b[2J") != std::string::npos || bytes.find("\x1b[3J") != std::string::npos ||
-         bytes.find(
-             "\x1b"
-             "c") != std::string::npos;
-}
+// The other end of a FIFO, in a thread of the test: it writes `bytes` and
+// closes, or reads everything (or only `keep` bytes) and closes. If the
+// program never opens its end, the thread is let go when the peer is.
+class FifoPeer {
+ public:
+  enum Role { kWriter, kReader };
+
+  FifoPeer(std::string path, Role role, std::string bytes = "", size_t keep = SIZE_MAX)
+      : path_(std::move(path)), role_(role) {
+    signal(SIGPIPE, SIG_IGN);  // a program that leaves must not end the test
+    if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path_);
+    thread_ = std::thread([this, bytes = std::move(bytes), keep] {
+      int fd = open(path_.c_str(), (role_ == kWriter ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+      opened_ = true;
+      if (fd < 0) return;
+      if (role_ == kWriter) {
+        size_t done = 0;
+        while (done < bytes.size() && !released_) {
+          ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+      } else {
+        char buf[65536];
+        while (received_.size() < keep) {
+          ssize_t n = read(fd, buf, std::min(sizeof buf, keep - received_.size()));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          received_.append(buf, static_cast<size_t>(n));
+        }
+      }
+      close(fd);
+    });
+  }
+  ~FifoPeer() { finish(); }
+  FifoPeer(const FifoPeer&) = delete;
+  FifoPeer& operator=(const FifoPeer&) = delete;
+
+  // Waits for the thread; what a reader received.
+  const std::string& finish() {
+    if (thread_.joinable()) {
+      released_ = true;
+      if (!opened_) {
+        // Our own other end lets the blocked opening return.
+        int fd = open(path_.c_str(), (role_ == kWriter ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+        thread_.join();
+        if (fd >= 0) close(fd);
+      } else {
+        thread_.join();
+      }
+    }
+    return received_;
+  }
+
+ private:
+  std::string path_;
+  Role role_;
+  std::thread thread_;
+  std::atomic<bool> opened_{false};
+  std::atomic<bool> released_{false};
+  std::string received_;
+};
 
 }  // namespace e2e

@@ -56,6 +56,11 @@ inline std::vector<Line> UsageLines() {
 inline const std::string kLabel = " working  ";
 inline const std::string kDone = "   Done!                         ";  // 33 characters
 
+// The banner's lines come first; the label's line follows them, and the
+// completion line takes its place.
+constexpr int kBannerLines = 5;
+constexpr int kProgressLine = kBannerLines;
+
 // A file list of `count` lines in the file list's column layout, CR LF
 // ended: every third line an entry line, the others continuation lines.
 inline std::string GeneratedList(int count) {
@@ -72,6 +77,10 @@ inline std::string GeneratedList(int count) {
   }
   return out;
 }
+
+// A line too long to be read: the pass that reads it fails after drawing
+// its star.
+inline const std::string kUnreadableLine = std::string(40000, 'L') + "\r\n";
 
 // The real file lists of test/fixtures/real.
 inline const std::vector<std::string> kRealFileLists = {
@@ -94,11 +103,30 @@ inline std::vector<Line> Concat(std::vector<Line> a, const std::vector<Line>& b)
   return a;
 }
 
+// A completed run: the banner, the label, the completion line over it and
+// an empty line.
+inline std::vector<Line> CompletedRunLines() {
+  return Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
+}
+
 // Lines as standard output receives them: each text followed by CR LF.
 inline std::string AsStdout(const std::vector<Line>& lines) {
   std::string out;
   for (const Line& line : lines) out += line.text + "\r\n";
   return out;
+}
+
+// What standard output receives from a run that fails before the
+// conversion, from one that fails during it or while closing, and from a
+// completed run.
+inline std::string UsageOnly() {
+  return AsStdout(Concat(BannerLines(), UsageLines()));
+}
+inline std::string UsageAfterLabel() {
+  return AsStdout(Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()));
+}
+inline std::string Completed() {
+  return AsStdout(CompletedRunLines());
 }
 
 // Where lines printed one after another end up. The text window is rows 1 to

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,17 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
+#include "test/e2e/tmpfs_disk.h"
 
 namespace e2e {
 
 namespace model = feldo::model;
 namespace {
 
-constexpr int kBannerLines = 5;
-constexpr int kProgressLine = kBannerLines;  // the label's line in the flow, later "Done!"
-const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
+using feldo::cases::operator<<;
 
 std::vector<std::string> Names(const ScratchDir& dir) {
   std::vector<std::string> names;
@@ -54,10 +50,6 @@ struct StartCase {
   bool answers;              // whether the terminal answers the position query
   int assumed_row;           // the row the program is to start from
 };
-
-void PrintTo(const StartCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class UsageOnScreen : public ::testing::TestWithParam<StartCase> {};
 
@@ -99,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"SilentTerminal", 25, 80, 10, 1, false, 25},
                       StartCase{"Screen30x100", 30, 100, 12, 1, true, 12},
                       StartCase{"Screen24x80LastRow", 24, 80, 24, 1, true, 24}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 // --- A completed conversion: the completion line over the progress row ----
 
@@ -109,10 +101,6 @@ struct ProgressCase {
   int rows, cols;
   int start_row;
 };
-
-void PrintTo(const ProgressCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class CompletedOnScreen : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -172,13 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Lists, CompletedOnScreen,
                                            ProgressCase{"Screen30x100", 7, 30, 100, 20},
                                            ProgressCase{"Screen24x80LabelOnWindowBottom", 6, 24, 80,
                                                         18}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         feldo::CaseName());
 
 // --- A failure in the middle of the conversion -----------------------------
-
-// A line too long to be read: the pass that reads it fails after drawing
-// its star.
-const std::string kUnreadableLine = std::string(40000, 'L') + "\r\n";
 
 struct StarCase {
   const char* name;
@@ -187,10 +171,6 @@ struct StarCase {
   int status;
   std::string error_line;  // on standard error, below the usage screen
 };
-
-void PrintTo(const StarCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class FailedConversionOnScreen : public ::testing::TestWithParam<StarCase> {};
 
@@ -237,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{"FourLinesThenUnreadable", 4, kUnreadableLine, 5, kLineTooLong},
                       StarCase{"FiveLinesThenUnreadable", 5, kUnreadableLine, 5, kLineTooLong},
                       StarCase{"SixLinesThenUnreadable", 6, kUnreadableLine, 5, kLineTooLong}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 // --- A failure before the conversion starts --------------------------------
 
@@ -248,10 +228,6 @@ struct EarlyCase {
   int status;
   std::string error_line;
 };
-
-void PrintTo(const EarlyCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class EarlyFailureOnScreen : public ::testing::TestWithParam<EarlyCase> {};
 
@@ -297,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "feldo: ./LIST.LST: File already open (the same file as LIST.LST)"},
         EarlyCase{"UnknownOption", {"--frob", "CATALOG.TXT"}, false, 64,
                   "feldo: --frob: Bad file name (no such option; for a file, write ./--frob)"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 // --- Signals while the conversion waits for input ---------------------------
 
@@ -354,10 +330,6 @@ struct LongCase {
   std::string (*list)();
 };
 
-void PrintTo(const LongCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class LongConversionOnScreen : public ::testing::TestWithParam<LongCase> {};
 
 TEST_P(LongConversionOnScreen, EndsWithTheFinalPictureAndFewBytes) {
@@ -389,13 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LongCase{"TwoHundredThousandLines", [] { return GeneratedList(200000); }},
                       LongCase{"RealFileList",
                                [] { return Fixture("expanding_your_bbs-1995.lst"); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 // --- Standard-output mode on a terminal -------------------------------------
-
-std::vector<Line> CompletedRunLines() {
-  return Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
-}
 
 // The pty turns every LF the program writes into CR LF.
 std::string AsTerminalGetsIt(const std::string& bytes) {
@@ -447,34 +415,9 @@ TEST(StdoutRedirectedOnTerminal, LeavesTheTerminalAlone) {
 
 // --- A full disk ---------------------------------------------------------------
 
-// A 64 KiB tmpfs, unmounted when the test ends.
-class SmallDisk {
- public:
-  explicit SmallDisk(std::string path) : path_(std::move(path)) {
-    mkdir(path_.c_str(), 0755);
-    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    error_ = mounted_ ? 0 : errno;
-  }
-  ~SmallDisk() {
-    if (mounted_ && umount(path_.c_str()) != 0) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  int error() const { return error_; }
-  size_t capacity() const {
-    struct statvfs st;
-    if (statvfs(path_.c_str(), &st) != 0) return 0;
-    return static_cast<size_t>(st.f_blocks) * st.f_frsize;
-  }
-
- private:
-  std::string path_;
-  bool mounted_;
-  int error_;
-};
-
 TEST(FullDiskOnScreen, UsageBelowProgressRowAndCatalogFillsTheDisk) {
   ScratchDir dir;
-  SmallDisk disk(dir / "DISK");
+  TmpfsDisk disk(dir / "DISK", 64);
   if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a 64 KiB tmpfs is not allowed here (" << std::strerror(disk.error())
                  << "), so the full disk cannot be tested";

@@ -1,6 +1,7 @@
 // feldo with standard output redirected: every console line arrives on
-// standard output as its text and CR LF, and the catalogs of real file lists
-// match the catalog model byte for byte.
+// standard output as its text and CR LF, the catalogs of real file lists
+// match the catalog model byte for byte, and a standard output that takes
+// nothing ends the run before anything is opened.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ namespace e2e {
 namespace model = feldo::model;
 namespace {
 
+using feldo::cases::operator<<;
+
 enum class CatalogAfter { kAbsent, kModel, kEmpty };
 
 struct StdoutCase {
@@ -28,14 +31,6 @@ struct StdoutCase {
   CatalogAfter catalog;
   Redirect to = Redirect::kFile;
 };
-
-std::vector<Line> Completed() {
-  return Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
-}
-
-void PrintTo(const StdoutCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class StdoutMode : public ::testing::TestWithParam<StdoutCase> {};
 
@@ -66,8 +61,6 @@ TEST_P(StdoutMode, WritesEachLineWithCrLfAndNothingElse) {
   }
 }
 
-const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
-
 INSTANTIATE_TEST_SUITE_P(
     Runs, StdoutMode,
     ::testing::Values(StdoutCase{"EmptyCommandLine",
@@ -77,15 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  Concat(BannerLines(), UsageLines()),
                                  0,
                                  CatalogAfter::kAbsent},
-                      StdoutCase{"Conversion", kConvert, "LIST.LST", GeneratedList(13), Completed(),
+                      StdoutCase{"Conversion", kConvert, "LIST.LST", GeneratedList(13), CompletedRunLines(),
                                  0, CatalogAfter::kModel},
                       StdoutCase{"ConversionIntoAPipe", kConvert, "LIST.LST", GeneratedList(13),
-                                 Completed(), 0, CatalogAfter::kModel, Redirect::kPipe},
+                                 CompletedRunLines(), 0, CatalogAfter::kModel, Redirect::kPipe},
                       StdoutCase{"DefaultFileList",
                                  {"CATALOG.TXT"},
                                  "files.lst",
                                  GeneratedList(5),
-                                 Completed(),
+                                 CompletedRunLines(),
                                  0,
                                  CatalogAfter::kModel},
                       StdoutCase{"MissingFileList",
@@ -105,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Concat(BannerLines(), UsageLines()),
                                  55,
                                  CatalogAfter::kAbsent}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 class RealFileList : public ::testing::TestWithParam<std::string> {};
 
@@ -117,7 +110,7 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
   RedirectedRun run = RunRedirected(Feldo(dir, {"LIST.LST", "CATALOG.TXT"}));
 
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, AsStdout(Completed()));
+  EXPECT_EQ(run.out, AsStdout(CompletedRunLines()));
   std::string expected = model::catalogFor(list);
   ASSERT_FALSE(expected.empty());
   std::string catalog = ReadFile(dir / "CATALOG.TXT");
@@ -130,6 +123,56 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList, ::testing::ValuesIn(kRealFileLists),
                          [](const auto& p) { return FileTestName(p.param); });
+
+// --- A standard output that takes nothing ------------------------------------
+
+// The banner cannot be shown, and the program ends before it opens anything.
+struct OutputCase {
+  const char* name;
+  Launch (*launch)(const ScratchDir&);
+  int status;
+  std::string err;
+};
+
+class RefusedStandardOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(RefusedStandardOutput, EndsWithTheFailureAndOpensNothing) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(20);
+  WriteFile(dir / "LIST.LST", list);
+  const std::vector<std::string> before = Tree(dir.path());
+
+  RedirectedRun run = RunRedirected(GetParam().launch(dir));
+
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(Tree(dir.path()), before) << "nothing is created";
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RefusedStandardOutput,
+    ::testing::Values(OutputCase{"Closed",
+                                 [](const ScratchDir& dir) {
+                                   Launch launch({"/bin/sh", "-c",
+                                                  "exec \"$0\" LIST.LST CATALOG.TXT >&-",
+                                                  FELDO_BINARY});
+                                   launch.cwd = dir.path();
+                                   return launch;
+                                 },
+                                 57,
+                                 "feldo: standard output: Device I/O error (Bad file descriptor)\n"},
+                      OutputCase{"DevFull",
+                                 [](const ScratchDir& dir) {
+                                   Launch launch({"/bin/sh", "-c",
+                                                  "exec \"$0\" LIST.LST CATALOG.TXT >/dev/full",
+                                                  FELDO_BINARY});
+                                   launch.cwd = dir.path();
+                                   return launch;
+                                 },
+                                 61, "feldo: standard output: Disk full\n"}),
+    feldo::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -1,10 +1,13 @@
 // feldo sharing the terminal with its user: keys typed ahead stay the user's,
 // a late answer to the program's questions does not reach the shell, a
-// resized terminal ends tidily, and NO_COLOR takes the colours away. The
+// resized terminal ends tidily, NO_COLOR takes the colours away, and a run
+// in the background or on a narrow terminal still converts the list. The
 // real program on a pseudo-terminal read by a terminal emulator; a slow
 // pipe (a FIFO the test fills) keeps it running as long as a test needs.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +24,8 @@ namespace e2e {
 namespace model = feldo::model;
 namespace {
 
-constexpr int kBannerLines = 5;
-constexpr int kProgressLine = kBannerLines;  // the label's line in the flow, later "Done!"
-constexpr int kStartRow = 3;
-const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
+using feldo::cases::operator<<;
+
 const std::string kPositionQuery = "\x1b[6n";
 
 size_t CountOf(const std::string& bytes, const std::string& what) {
@@ -57,10 +58,6 @@ struct TypedCase {
   std::string unread;  // as the shell reads them: a return is a new line
 };
 
-void PrintTo(const TypedCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class KeysTypedAhead : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(KeysTypedAhead, StayForTheShellAndNothingIsAsked) {
@@ -86,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
                          ::testing::Values(TypedCase{"WholeLine", "echo hello\r", "echo hello\n"},
                                            TypedCase{"LineBegun", "echo hel", "echo hel"},
                                            TypedCase{"ArrowKey", "\x1b[A", "\x1b[A"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         feldo::CaseName());
 
 // --- An answer that comes after the wait ---------------------------------------------
 
@@ -109,10 +106,6 @@ struct LateCase {
   std::string unread;  // what the shell finds afterwards
   bool puts_back;      // keys come before the answers
 };
-
-void PrintTo(const LateCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kLateAnswers = "\x1b[20;1R\x1b[?62;22c";
 
@@ -161,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, LateAnswer,
                          ::testing::Values(LateCase{"Alone", kLateAnswers, "", false},
                                            LateCase{"AfterAKey", "x" + kLateAnswers, "x", true},
                                            LateCase{"BeforeAKey", kLateAnswers + "y", "y", false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         feldo::CaseName());
 
 // --- A terminal resized during the run -----------------------------------------------
 
@@ -179,10 +172,6 @@ struct ResizeCase {
   // ask where the cursor is, and goes on from the last row.
   std::string typed = "";
 };
-
-void PrintTo(const ResizeCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class ResizedTerminal : public ::testing::TestWithParam<ResizeCase> {};
 
@@ -274,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         // From the last row: the label there after one scroll, the completion
         // line over it, and the last line end scrolls once more.
         ResizeCase{"GrowsWhileKeysWait", kStartRow, {{40, 120}}, 40 - 3, "ls\r"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 // --- NO_COLOR ----------------------------------------------------------------
 
@@ -309,10 +298,6 @@ struct ColourCase {
   std::string setting;  // NAME=value in the environment
   bool coloured;
 };
-
-void PrintTo(const ColourCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class NoColor : public ::testing::TestWithParam<ColourCase> {};
 
@@ -357,7 +342,53 @@ INSTANTIATE_TEST_SUITE_P(Settings, NoColor,
                          ::testing::Values(ColourCase{"Set", "NO_COLOR=1", false},
                                            ColourCase{"SetToAWord", "NO_COLOR=false", false},
                                            ColourCase{"Empty", "NO_COLOR=", true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         feldo::CaseName());
+
+// --- Terminals the program must live with --------------------------------------
+
+// Started in the background (`feldo ... &` at an interactive shell), the
+// program may write to the terminal but not ask it anything: it must not
+// stop for that, and it converts the list.
+TEST(BackgroundJob, RunsToTheEndWithoutStopping) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(300);
+  WriteFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  Launch launch = Feldo(dir, kConvert);
+  launch.job_control = true;
+  launch.background = true;
+
+  term.start(launch);
+  const int stop = term.wait_for_stop();
+  EXPECT_EQ(stop, 0) << "the job stopped, by " << (stop ? sigabbrev_np(stop) : "") << term.dump();
+  if (stop != 0) term.send_signal(SIGKILL);
+  EXPECT_EQ(term.wait(), 0);
+
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+  EXPECT_TRUE(term.cursor_visible()) << term.dump();
+}
+
+// A narrow terminal: the progress row does not fit the way it does on 80
+// columns, which must not cost the conversion.
+class NarrowTerminal : public ::testing::TestWithParam<int> {};
+
+TEST_P(NarrowTerminal, ConvertsTheWholeList) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(50);
+  WriteFile(dir / "LIST.LST", list);
+  PtyTerminal term(25, GetParam());
+  term.feed(MoveTo(3, 1));
+
+  const int status = term.run(Feldo(dir, kConvert));
+
+  EXPECT_EQ(status, 0) << term.dump();
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list)) << "the catalog is not complete";
+  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << term.dump();
+  EXPECT_TRUE(term.cursor_visible()) << term.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, NarrowTerminal, ::testing::Values(60, 40, 16, 10),
+                         [](const auto& p) { return std::to_string(p.param) + "Columns"; });
 
 }  // namespace
 }  // namespace e2e

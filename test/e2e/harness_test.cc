@@ -9,14 +9,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "test/support/catalog_model.h"
 #include "test/e2e/pty_terminal.h"
 #include "test/e2e/scratch_dir.h"
+#include "test/support/case_name.h"
+#include "test/support/catalog_model.h"
 
 namespace e2e {
 
 namespace model = feldo::model;
 namespace {
+
+using feldo::cases::operator<<;
 
 Launch Shell(const std::string& script) {
   return Launch({"/bin/sh", "-c", script});
@@ -127,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Term, PtyTerminalEnvironment,
                          ::testing::Values(EnvCase{"Xterm", std::string("xterm"), "xterm"},
                                            EnvCase{"Dumb", std::string("dumb"), "dumb"},
                                            EnvCase{"Unset", std::nullopt, "unset"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         feldo::CaseName());
 
 TEST(PtyTerminal, PumpsUntilAConditionThenSignals) {
   PtyTerminal term;
@@ -233,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r\n" + NameLine("AB", 12) + "\r\n" + NameLine("", 14)},
         ModelCase{"LfOnlyIsOneLine", std::string(34, 'A') + "\nB\n",
                   "\r\n" + NameLine(std::string(12, 'A'), 2, "\nB\n")}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_expected.h"
+#include "test/support/case_name.h"
+#include "test/support/catalog_model.h"
 #include "test/win32/win32_run.h"
 
 namespace e2e {
@@ -20,9 +21,7 @@ namespace e2e {
 namespace model = feldo::model;
 namespace {
 
-std::vector<Line> Completed() {
-  return Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
-}
+using feldo::cases::operator<<;
 
 std::vector<Line> Refused() { return Concat(BannerLines(), UsageLines()); }
 
@@ -55,8 +54,6 @@ struct RunCase {
 std::function<std::string(const ScratchDir&)> ErrorLine(std::string begin) {
   return [begin](const ScratchDir&) { return begin; };
 }
-
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 std::function<std::string(const ScratchDir&)> Typed(std::string tail) {
   return [tail](const ScratchDir&) { return tail; };
@@ -102,21 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RunCase{"EmptyCommandLine", Typed(""), nullptr, "", Refused(), 0, nullptr},
         RunCase{"BlanksOnly", Typed("   "), nullptr, "", Refused(), 0, nullptr},
-        RunCase{"Conversion", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList, Completed(), 0,
+        RunCase{"Conversion", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList, CompletedRunLines(), 0,
                 "CATALOG.TXT"},
         RunCase{"ConversionIntoAPipe", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList,
-                Completed(), 0, "CATALOG.TXT", nullptr, Redirect::kPipe},
+                CompletedRunLines(), 0, "CATALOG.TXT", nullptr, Redirect::kPipe},
         // The name's letters typed in any case find the file; a new file
         // takes the letters as typed.
         RunCase{"DefaultFileListInAnyCase", Typed(" Catalog.Txt"), "FILES.LST", kList,
-                Completed(), 0, "Catalog.Txt"},
+                CompletedRunLines(), 0, "Catalog.Txt"},
         // Every blank after the first belongs to the catalog's name.
         RunCase{"TwoBlanksBetweenTheNames", Typed(" list.lst  CATALOG.TXT"), "LIST.LST", kList,
-                Completed(), 0, " CATALOG.TXT"},
+                CompletedRunLines(), 0, " CATALOG.TXT"},
         // Windows drops the blanks at the end of a name: the file made has
         // none, and the file list is still recognised under such a name.
         RunCase{"BlanksAfterTheCatalogsName", Typed(" LIST.LST CATALOG.TXT  "), "LIST.LST", kList,
-                Completed(), 0, "CATALOG.TXT"},
+                CompletedRunLines(), 0, "CATALOG.TXT"},
         RunCase{"CatalogIsTheFileListWithBlanksAfterIt", Typed(" LIST.LST LIST.LST "),
                 "LIST.LST", kList, Refused(), 55, nullptr,
                 ErrorLine("feldo: LIST.LST: File already open (the same file as LIST.LST)")},
@@ -145,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const ScratchDir& d) {
                   return " LIST.LST " + DriveOf(d.path()) + ":CATALOG.TXT";
                 },
-                "LIST.LST", kList, Completed(), 0, "CATALOG.TXT"},
+                "LIST.LST", kList, CompletedRunLines(), 0, "CATALOG.TXT"},
         RunCase{"CatalogOnADriveThatDoesNotExist",
                 [](const ScratchDir&) { return " LIST.LST " + MissingDrive() + ":CATALOG.TXT"; },
                 "LIST.LST", kList, Refused(), 68, nullptr,
@@ -155,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         // NUL is the device wherever it is named: nothing is made on disk.
         RunCase{"CatalogIsTheNullDevice", Typed(" LIST.LST nul"), "LIST.LST", kList,
-                Completed(), 0, nullptr},
+                CompletedRunLines(), 0, nullptr},
         RunCase{"CatalogIsTheNullDeviceInADirectory", Typed(" LIST.LST .\\NUL"), "LIST.LST",
-                kList, Completed(), 0, nullptr},
+                kList, CompletedRunLines(), 0, nullptr},
         RunCase{"FileListIsTheNullDevice", Typed(" NUL CATALOG.TXT"), nullptr, "",
                 Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()), 62,
                 "CATALOG.TXT", ErrorLine("feldo: NUL: Input past end of file")},
@@ -168,19 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Names of long-name file systems: dots anywhere, the characters
         // eight-plus-three names lacked.
         RunCase{"NamesWithSeveralDots", Typed(" files.1995.lst .catalog.txt.bak"),
-                "files.1995.lst", kList, Completed(), 0, ".catalog.txt.bak"},
+                "files.1995.lst", kList, CompletedRunLines(), 0, ".catalog.txt.bak"},
         RunCase{"NamesWithBracketsAndPlus", Typed(" area[1].lst a+b;c=d.cat"), "area[1].lst",
-                kList, Completed(), 0, "a+b;c=d.cat"},
+                kList, CompletedRunLines(), 0, "a+b;c=d.cat"},
         // Quotes group a name, blanks and all, and are no part of it.
         RunCase{"QuotedFileList", Typed(" \"my list.lst\" out.cat"), "my list.lst", kList,
-                Completed(), 0, "out.cat"},
+                CompletedRunLines(), 0, "out.cat"},
         RunCase{"QuotedCatalog", Typed(" files.lst \"my catalog.txt\""), "files.lst", kList,
-                Completed(), 0, "my catalog.txt"},
+                CompletedRunLines(), 0, "my catalog.txt"},
         RunCase{"QuotedFullNames",
                 [](const ScratchDir& d) {
                   return " \"" + d.path() + "\\my list.lst\" \"" + d.path() + "\\q 1.cat\"";
                 },
-                "my list.lst", kList, Completed(), 0, "q 1.cat"},
+                "my list.lst", kList, CompletedRunLines(), 0, "q 1.cat"},
         // Help and the version answer without opening anything; other
         // switches are refused, not taken for a file in the drive's root.
         RunCase{"SlashQuestionMark", Typed(" /?"), nullptr, "", Refused(), 0, nullptr},
@@ -193,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "the drive's root, write \\feldotestswitch)")},
         RunCase{"UnknownOption", Typed(" -x out.cat"), "files.lst", kList, Refused(), 64, nullptr,
                 ErrorLine("feldo: -x: Bad file name (no such option; for a file, write .\\-x)")}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 TEST(ReadOnlyCatalog, IsRefusedAndKept) {
   ScratchDir dir;
@@ -257,8 +254,6 @@ struct CmdCase {
   const char* stdout_has;  // text standard output must hold, or nullptr
 };
 
-void PrintTo(const CmdCase& c, std::ostream* os) { *os << c.name; }
-
 class ThroughCmd : public ::testing::TestWithParam<CmdCase> {};
 
 TEST_P(ThroughCmd, GivesTheCatalogAndStatus) {
@@ -284,7 +279,7 @@ TEST_P(ThroughCmd, GivesTheCatalogAndStatus) {
     EXPECT_EQ(ReadFile(dir / c.catalog), model::catalogFor(kList));
   }
   if (c.out_file) {
-    EXPECT_EQ(ReadFile(dir / c.out_file), AsStdout(Completed()));
+    EXPECT_EQ(ReadFile(dir / c.out_file), AsStdout(CompletedRunLines()));
   }
   if (c.stdout_has) {
     EXPECT_NE(run.out.find(c.stdout_has), std::string::npos) << run.out;
@@ -312,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"SlashHelp", "FELDO /help", "files.lst", nullptr, 0, nullptr, "Syntax:"},
         CmdCase{"UnknownSwitch", "FELDO /feldotestswitch", "files.lst", nullptr, 64, nullptr,
                 "Syntax:"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    feldo::CaseName());
 
 // The real file lists of the Linux tests, and the sample.
 std::vector<std::string> FileLists() {
@@ -332,7 +327,7 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
   RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, AsStdout(Completed()));
+  EXPECT_EQ(run.out, AsStdout(CompletedRunLines()));
   std::string expected = model::catalogFor(list);
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == expected);

@@ -1,0 +1,143 @@
+// feldo with pipes and devices as either file: the file list from standard
+// input or a FIFO, the catalog into a FIFO whose reader stays or leaves, and
+// /dev/null and /dev/full. The real program runs with standard output
+// redirected.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <string>
+#include <vector>
+
+#include "test/e2e/feldo_checks.h"
+
+namespace e2e {
+namespace {
+
+using feldo::cases::operator<<;
+
+bool IsCharacterDevice(const std::string& path, unsigned major_number, unsigned minor_number) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == major_number &&
+         minor(st.st_rdev) == minor_number;
+}
+
+TEST(PipedFileList, FromStandardInput) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(5000);  // more than a pipe holds
+  Launch launch = Feldo(dir, {"/dev/stdin", "CATALOG.TXT"});
+  launch.input = list;
+
+  RedirectedRun run = RunRedirected(launch);
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Completed());
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+}
+
+TEST(PipedFileList, EmptyStandardInputIsAnEmptyFileList) {
+  ScratchDir dir;
+  Launch launch = Feldo(dir, {"/dev/stdin", "CATALOG.TXT"});
+  launch.input = "";
+
+  RedirectedRun run = RunRedirected(launch);
+
+  EXPECT_EQ(run.status, 62) << run.err;
+  EXPECT_EQ(run.err, "feldo: /dev/stdin: Input past end of file (nothing to read)\n");
+  EXPECT_EQ(run.out, UsageAfterLabel());
+  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), "");
+}
+
+TEST(PipedFileList, FromAFifo) {
+  ScratchDir dir;
+  // A Ctrl-Z in a pipe ends the file list as in a disk file.
+  const std::string list = GeneratedList(5000) +
+                           "\x1a"
+                           "never read\r\n";
+  FifoPeer writer(dir / "LIST.LST", FifoPeer::kWriter, list);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, kConvert));
+  writer.finish();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Completed());
+  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+}
+
+TEST(PipedCatalog, IntoAFifoReadToTheEnd) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(5000);
+  WriteFile(dir / "LIST.LST", list);
+  FifoPeer reader(dir / "CATALOG.TXT", FifoPeer::kReader);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, kConvert));
+  const std::string catalog = reader.finish();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Completed());
+  EXPECT_TRUE(catalog == model::catalogFor(list)) << catalog.size() << " bytes";
+}
+
+TEST(PipedCatalog, WhoseReaderLeavesIsAFailure) {
+  ScratchDir dir;
+  const std::string list = GeneratedList(20000);  // a catalog of several buffers
+  WriteFile(dir / "LIST.LST", list);
+  FifoPeer reader(dir / "CATALOG.TXT", FifoPeer::kReader, "", 100);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, kConvert));
+  const std::string catalog = reader.finish();
+
+  EXPECT_EQ(run.status, 57) << run.err;
+  EXPECT_EQ(run.err, "feldo: CATALOG.TXT: Device I/O error (Broken pipe)\n");
+  EXPECT_EQ(run.out, UsageAfterLabel());
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(catalog, model::catalogFor(list).substr(0, 100));
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+}
+
+struct DeviceCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+  std::string (*out)();
+  bool empty_catalog;  // CATALOG.TXT is made and stays empty
+};
+
+class Devices : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(Devices, AreReadAndWrittenAsDevices) {
+  const DeviceCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = GeneratedList(300);
+  WriteFile(dir / "LIST.LST", list);
+
+  RedirectedRun run = RunRedirected(Feldo(dir, c.args));
+
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.out, c.out());
+  EXPECT_FALSE(run.timed_out);
+  if (c.empty_catalog) {
+    EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), "");
+  }
+  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+  // Root could replace a device by a file; the program must not.
+  EXPECT_TRUE(IsCharacterDevice("/dev/null", 1, 3));
+  EXPECT_TRUE(IsCharacterDevice("/dev/full", 1, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, Devices,
+    ::testing::Values(
+        DeviceCase{"CatalogIsDevNull", {"LIST.LST", "/dev/null"}, 0, "", Completed, false},
+        DeviceCase{"CatalogIsDevFull", {"LIST.LST", "/dev/full"}, 57,
+                   "feldo: /dev/full: Device I/O error\n", UsageAfterLabel, false},
+        DeviceCase{"FileListIsDevNull", {"/dev/null", "CATALOG.TXT"}, 62,
+                   "feldo: /dev/null: Input past end of file (nothing to read)\n", UsageAfterLabel,
+                   true}),
+    feldo::CaseName());
+
+}  // namespace
+}  // namespace e2e
