@@ -19,53 +19,53 @@
 #include "test/e2e/feldo_checks.h"
 #include "test/e2e/tmpfs_disk.h"
 
-namespace e2e {
+namespace feldo::e2e {
 namespace {
 
-using feldo::cases::operator<<;
+using cases::operator<<;
 
 // --- The screen ---------------------------------------------------------------
 
 // The screen of a run that failed during the conversion or while closing:
 // the banner, the label (with whatever star), the usage screen below it.
-void ExpectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
-  ExpectLines(term, flow, 0, BannerLines());
-  const int row = flow.row_of(kProgressLine);
-  EXPECT_TRUE(Shows(term, row, 1, kLabel, kLightRed));
-  ExpectLines(term, flow, kProgressLine + 1, UsageLines());
-  EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
+void expectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
+  expectLines(term, flow, 0, bannerLines());
+  const int row = flow.rowOf(kProgressLine);
+  EXPECT_TRUE(shows(term, row, 1, kLabel, kLightRed));
+  expectLines(term, flow, kProgressLine + 1, usageLines());
+  EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
 }
 
 struct DiskCase {
   const char* name;
-  size_t disk_kib;     // the size of the disk that takes the catalog
-  size_t fill;         // bytes of another file on it before the run
-  size_t older;        // bytes of an older catalog on it before the run
-  std::string list;    // the file list
-  bool completes;      // whether the catalog fits
-  bool cut_in_a_line;  // whether the disk fills inside a catalog line
+  size_t diskKib;    // the size of the disk that takes the catalog
+  size_t fill;       // bytes of another file on it before the run
+  size_t older;      // bytes of an older catalog on it before the run
+  std::string list;  // the file list
+  bool completes;    // whether the catalog fits
+  bool cutInALine;   // whether the disk fills inside a catalog line
 };
 
-std::vector<DiskCase> DiskCases() {
+std::vector<DiskCase> diskCases() {
   return {
       // The catalog buffer is written out during the conversion and finds no
       // room at all.
-      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, ListWithCatalogOf(200 * 1024), false,
+      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, listWithCatalogOf(200 * 1024), false,
                false},
       // The whole catalog waits until the files are closed, and finds no room.
-      DiskCase{"NoRoomAtTheFinalClose", 64, 64 * 1024, 0, ListWithCatalogOf(2000), false, false},
+      DiskCase{"NoRoomAtTheFinalClose", 64, 64 * 1024, 0, listWithCatalogOf(2000), false, false},
       // The first write takes half of what it is handed; the disk ends in a line.
-      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, ListWithCatalogOf(200 * 1024), false, true},
+      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, listWithCatalogOf(200 * 1024), false, true},
       // Everything fits but the catalog's last lines, written at the close.
-      DiskCase{"LastLinesDoNotFitAtTheClose", 68, 0, 0, ListWithCatalogOf(100 * 1024), false, true},
+      DiskCase{"LastLinesDoNotFitAtTheClose", 68, 0, 0, listWithCatalogOf(100 * 1024), false, true},
       // The catalog takes exactly the whole disk.
-      DiskCase{"CatalogFillsTheDiskExactly", 16, 0, 0, ListWithCatalogOfExactly(16 * 1024), true,
+      DiskCase{"CatalogFillsTheDiskExactly", 16, 0, 0, listWithCatalogOfExactly(16 * 1024), true,
                false},
       // An older catalog fills the disk: it is cut before the new bytes come.
-      DiskCase{"OlderCatalogMakesRoom", 64, 0, 64 * 1024, ListWithCatalogOf(40 * 1024), true,
+      DiskCase{"OlderCatalogMakesRoom", 64, 0, 64 * 1024, listWithCatalogOf(40 * 1024), true,
                false},
       // And when the new catalog is longer, it takes all of the room.
-      DiskCase{"OlderCatalogMakesRoomButNotEnough", 64, 0, 64 * 1024, ListWithCatalogOf(100 * 1024),
+      DiskCase{"OlderCatalogMakesRoomButNotEnough", 64, 0, 64 * 1024, listWithCatalogOf(100 * 1024),
                false, true},
   };
 }
@@ -75,50 +75,49 @@ class FullDiskOnScreen : public ::testing::TestWithParam<DiskCase> {};
 TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
   const DiskCase& c = GetParam();
   ScratchDir dir;
-  TmpfsDisk disk(dir / "DISK", c.disk_kib);
+  TmpfsDisk disk(dir / "DISK", c.diskKib);
   if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error())
                  << "), so a full disk cannot be made";
   }
   if (c.fill > 0) disk.fill("OTHER.DAT", c.fill);
   if (c.older > 0) disk.fill("CATALOG.TXT", c.older);
-  const size_t room = disk.free_bytes() + c.older;  // the older catalog's pages come free
+  const size_t room = disk.freeBytes() + c.older;  // the older catalog's pages come free
   const std::string catalog = model::catalogFor(c.list);
   ASSERT_EQ(catalog.size() <= room, c.completes) << catalog.size() << " bytes, " << room << " free";
-  if (c.cut_in_a_line) {
+  if (c.cutInALine) {
     ASSERT_NE(catalog[room - 1], '\n') << "the case must fill the disk inside a line";
   }
-  WriteFile(dir / "LIST.LST", c.list);
+  writeFile(dir / "LIST.LST", c.list);
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
+  prepareScreen(term, kStartRow);
 
-  const int status = term.run(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
+  const int status = term.run(feldoIn(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
 
   Flow flow(term.rows(), kStartRow);
   if (c.completes) {
     EXPECT_EQ(status, 0);
     flow.print(kBannerLines).print().print();
-    ExpectLines(term, flow, 0, BannerLines());
-    EXPECT_TRUE(Shows(term, flow.row_of(kProgressLine), 1, kDone, kLightGreen));
+    expectLines(term, flow, 0, bannerLines());
+    EXPECT_TRUE(shows(term, flow.rowOf(kProgressLine), 1, kDone, kLightGreen));
   } else {
     EXPECT_EQ(status, 61);
     flow.print(kBannerLines).print().print(8);
-    ExpectUsageBelowLabel(term, flow);
+    expectUsageBelowLabel(term, flow);
   }
-  const std::string written = ReadFile(dir / "DISK/CATALOG.TXT");
+  const std::string written = readFile(dir / "DISK/CATALOG.TXT");
   EXPECT_EQ(written.size(), std::min(room, catalog.size()));
   EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is not its own prefix";
-  EXPECT_EQ(ReadFile(dir / "LIST.LST"), c.list);
+  EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
   if (c.completes) {
-    ExpectTerminalGivenBack(term, flow.print_row(), 1);
+    expectTerminalGivenBack(term, flow.printRow(), 1);
   } else {
-    ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(),
+    expectErrorLinesThenTerminalGivenBack(term, flow.printRow(),
                                           {"feldo: DISK/CATALOG.TXT: Disk full"});
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(DiskCases()),
-                         feldo::CaseName());
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(diskCases()), CaseName());
 
 // A read failure first, then the ending's close meets the full disk: that
 // second failure is not caught again; its text is printed under the usage
@@ -134,12 +133,12 @@ class FullDiskWhileEnding : public ::testing::Test {
     }
     // More than the disk takes, less than one buffer: all of it waits for
     // the close.
-    good_ = ListWithCatalogOf(24 * 1024);
-    ASSERT_GT(model::catalogFor(good_).size(), disk_->free_bytes());
-    WriteFile(dir_ / "LIST.LST", good_ + kUnreadableLine);
+    good_ = listWithCatalogOf(24 * 1024);
+    ASSERT_GT(model::catalogFor(good_).size(), disk_->freeBytes());
+    writeFile(dir_ / "LIST.LST", good_ + kUnreadableLine);
   }
-  void ExpectCatalogCutAtTheDisk() {
-    const std::string written = ReadFile(dir_ / "DISK/CATALOG.TXT");
+  void expectCatalogCutAtTheDisk() {
+    const std::string written = readFile(dir_ / "DISK/CATALOG.TXT");
     EXPECT_EQ(written, model::catalogFor(good_).substr(0, 16 * 1024));
   }
 
@@ -154,84 +153,84 @@ class FullDiskWhileEnding : public ::testing::Test {
 };
 
 TEST_F(FullDiskWhileEnding, PrintsTheFailureAfterTheUsageScreen) {
-  RedirectedRun run = RunRedirected(Feldo(dir_, args_));
+  RedirectedRun run = runRedirected(feldoIn(dir_, args_));
 
   EXPECT_EQ(run.status, 5) << run.err;
-  EXPECT_EQ(run.out, UsageAfterLabel() + message_ + "\r\n");
+  EXPECT_EQ(run.out, usageAfterLabel() + message_ + "\r\n");
   EXPECT_EQ(run.err, errorLines_[0] + "\n" + errorLines_[1] + "\n");
-  ExpectCatalogCutAtTheDisk();
+  expectCatalogCutAtTheDisk();
 }
 
 TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
+  prepareScreen(term, kStartRow);
 
-  term.start(Feldo(dir_, args_));
+  term.start(feldoIn(dir_, args_));
   // Keep typing until the program has taken a key and ended.
-  term.pump_until([&] {
+  term.pumpUntil([&] {
     // DEL: at the start of a line the terminal neither echoes nor keeps it,
     // so one typed before the wait begins leaves nothing waiting.
-    if (AnyRowShows(term, "Hit any key")) term.type("\x7f");
+    if (anyRowShows(term, "Hit any key")) term.type("\x7f");
     return false;
   });
   EXPECT_EQ(term.wait(), 5);
-  EXPECT_FALSE(term.timed_out()) << "the program did not take a key" << term.dump();
+  EXPECT_FALSE(term.timedOut()) << "the program did not take a key" << term.dump();
 
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines).print().print(8).print(3);  // usage, message, empty line, prompt
-  ExpectUsageBelowLabel(term, flow);
-  const int usage_end = kProgressLine + 8;
-  EXPECT_EQ(term.row_text(flow.row_of(usage_end + 1)), message_) << term.dump();
-  EXPECT_EQ(term.row_text(flow.row_of(usage_end + 2)), "") << term.dump();
-  EXPECT_EQ(term.row_text(flow.row_of(usage_end + 3)), "Hit any key to return to system")
+  expectUsageBelowLabel(term, flow);
+  const int usageEnd = kProgressLine + 8;
+  EXPECT_EQ(term.rowText(flow.rowOf(usageEnd + 1)), message_) << term.dump();
+  EXPECT_EQ(term.rowText(flow.rowOf(usageEnd + 2)), "") << term.dump();
+  EXPECT_EQ(term.rowText(flow.rowOf(usageEnd + 3)), "Hit any key to return to system")
       << term.dump();
-  ExpectCatalogCutAtTheDisk();
-  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), errorLines_);
+  expectCatalogCutAtTheDisk();
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), errorLines_);
 }
 
 // Keys typed before the prompt (here before the program started) are the
 // next command's: the program leaves them and does not wait.
 TEST_F(FullDiskWhileEnding, KeysTypedBeforeThePromptAreLeftAndNotWaitedFor) {
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
-  Launch launch = Feldo(dir_, args_);
-  launch.job_control = true;
-  launch.typed_ahead = "ls\r";
+  prepareScreen(term, kStartRow);
+  Launch launch = feldoIn(dir_, args_);
+  launch.jobControl = true;
+  launch.typedAhead = "ls\r";
 
   EXPECT_EQ(term.run(launch), 5);
-  EXPECT_FALSE(term.timed_out()) << "the program waited for a key" << term.dump();
+  EXPECT_FALSE(term.timedOut()) << "the program waited for a key" << term.dump();
 
-  EXPECT_EQ(term.unread_input(), "ls\n");
-  EXPECT_TRUE(AnyRowShows(term, "Hit any key to return to system")) << term.dump();
-  ExpectCatalogCutAtTheDisk();
-  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.unreadInput(), "ls\n");
+  EXPECT_TRUE(anyRowShows(term, "Hit any key to return to system")) << term.dump();
+  expectCatalogCutAtTheDisk();
+  EXPECT_TRUE(term.cursorVisible());
 }
 
 TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
+  prepareScreen(term, kStartRow);
 
-  term.start(Feldo(dir_, args_));
-  EXPECT_TRUE(term.pump_until([&] { return AnyRowShows(term, "Hit any key"); })) << term.dump();
-  term.send_signal(SIGINT);
+  term.start(feldoIn(dir_, args_));
+  EXPECT_TRUE(term.pumpUntil([&] { return anyRowShows(term, "Hit any key"); })) << term.dump();
+  term.sendSignal(SIGINT);
   EXPECT_EQ(term.wait(), 128 + SIGINT);
-  EXPECT_FALSE(term.timed_out()) << "the program still waited for a key" << term.dump();
+  EXPECT_FALSE(term.timedOut()) << "the program still waited for a key" << term.dump();
 
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines).print().print(8).print(3);
-  ExpectUsageBelowLabel(term, flow);
-  ExpectCatalogCutAtTheDisk();
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  expectUsageBelowLabel(term, flow);
+  expectCatalogCutAtTheDisk();
+  expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
 // A limit on the size of the files the program may write (ulimit -f) is a
 // full disk too: the catalog holds what the limit let through, and the run
 // ends through the usage screen, not by the signal that the limit raises.
-bool HavePrlimit() {
+bool havePrlimit() {
   return access("/usr/bin/prlimit", X_OK) == 0;
 }
 
-Launch WithLimit(const ScratchDir& dir, const std::string& limit,
+Launch withLimit(const ScratchDir& dir, const std::string& limit,
                  const std::vector<std::string>& args) {
   Launch launch({"/usr/bin/prlimit", limit, FELDO_BINARY});
   launch.argv.insert(launch.argv.end(), args.begin(), args.end());
@@ -242,20 +241,20 @@ Launch WithLimit(const ScratchDir& dir, const std::string& limit,
 constexpr size_t kFileSizeLimit = 32 * 1024;
 
 TEST(FileSizeLimitOnScreen, IsAFullDiskAndTheTerminalIsGivenBack) {
-  if (!HavePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   ScratchDir dir;
-  const std::string list = ListWithCatalogOf(200 * 1024);
-  WriteFile(dir / "LIST.LST", list);
+  const std::string list = listWithCatalogOf(200 * 1024);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
+  prepareScreen(term, kStartRow);
 
-  EXPECT_EQ(term.run(WithLimit(dir, "--fsize=" + std::to_string(kFileSizeLimit), kConvert)), 61);
+  EXPECT_EQ(term.run(withLimit(dir, "--fsize=" + std::to_string(kFileSizeLimit), kConvert)), 61);
 
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines).print().print(8);
-  ExpectUsageBelowLabel(term, flow);
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, kFileSizeLimit));
-  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {"feldo: CATALOG.TXT: Disk full"});
+  expectUsageBelowLabel(term, flow);
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, kFileSizeLimit));
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), {"feldo: CATALOG.TXT: Disk full"});
 }
 
 struct LimitCase {
@@ -264,10 +263,10 @@ struct LimitCase {
   int status;
   std::string err;  // what standard error gets
   std::string (*out)();
-  size_t catalog_size;  // what the catalog keeps; SIZE_MAX: it is not made
+  size_t catalogSize;  // what the catalog keeps; SIZE_MAX: it is not made
   // The sanitizers' run-time needs file handles of its own and reports
   // false errors without them: such a case runs in a plain build only.
-  bool plain_build_only = false;
+  bool plainBuildOnly = false;
 };
 
 // Whether this build (and so the program's) has the address sanitizer.
@@ -301,26 +300,26 @@ constexpr bool kThreadSanitized =
 class LimitedResources : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(LimitedResources, EndThroughTheUsageScreen) {
-  if (!HavePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   const LimitCase& c = GetParam();
-  if (c.plain_build_only && kSanitized) {
+  if (c.plainBuildOnly && kSanitized) {
     GTEST_SKIP() << "the sanitizers' run-time cannot work with so few file handles";
   }
   ScratchDir dir;
-  const std::string list = ListWithCatalogOf(200 * 1024);
-  WriteFile(dir / "LIST.LST", list);
+  const std::string list = listWithCatalogOf(200 * 1024);
+  writeFile(dir / "LIST.LST", list);
 
-  RedirectedRun run = RunRedirected(WithLimit(dir, c.limit, kConvert));
+  RedirectedRun run = runRedirected(withLimit(dir, c.limit, kConvert));
 
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, c.out());
-  if (c.catalog_size == SIZE_MAX) {
-    EXPECT_FALSE(Exists(dir / "CATALOG.TXT"));
+  if (c.catalogSize == SIZE_MAX) {
+    EXPECT_FALSE(exists(dir / "CATALOG.TXT"));
   } else {
-    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, c.catalog_size));
+    EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, c.catalogSize));
   }
-  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
@@ -328,34 +327,34 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
                              // Standard input, output and error and the file list take all four.
                              LimitCase{"NoFileHandleLeftForTheCatalog", "--nofile=4", 67,
                                        "feldo: CATALOG.TXT: Too many files (Too many open files)\n",
-                                       UsageOnly, SIZE_MAX, true},
+                                       usageOnly, SIZE_MAX, true},
                              LimitCase{"FileSizeLimit", "--fsize=" + std::to_string(kFileSizeLimit),
-                                       61, "feldo: CATALOG.TXT: Disk full\n", UsageAfterLabel,
+                                       61, "feldo: CATALOG.TXT: Disk full\n", usageAfterLabel,
                                        kFileSizeLimit}),
-                         feldo::CaseName());
+                         CaseName());
 
 // With too little address space for the thread that writes the catalog
 // behind, or for its buffers, the program writes in place: from a limit
 // too small to load the program at all up to a roomy one, every run that
 // starts converts the whole list, none is killed by a failed allocation.
 TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
-  if (!HavePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   if (kSanitized || kThreadSanitized) {
     GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
   }
   ScratchDir dir;
-  const std::string list = ListWithCatalogOf(200 * 1024);
-  WriteFile(dir / "LIST.LST", list);
+  const std::string list = listWithCatalogOf(200 * 1024);
+  writeFile(dir / "LIST.LST", list);
   int converted = 0;
   for (int mib = 4; mib <= 24; ++mib) {
     SCOPED_TRACE(std::to_string(mib) + " MiB");
     std::filesystem::remove(dir / "CATALOG.TXT");
-    RedirectedRun run = RunRedirected(
-        WithLimit(dir, "--as=" + std::to_string(mib * 1024 * 1024), kConvert));
+    RedirectedRun run =
+        runRedirected(withLimit(dir, "--as=" + std::to_string(mib * 1024 * 1024), kConvert));
     constexpr int kCannotLoad = 127;  // the dynamic loader gives up before main
     if (run.status == kCannotLoad) continue;
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+    EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
     ++converted;
   }
   EXPECT_GT(converted, 0);
@@ -364,24 +363,24 @@ TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
 // A directory that cannot take one more entry.
 TEST(FullDirectory, CatalogCannotBeMade) {
   ScratchDir dir;
-  const std::string list = GeneratedList(20);
-  WriteFile(dir / "LIST.LST", list);
+  const std::string list = generatedList(20);
+  writeFile(dir / "LIST.LST", list);
   TmpfsDisk disk(dir / "DISK", 64, "nr_inodes=2");  // its root and one file
   if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error())
                  << "), so a full directory cannot be made";
   }
   disk.fill("OTHER.DAT", 10);
-  const std::vector<std::string> before = Tree(dir.path());
+  const std::vector<std::string> before = treeOf(dir.path());
 
-  RedirectedRun run = RunRedirected(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
+  RedirectedRun run = runRedirected(feldoIn(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
 
   EXPECT_EQ(run.status, 61) << run.err;
   EXPECT_EQ(run.err, "feldo: DISK/CATALOG.TXT: Disk full\n");
-  EXPECT_EQ(run.out, UsageOnly());
-  EXPECT_EQ(Tree(dir.path()), before);
-  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+  EXPECT_EQ(run.out, usageOnly());
+  EXPECT_EQ(treeOf(dir.path()), before);
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace feldo::e2e

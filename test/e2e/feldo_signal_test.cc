@@ -17,10 +17,10 @@
 
 #include "test/e2e/feldo_checks.h"
 
-namespace e2e {
+namespace feldo::e2e {
 namespace {
 
-using feldo::cases::operator<<;
+using cases::operator<<;
 
 // --- Signals in the middle of a conversion --------------------------------------
 
@@ -39,30 +39,30 @@ TEST_P(InterruptedConversion, CatalogEndsOnAWholeLineAndTerminalIsGivenBack) {
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");
   // A stream of lines, and for the waiting case half a line after them.
-  const std::string list = c.busy ? GeneratedList(400000) : GeneratedList(600) + "HALF.ZIP    ";
+  const std::string list = c.busy ? generatedList(400000) : generatedList(600) + "HALF.ZIP    ";
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
+  prepareScreen(term, kStartRow);
 
-  term.start(Feldo(dir, kConvert));
+  term.start(feldoIn(dir, kConvert));
   size_t sent = 0;
   const size_t enough = c.busy ? 4 * 1024 * 1024 : list.size();
-  EXPECT_TRUE(term.pump_until([&] {
+  EXPECT_TRUE(term.pumpUntil([&] {
     sent = fifo.feed(list, sent);
     return sent >= enough && term.text(kLabelRow, 1, 10) == kLabel;
   })) << term.dump();
-  term.send_signal(c.sig);
+  term.sendSignal(c.sig);
   EXPECT_EQ(term.wait(), 128 + c.sig);
-  EXPECT_FALSE(term.timed_out());
+  EXPECT_FALSE(term.timedOut());
 
-  const std::string catalog = ReadFile(dir / "CATALOG.TXT");
+  const std::string catalog = readFile(dir / "CATALOG.TXT");
   if (c.busy) {
     EXPECT_FALSE(catalog.empty()) << "the program had converted lines";
   }
-  EXPECT_TRUE(IsCatalogOfFirstLines(catalog, list.substr(0, sent)));
-  EXPECT_TRUE(Shows(term, kLabelRow, 1, kLabel, kLightRed));
-  EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
-  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << "an interrupt is no failure" << term.dump();
-  ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+  EXPECT_TRUE(isCatalogOfFirstLines(catalog, list.substr(0, sent)));
+  EXPECT_TRUE(shows(term, kLabelRow, 1, kLabel, kLightRed));
+  EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
+  EXPECT_FALSE(anyRowShows(term, "Syntax:")) << "an interrupt is no failure" << term.dump();
+  expectTerminalGivenBack(term, kLabelRow + 1, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion,
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion,
                                            SignalCase{"SigintInsideALine", SIGINT, false},
                                            SignalCase{"SigtermInsideALine", SIGTERM, false},
                                            SignalCase{"SighupInsideALine", SIGHUP, false}),
-                         feldo::CaseName());
+                         CaseName());
 
 // A file list of endless NUL bytes (a device, or a damaged file of zeros)
 // makes one line that never ends, as NULs are dropped: an interrupt must
@@ -80,31 +80,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion,
 class InterruptedEndlessLine : public ::testing::TestWithParam<bool> {};
 
 TEST_P(InterruptedEndlessLine, EndsBySignal) {
-  const bool on_disk = GetParam();
+  const bool onDisk = GetParam();
   ScratchDir dir;
   std::string list = "/dev/zero";
-  if (on_disk) {
+  if (onDisk) {
     // A terabyte of zeros that take no room: far more than can be read
     // before the signal comes.
     list = "ZEROS.LST";
-    WriteFile(dir / list, "");
+    writeFile(dir / list, "");
     if (truncate((dir / list).c_str(), off_t{1} << 40) != 0) {
       GTEST_SKIP() << "this file system holds no sparse file of a terabyte";
     }
   }
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
+  prepareScreen(term, kStartRow);
 
-  term.start(Feldo(dir, {list, "CATALOG.TXT"}));
-  EXPECT_TRUE(term.pump_until([&] { return term.text(kLabelRow, 1, 10) == kLabel; }))
-      << term.dump();
-  term.send_signal(SIGINT);
+  term.start(feldoIn(dir, {list, "CATALOG.TXT"}));
+  EXPECT_TRUE(term.pumpUntil([&] { return term.text(kLabelRow, 1, 10) == kLabel; })) << term.dump();
+  term.sendSignal(SIGINT);
   EXPECT_EQ(term.wait(Millis(10000)), 128 + SIGINT);
-  EXPECT_FALSE(term.timed_out()) << "the interrupt was not acted on";
+  EXPECT_FALSE(term.timedOut()) << "the interrupt was not acted on";
 
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), "");
-  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << term.dump();
-  ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), "");
+  EXPECT_FALSE(anyRowShows(term, "Syntax:")) << term.dump();
+  expectTerminalGivenBack(term, kLabelRow + 1, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, InterruptedEndlessLine, ::testing::Bool(), [](const auto& p) {
@@ -116,22 +115,22 @@ INSTANTIATE_TEST_SUITE_P(Lists, InterruptedEndlessLine, ::testing::Bool(), [](co
 TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");
-  const std::string list = GeneratedList(400000);
+  const std::string list = generatedList(400000);
   PtyTerminal term;
 
-  term.start(Feldo(dir, kConvert));
+  term.start(feldoIn(dir, kConvert));
   size_t sent = 0;
-  EXPECT_TRUE(term.pump_until([&] {
+  EXPECT_TRUE(term.pumpUntil([&] {
     sent = fifo.feed(list, sent);
-    return sent >= 2 * 1024 * 1024 && AnyRowShows(term, "working");
+    return sent >= 2 * 1024 * 1024 && anyRowShows(term, "working");
   })) << term.dump();
-  term.hang_up();
+  term.hangUp();
   EXPECT_EQ(term.wait(), 128 + SIGHUP);
-  EXPECT_FALSE(term.timed_out());
+  EXPECT_FALSE(term.timedOut());
 
-  const std::string catalog = ReadFile(dir / "CATALOG.TXT");
+  const std::string catalog = readFile(dir / "CATALOG.TXT");
   EXPECT_FALSE(catalog.empty());
-  EXPECT_TRUE(IsCatalogOfFirstLines(catalog, list.substr(0, sent)));
+  EXPECT_TRUE(isCatalogOfFirstLines(catalog, list.substr(0, sent)));
 }
 
 // --- Stopped and continued (Ctrl-Z at the shell) ------------------------------------
@@ -140,61 +139,61 @@ TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
 // writes on it, and `fg` (SIGCONT) lets the program go on below the shell's
 // lines; or the program is ended while stopped.
 
-enum class AfterStop { kContinue, kTerminate };
+enum class AfterStop { resume, terminate };
 
 class StoppedConversion : public ::testing::TestWithParam<AfterStop> {};
 
 TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");
-  const std::string list = GeneratedList(60000);
-  const size_t first_part = list.size() / 3;
+  const std::string list = generatedList(60000);
+  const size_t firstPart = list.size() / 3;
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
-  Launch launch = Feldo(dir, kConvert);
-  launch.job_control = true;
+  prepareScreen(term, kStartRow);
+  Launch launch = feldoIn(dir, kConvert);
+  launch.jobControl = true;
 
   term.start(launch);
   size_t sent = 0;
-  EXPECT_TRUE(term.pump_until([&] {
+  EXPECT_TRUE(term.pumpUntil([&] {
     sent = fifo.feed(list, sent);
-    return sent >= first_part && term.text(kLabelRow, 1, 10) == kLabel;
+    return sent >= firstPart && term.text(kLabelRow, 1, 10) == kLabel;
   })) << term.dump();
-  EXPECT_FALSE(term.cursor_visible());
+  EXPECT_FALSE(term.cursorVisible());
 
-  term.send_signal(SIGTSTP);
-  ASSERT_EQ(term.wait_for_stop(), SIGTSTP) << "the program did not stop" << term.dump();
+  term.sendSignal(SIGTSTP);
+  ASSERT_EQ(term.waitForStop(), SIGTSTP) << "the program did not stop" << term.dump();
   // Whatever it sent before it stopped: the last of it shows the cursor.
-  EXPECT_TRUE(term.pump_until([&] { return term.cursor_visible(); }, Millis(10000)))
+  EXPECT_TRUE(term.pumpUntil([&] { return term.cursorVisible(); }, Millis(10000)))
       << "stopped with the cursor hidden" << term.dump();
-  EXPECT_TRUE(Shows(term, kLabelRow, 1, kLabel, kLightRed));
+  EXPECT_TRUE(shows(term, kLabelRow, 1, kLabel, kLightRed));
   // Default attributes, whole-screen scrolling, the cursor where the next
   // line goes: the shell can write its lines. (This scrolls the screen.)
-  ExpectTerminalGivenBack(term, kLabelRow + 1, 1);
+  expectTerminalGivenBack(term, kLabelRow + 1, 1);
 
   // The shell writes its lines meanwhile (`echo A; echo B`, then `fg`), from
   // the cursor on the last row: the whole screen scrolls.
   const std::vector<std::string> shell = {"$ echo A; echo B", "A", "B", "$ fg",
                                           "feldo LIST.LST CATALOG.TXT"};
   for (const std::string& line : shell) term.feed(line + "\r\n");
-  const int shell_end = term.rows() - 1;  // the row of the last line
-  const size_t sent_before_going_on = term.received().size();
+  const int shellEnd = term.rows() - 1;  // the row of the last line
+  const size_t sentBeforeGoingOn = term.received().size();
 
-  if (GetParam() == AfterStop::kTerminate) term.send_signal(SIGTERM);  // waits while stopped
-  term.send_signal(SIGCONT);
+  if (GetParam() == AfterStop::terminate) term.sendSignal(SIGTERM);  // waits while stopped
+  term.sendSignal(SIGCONT);
 
-  if (GetParam() == AfterStop::kContinue) {
-    EXPECT_TRUE(term.wait_for_continue()) << term.dump();
-    EXPECT_TRUE(term.pump_until([&] { return !term.cursor_visible(); }, Millis(10000)))
+  if (GetParam() == AfterStop::resume) {
+    EXPECT_TRUE(term.waitForContinue()) << term.dump();
+    EXPECT_TRUE(term.pumpUntil([&] { return !term.cursorVisible(); }, Millis(10000)))
         << "the terminal was not taken again" << term.dump();
-    EXPECT_TRUE(term.pump_until([&] {
+    EXPECT_TRUE(term.pumpUntil([&] {
       sent = fifo.feed(list, sent);
       return sent == list.size();
     })) << term.dump();
-    fifo.close_writer();
+    fifo.closeWriter();
     EXPECT_EQ(term.wait(), 0);
-    EXPECT_FALSE(term.timed_out());
-    const std::string catalog = ReadFile(dir / "CATALOG.TXT");
+    EXPECT_FALSE(term.timedOut());
+    const std::string catalog = readFile(dir / "CATALOG.TXT");
     EXPECT_TRUE(catalog == model::catalogFor(list))
         << "the catalog is not complete and right (" << catalog.size() << " bytes)";
     // Taken again, the program goes on from the cursor, below the shell's
@@ -204,32 +203,32 @@ TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
     Flow after(term.rows(), term.rows());
     after.print().print();
     for (size_t i = 0; i < shell.size(); ++i) {
-      const int row = after.moved(shell_end - static_cast<int>(shell.size() - 1 - i));
-      EXPECT_EQ(term.row_text(row), shell[i]) << term.dump();
+      const int row = after.moved(shellEnd - static_cast<int>(shell.size() - 1 - i));
+      EXPECT_EQ(term.rowText(row), shell[i]) << term.dump();
     }
-    const int done = after.row_of(0);
-    EXPECT_EQ(done, after.moved(shell_end) + 1);
-    EXPECT_TRUE(Shows(term, done, 1, kDone, kLightGreen));
-    EXPECT_EQ(term.row_text(done + 1), "") << term.dump();
-    PutStatusTextBack(term);
-    ExpectTerminalGivenBack(term, after.print_row(), 1);
+    const int done = after.rowOf(0);
+    EXPECT_EQ(done, after.moved(shellEnd) + 1);
+    EXPECT_TRUE(shows(term, done, 1, kDone, kLightGreen));
+    EXPECT_EQ(term.rowText(done + 1), "") << term.dump();
+    putStatusTextBack(term);
+    expectTerminalGivenBack(term, after.printRow(), 1);
   } else {
     EXPECT_EQ(term.wait(), 128 + SIGTERM);
-    EXPECT_FALSE(term.timed_out());
-    EXPECT_TRUE(IsCatalogOfFirstLines(ReadFile(dir / "CATALOG.TXT"), list.substr(0, sent)));
-    EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
+    EXPECT_FALSE(term.timedOut());
+    EXPECT_TRUE(isCatalogOfFirstLines(readFile(dir / "CATALOG.TXT"), list.substr(0, sent)));
+    EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
     // Ended before it went on: the terminal stays as it was given back, with
     // the cursor where the shell left it.
-    EXPECT_EQ(term.received().substr(sent_before_going_on), "");
-    PutStatusTextBack(term);
-    ExpectTerminalGivenBack(term, term.rows(), 1);
+    EXPECT_EQ(term.received().substr(sentBeforeGoingOn), "");
+    putStatusTextBack(term);
+    expectTerminalGivenBack(term, term.rows(), 1);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, StoppedConversion,
-                         ::testing::Values(AfterStop::kContinue, AfterStop::kTerminate),
+                         ::testing::Values(AfterStop::resume, AfterStop::terminate),
                          [](const auto& p) {
-                           return std::string(p.param == AfterStop::kContinue
+                           return std::string(p.param == AfterStop::resume
                                                   ? "ContinuedGoesOnUnharmed"
                                                   : "TerminatedWhileStopped");
                          });
@@ -238,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(JobControl, StoppedConversion,
 
 // Whether the process is inside the system call that opens a file (waiting
 // for the other end of a FIFO); nothing when the system does not tell.
-std::optional<bool> BlockedInOpen(pid_t pid) {
+std::optional<bool> blockedInOpen(pid_t pid) {
   std::string call;
   try {
-    call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+    call = readFile("/proc/" + std::to_string(pid) + "/syscall");
   } catch (const std::runtime_error&) {
     return std::nullopt;
   }
@@ -250,7 +249,7 @@ std::optional<bool> BlockedInOpen(pid_t pid) {
 
 struct OpeningCase {
   const char* name;
-  bool list_is_fifo;  // else the catalog is a FIFO that no one reads
+  bool listIsFifo;  // else the catalog is a FIFO that no one reads
   int sig;
 };
 
@@ -259,39 +258,39 @@ class InterruptedOpening : public ::testing::TestWithParam<OpeningCase> {};
 TEST_P(InterruptedOpening, EndsBySignalBelowTheBanner) {
   const OpeningCase& c = GetParam();
   ScratchDir dir;
-  const std::string list = GeneratedList(20);
-  if (c.list_is_fifo) {
+  const std::string list = generatedList(20);
+  if (c.listIsFifo) {
     ASSERT_EQ(mkfifo((dir / "LIST.LST").c_str(), 0600), 0);
   } else {
-    WriteFile(dir / "LIST.LST", list);
+    writeFile(dir / "LIST.LST", list);
     ASSERT_EQ(mkfifo((dir / "CATALOG.TXT").c_str(), 0600), 0);
   }
-  const std::vector<std::string> before = Tree(dir.path());
+  const std::vector<std::string> before = treeOf(dir.path());
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
+  prepareScreen(term, kStartRow);
 
-  term.start(Feldo(dir, kConvert));
+  term.start(feldoIn(dir, kConvert));
   std::optional<bool> blocked;
-  term.pump_until([&] {
-    blocked = BlockedInOpen(term.child_pid());
+  term.pumpUntil([&] {
+    blocked = blockedInOpen(term.childPid());
     return !blocked || *blocked;
   });
   if (!blocked) GTEST_SKIP() << "the system does not tell which call a process is in";
   ASSERT_TRUE(*blocked) << term.dump();
-  term.send_signal(c.sig);
+  term.sendSignal(c.sig);
   EXPECT_EQ(term.wait(), 128 + c.sig);
-  EXPECT_FALSE(term.timed_out()) << "the opening went on waiting";
+  EXPECT_FALSE(term.timedOut()) << "the opening went on waiting";
 
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines);
-  ExpectLines(term, flow, 0, BannerLines());
-  EXPECT_FALSE(AnyRowShows(term, "working")) << term.dump();
-  EXPECT_FALSE(AnyRowShows(term, "Syntax:")) << "an interrupt is no failure" << term.dump();
-  EXPECT_EQ(Tree(dir.path()), before) << "nothing is created or replaced";
-  if (!c.list_is_fifo) {
-    EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
+  expectLines(term, flow, 0, bannerLines());
+  EXPECT_FALSE(anyRowShows(term, "working")) << term.dump();
+  EXPECT_FALSE(anyRowShows(term, "Syntax:")) << "an interrupt is no failure" << term.dump();
+  EXPECT_EQ(treeOf(dir.path()), before) << "nothing is created or replaced";
+  if (!c.listIsFifo) {
+    EXPECT_EQ(readFile(dir / "LIST.LST"), list);
   }
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{"SigtermWhileTheFileListWaitsForAWriter", true, SIGTERM},
                       OpeningCase{"SigintWhileTheCatalogWaitsForAReader", false, SIGINT},
                       OpeningCase{"SighupWhileTheCatalogWaitsForAReader", false, SIGHUP}),
-    feldo::CaseName());
+    CaseName());
 
 }  // namespace
-}  // namespace e2e
+}  // namespace feldo::e2e
