@@ -1,5 +1,6 @@
 // The whole conversion of a file list into a catalog, held byte for byte
-// against the plain model, and against the end-to-end tests' model too.
+// against the reference model of test/support, which the end-to-end tests
+// use too.
 //
 // What must hold, whatever the file list holds:
 // - a first read that finds nothing ends the run with 62 and leaves the

@@ -1,7 +1,7 @@
-// The parts of the harness that the fault and terminal tests add, checked
-// against shell stand-ins: job control, keys typed ahead and what a job
-// leaves unread, a resized terminal, standard input from a pipe, a hung-up
-// terminal and small disks.
+// The parts of the harness that the disk, signal, pipe and terminal tests
+// use, checked against shell stand-ins: job control, keys typed ahead and
+// what a job leaves unread, a resized terminal, standard input from a pipe,
+// a hung-up terminal and small disks.
 
 #include <gtest/gtest.h>
 #include <signal.h>

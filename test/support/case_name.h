@@ -1,12 +1,12 @@
 #pragma once
 
-// The cases of a parameterised test's table, named by their `name` member:
-// CaseName names each test after its case (the last argument of
-// INSTANTIATE_TEST_SUITE_P), and the operator below is how gtest prints a
-// case (for the test list and failure messages). gtest looks for the
-// operator in the namespace of the case's struct, so a file with such a
-// table says `using feldo::cases::operator<<;` there. (A PrintTo template
-// would be no more specialised than gtest's own, and ambiguous with it.)
+// The cases of a parameterised test's table, each a struct with a `name`:
+// CaseName, the last argument of INSTANTIATE_TEST_SUITE_P, names each test
+// after its case, and cases::operator<< is how gtest then prints a case (in
+// the test list and in failure messages). gtest looks for the operator in
+// the namespace of the case's struct, so a file with such a table says
+// `using cases::operator<<;` there. (A PrintTo template would be no more
+// specialised than gtest's own, and ambiguous with it.)
 
 #include <ostream>
 #include <string>
