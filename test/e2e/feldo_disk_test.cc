@@ -24,8 +24,6 @@ namespace {
 
 using cases::operator<<;
 
-// --- The screen ---------------------------------------------------------------
-
 // The screen of a run that failed during the conversion or while closing:
 // the banner, the label (with whatever star), the usage screen below it.
 void expectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
@@ -35,6 +33,8 @@ void expectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
   expectLines(term, flow, kProgressLine + 1, usageLines());
   EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
 }
+
+// --- A full disk -------------------------------------------------------------
 
 struct DiskCase {
   const char* name;
@@ -223,6 +223,8 @@ TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
   expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
+// --- Limits on the program ---------------------------------------------------
+
 // A limit on the size of the files the program may write (ulimit -f) is a
 // full disk too: the catalog holds what the limit let through, and the run
 // ends through the usage screen, not by the signal that the limit raises.
@@ -359,6 +361,8 @@ TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
   }
   EXPECT_GT(converted, 0);
 }
+
+// --- A full directory --------------------------------------------------------
 
 // A directory that cannot take one more entry.
 TEST(FullDirectory, CatalogCannotBeMade) {

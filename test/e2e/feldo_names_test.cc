@@ -25,6 +25,8 @@ namespace {
 
 using cases::operator<<;
 
+// --- Names that cannot be opened ---------------------------------------------
+
 // A run against a scratch directory holding LIST.LST, and, for the names on
 // it, a read-only disk at DISK holding LIST.LST and OLD.TXT.
 struct OpenCase {

@@ -17,6 +17,7 @@ namespace {
 
 using cases::operator<<;
 
+// Whether `path` is the character device of these numbers.
 bool isCharacterDevice(const std::string& path, unsigned majorNumber, unsigned minorNumber) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == majorNumber &&
