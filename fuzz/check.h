@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace fuzzfeldo {
+namespace feldo::fuzz {
 
 // The shortest run a fuzzer lays into a file list to reach the line limit.
 constexpr std::size_t kLongRunBase = 32764;
@@ -22,7 +22,7 @@ constexpr std::size_t kLongRunBase = 32764;
 constexpr std::size_t kReadChunks[8] = {0, 0, 0, 0, 1, 2, 3, 7};
 
 // Bytes as C-style escapes, at most `limit` of them, with the total length.
-inline std::string Shown(std::string_view bytes, std::size_t limit = 160) {
+inline std::string shown(std::string_view bytes, std::size_t limit = 160) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
@@ -41,25 +41,25 @@ inline std::string Shown(std::string_view bytes, std::size_t limit = 160) {
 }
 
 // The index of the first byte where two texts differ, or the shorter length.
-inline std::size_t FirstDifference(std::string_view a, std::string_view b) {
+inline std::size_t firstDifference(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return i;
 }
 
-[[noreturn]] inline void Broken(const char* file, int line, const char* condition,
+[[noreturn]] inline void broken(const char* file, int line, const char* condition,
                                 const std::string& message) {
   std::fprintf(stderr, "%s:%d: broken: %s\n  %s\n", file, line, condition, message.c_str());
   std::abort();
 }
 
-}  // namespace fuzzfeldo
+}  // namespace feldo::fuzz
 
 #define FUZZ_CHECK(condition, message)                                               \
   do {                                                                               \
     if (!(condition)) {                                                              \
-      std::ostringstream fuzz_check_message;                                         \
-      fuzz_check_message << message;                                                 \
-      ::fuzzfeldo::Broken(__FILE__, __LINE__, #condition, fuzz_check_message.str()); \
+      std::ostringstream fuzzCheckMessage;                                           \
+      fuzzCheckMessage << message;                                                   \
+      ::feldo::fuzz::broken(__FILE__, __LINE__, #condition, fuzzCheckMessage.str()); \
     }                                                                                \
   } while (false)

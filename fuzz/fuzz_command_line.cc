@@ -21,12 +21,13 @@
 #include "io/failure.h"
 #include "io/platform/platform.h"
 
+namespace feldo::fuzz {
 namespace {
 
 constexpr feldo::CommandSyntax kShell = feldo::CommandSyntax::shellArguments;
 constexpr feldo::CommandSyntax kWindows = feldo::CommandSyntax::windowsCommandLine;
 
-std::string WithoutQuotes(const std::string& text) {
+std::string withoutQuotes(const std::string& text) {
   std::string result;
   for (char c : text) {
     if (c != '"') result += c;
@@ -35,7 +36,7 @@ std::string WithoutQuotes(const std::string& text) {
 }
 
 // The split, or nothing when it refuses the first word as an option.
-bool Split(const feldo::CommandLine& line, feldo::CommandLine::Names& names) {
+bool trySplit(const feldo::CommandLine& line, feldo::CommandLine::Names& names) {
   try {
     names = line.split();
     return true;
@@ -47,7 +48,7 @@ bool Split(const feldo::CommandLine& line, feldo::CommandLine::Names& names) {
 
 // Checks one command tail, and its split, against the rules of the shell's
 // arguments.
-void CheckTail(const std::string& tail) {
+void checkTail(const std::string& tail) {
   const feldo::CommandLine line(tail, kShell);
 
   std::size_t start = 0;
@@ -56,9 +57,8 @@ void CheckTail(const std::string& tail) {
   while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
   const std::string text = tail.substr(start, end - start);
 
-  FUZZ_CHECK(line.text() == text, "command line " << fuzzfeldo::Shown(line.text()) << " for tail "
-                                                  << fuzzfeldo::Shown(tail) << ", expected "
-                                                  << fuzzfeldo::Shown(text));
+  FUZZ_CHECK(line.text() == text, "command line " << shown(line.text()) << " for tail "
+                                                  << shown(tail) << ", expected " << shown(text));
   FUZZ_CHECK(line.empty() == text.empty(), "empty() is " << line.empty());
   FUZZ_CHECK(feldo::CommandLine(line.text(), kShell).text() == line.text(),
              "not stable when derived again");
@@ -68,15 +68,14 @@ void CheckTail(const std::string& tail) {
   FUZZ_CHECK(text.front() != ' ', "begins with a blank");
 
   feldo::CommandLine::Names names;
-  const bool split = Split(line, names);
+  const bool split = trySplit(line, names);
   FUZZ_CHECK(split == (text.front() != '-'), "an option refused or a name taken for one");
   if (!split) return;
   FUZZ_CHECK(!names.fileList.empty(), "the file list's name is empty");
   FUZZ_CHECK(names.fileList.find(' ') == std::string::npos, "the file list's name has a blank");
   const std::size_t blank = text.find(' ');
   if (blank == std::string::npos) {
-    FUZZ_CHECK(names.fileList == "files.lst",
-               "the default file list is " << fuzzfeldo::Shown(names.fileList));
+    FUZZ_CHECK(names.fileList == "files.lst", "the default file list is " << shown(names.fileList));
     FUZZ_CHECK(names.catalog == text, "the catalog is not the whole line");
   } else {
     FUZZ_CHECK(names.fileList == text.substr(0, blank), "the file list's spelling");
@@ -85,7 +84,7 @@ void CheckTail(const std::string& tail) {
 }
 
 // The same tail as a Windows command line.
-void CheckWindowsTail(const std::string& tail) {
+void checkWindowsTail(const std::string& tail) {
   const feldo::CommandLine line(tail, kWindows);
   std::size_t start = 0;
   while (start < tail.size() && tail[start] == ' ') ++start;
@@ -93,14 +92,14 @@ void CheckWindowsTail(const std::string& tail) {
   while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
   while (end > start && tail[end - 1] == ' ') --end;
   const std::string typed = tail.substr(start, end - start);
-  FUZZ_CHECK(line.text() == typed, "command line " << fuzzfeldo::Shown(line.text()));
+  FUZZ_CHECK(line.text() == typed, "command line " << shown(line.text()));
   if (line.empty()) return;
 
   feldo::CommandLine::Names names;
-  if (!Split(line, names)) return;
+  if (!trySplit(line, names)) return;
   FUZZ_CHECK(names.catalog.find('"') == std::string::npos, "a quote in the catalog");
   FUZZ_CHECK(names.fileList.find('"') == std::string::npos, "a quote in the file list");
-  const std::string unquoted = WithoutQuotes(typed);
+  const std::string unquoted = withoutQuotes(typed);
   if (names.fileList == "files.lst" && names.catalog == unquoted) return;
   FUZZ_CHECK(names.fileList + " " + names.catalog == unquoted,
              "the two names do not make up the line without its quotes");
@@ -108,10 +107,11 @@ void CheckWindowsTail(const std::string& tail) {
 
 }  // namespace
 
+// libFuzzer's entry point: C linkage makes it the global one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string tail(reinterpret_cast<const char*>(data), size);
-  CheckTail(tail);
-  CheckWindowsTail(tail);
+  checkTail(tail);
+  checkWindowsTail(tail);
 
   // The same bytes as arguments: the words between NULs.
   std::vector<std::string> words = {"feldo"};
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string joined = feldo::commandTail(static_cast<int>(words.size()), argv.data());
   std::string expected;
   for (std::size_t i = 1; i < words.size(); ++i) expected += (i > 1 ? " " : "") + words[i];
-  FUZZ_CHECK(joined == expected, "arguments joined as " << fuzzfeldo::Shown(joined));
-  CheckTail(joined);
+  FUZZ_CHECK(joined == expected, "arguments joined as " << shown(joined));
+  checkTail(joined);
   // Two plain words are the two names, as typed.
   const auto plain = [](const std::string& word) {
     return !word.empty() && word.find_first_of(std::string(" \r\0", 3)) == std::string::npos;
@@ -141,3 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace feldo::fuzz

@@ -1,5 +1,6 @@
 // The whole conversion of a file list into a catalog, held byte for byte
-// against the plain model, and against the end-to-end tests' model too.
+// against the reference model of test/support, which the end-to-end tests
+// use too.
 //
 // What must hold, whatever the file list holds:
 // - a first read that finds nothing ends the run with 62 and leaves the
@@ -47,11 +48,12 @@
 #include "io/console/console.h"
 #include "io/failure.h"
 #include "io/files/file_table.h"
-#include "test/support/memory_file_system.h"
-#include "test/support/recording_console_device.h"
 #include "io/files/text_file.h"
 #include "test/support/catalog_model.h"
+#include "test/support/memory_file_system.h"
+#include "test/support/recording_console_device.h"
 
+namespace feldo::fuzz {
 namespace {
 
 constexpr std::size_t kBufferSizes[16] = {
@@ -83,8 +85,9 @@ struct Expected {
   bool fullDiskWhileEnding = false;
 };
 
-Expected Expect(const std::string& list, const Setup& setup) {
-  const std::vector<feldo::model::ReadLine> lines = feldo::model::readLines(list, setup.listIsDevice);
+Expected expectedFor(const std::string& list, const Setup& setup) {
+  const std::vector<feldo::model::ReadLine> lines =
+      feldo::model::readLines(list, setup.listIsDevice);
   Expected expected;
   if (lines.empty()) {
     expected.failures = {feldo::kInputPastEndOfFile};
@@ -122,11 +125,11 @@ Expected Expect(const std::string& list, const Setup& setup) {
 
 // The run as the run sequence makes it, from the opening of both files to
 // the ending; the failure that reached the trap, or 0.
-int Convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
+int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   int failure = 0;
   if (setup.smallBuffers) {
-    feldo::TextFile list(fs.openForReading(kListPath), feldo::TextFile::Mode::reading, "/L",
-                         "list", setup.bufferSize);
+    feldo::TextFile list(fs.openForReading(kListPath), feldo::TextFile::Mode::reading, "/L", "list",
+                         setup.bufferSize);
     feldo::TextFile catalog(fs.openForWriting(kCatalogPath), feldo::TextFile::Mode::writing, "/C",
                             "catalog", kBufferSizes[(setup.bufferSize * 7 + 3) % 16]);
     try {
@@ -165,33 +168,33 @@ int Convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   return failure;
 }
 
-std::string Lines(std::initializer_list<const char*> lines) {
+std::string crLfLines(std::initializer_list<const char*> lines) {
   std::string out;
   for (const char* line : lines) out += std::string(line) + "\r\n";
   return out;
 }
 
-const std::string kBanner = Lines({"", "Feldoplex! v1.0",
-                                   "- Converts a TriBBS binary file list to catalog format, for "
-                                   "3vuDuvadev",
-                                   "Free software: copy it, share it, enjoy it", "", " working  "});
-const std::string kCompleted = Lines({"   Done!                         ", ""});
-const std::string kUsage = Lines(
+const std::string kBanner =
+    crLfLines({"", "Feldoplex! v1.0",
+               "- Converts a TriBBS binary file list to catalog format, for "
+               "3vuDuvadev",
+               "Free software: copy it, share it, enjoy it", "", " working  "});
+const std::string kCompleted = crLfLines({"   Done!                         ", ""});
+const std::string kUsage = crLfLines(
     {"Syntax:", "        FELDO filelist catalog", "",
      "              where \"filelist\" is the name of the TriBBS file list",
      "                 and \"catalog\" is the name of your catalog.", "",
      "If \"filelist\" isn't specified, FILES.LST is assumed. Enter FELDO alone for help.", ""});
-const std::string kFullDiskWhileEnding = Lines({"Disk full in module FELDO at close"});
+const std::string kFullDiskWhileEnding = crLfLines({"Disk full in module FELDO at close"});
 
-void RunWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
+void runWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
   feldo::RecordingConsoleDevice device;
   int status;
   {
     feldo::Console console(device);
     feldo::FileTable files(fs);
     status = feldo::RunSequence(console, files)
-                 .run(feldo::CommandLine("files.lst out.txt",
-                                         feldo::CommandSyntax::shellArguments))
+                 .run(feldo::CommandLine("files.lst out.txt", feldo::CommandSyntax::shellArguments))
                  .status;
   }
   const bool normal = expected.failures.count(0) != 0;
@@ -199,19 +202,19 @@ void RunWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
              "exit status " << status);
   if (normal) {
     FUZZ_CHECK(device.output == kBanner + kCompleted,
-               "standard output " << fuzzfeldo::Shown(device.output, 1000));
+               "standard output " << shown(device.output, 1000));
   } else {
     FUZZ_CHECK(device.output == kBanner + kUsage ||
                    (expected.fullDiskWhileEnding &&
                     device.output == kBanner + kUsage + kFullDiskWhileEnding),
-               "standard output " << fuzzfeldo::Shown(device.output, 1000));
+               "standard output " << shown(device.output, 1000));
   }
   FUZZ_CHECK(device.releases == 1, "the console released " << device.releases << " times");
 }
 
 // The readable content in blocks of `cut` bytes, each converted as far as
 // its lines go, against the model.
-void CheckBlocks(const std::string& list, std::size_t cut) {
+void checkBlocks(const std::string& list, std::size_t cut) {
   const std::string content = list.substr(0, list.find('\x1a'));
   std::string expected;
   bool tooLong = false;
@@ -241,11 +244,12 @@ void CheckBlocks(const std::string& list, std::size_t cut) {
   FUZZ_CHECK(stoppedTooLong == tooLong, "a line too long " << (tooLong ? "not seen" : "seen"));
   FUZZ_CHECK(catalog.view() == expected,
              "blocks of " << cut << ": catalog differs at byte "
-                          << fuzzfeldo::FirstDifference(std::string(catalog.view()), expected));
+                          << firstDifference(std::string(catalog.view()), expected));
 }
 
 }  // namespace
 
+// libFuzzer's entry point: C linkage makes it the global one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
   Setup setup{};
@@ -255,15 +259,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((data[0] & 8u) != 0) setup.diskRoom = data[2] | std::size_t{data[3]} << 8;
   setup.olderCatalog = (data[0] & 16u) != 0 && !setup.catalogIsDevice;
   setup.runSequence = (data[0] & 32u) != 0 && !setup.smallBuffers;
-  setup.readChunk = fuzzfeldo::kReadChunks[data[1] & 7u];
+  setup.readChunk = kReadChunks[data[1] & 7u];
   setup.bufferSize = kBufferSizes[(data[1] >> 3) & 15u];
   setup.diskFiles = (data[1] & 128u) != 0;
   setup.helpers = 1 + (data[4] & 3u);
   setup.blockSize = std::size_t{16} << ((data[4] >> 2) & 7u);
   std::string list(reinterpret_cast<const char*>(data + 5), size - 5);
   if (const unsigned longRun = data[0] >> 6; longRun != 0) {
-    list.insert(list.size() * data[4] / 256,
-                std::string(fuzzfeldo::kLongRunBase + longRun, '\x8e'));
+    list.insert(list.size() * data[4] / 256, std::string(kLongRunBase + longRun, '\x8e'));
   }
 
   feldo::MemoryFileSystem fs;
@@ -283,21 +286,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.setReadChunk(setup.readChunk);
   fs.setDiskFiles(setup.diskFiles);
 
-  CheckBlocks(list, 1 + data[4] % 64u);
+  checkBlocks(list, 1 + data[4] % 64u);
 
-  const Expected expected = Expect(list, setup);
+  const Expected expected = expectedFor(list, setup);
   if (setup.runSequence) {
-    RunWhole(fs, expected);
+    runWhole(fs, expected);
   } else {
-    const int failure = Convert(fs, setup);
+    const int failure = convert(fs, setup);
     FUZZ_CHECK(expected.failures.count(failure) != 0, "the run ended with failure " << failure);
   }
 
   const std::string catalog = fs.contents(kCatalogPath);
-  FUZZ_CHECK(catalog == expected.catalog,
-             "catalog differs at byte " << fuzzfeldo::FirstDifference(catalog, expected.catalog)
-                                        << ": got " << fuzzfeldo::Shown(catalog) << ", expected "
-                                        << fuzzfeldo::Shown(expected.catalog));
+  FUZZ_CHECK(catalog == expected.catalog, "catalog differs at byte "
+                                              << firstDifference(catalog, expected.catalog)
+                                              << ": got " << shown(catalog) << ", expected "
+                                              << shown(expected.catalog));
   if (!setup.listIsDevice) {
     FUZZ_CHECK(fs.contents(kListPath) == list, "the file list changed");
   }
@@ -309,3 +312,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fs.openHandles() == 0, fs.openHandles() << " handles left open");
   return 0;
 }
+
+}  // namespace feldo::fuzz

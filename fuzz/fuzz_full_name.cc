@@ -29,11 +29,12 @@
 #include "io/files/letter_case.h"
 #include "test/support/memory_file_system.h"
 
+namespace feldo::fuzz {
 namespace {
 
 using feldo::upperCased;
 
-std::vector<std::string> Split(std::string_view text, std::string_view separators) {
+std::vector<std::string> splitAt(std::string_view text, std::string_view separators) {
   std::vector<std::string> parts;
   std::size_t from = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -51,7 +52,7 @@ class ModelTree {
  public:
   void add(const std::string& path) {
     std::string directory = "/";
-    for (const std::string& part : Split(path, "/")) {
+    for (const std::string& part : splitAt(path, "/")) {
       if (part.empty()) continue;
       entries_[directory].insert(part);
       directory = directory == "/" ? "/" + part : directory + "/" + part;
@@ -77,8 +78,8 @@ struct ModelName {
   int failure = 0;
 };
 
-ModelName Model(const std::string& typed, const std::optional<std::string>& cwd,
-                const ModelTree& tree) {
+ModelName modelNameOf(const std::string& typed, const std::optional<std::string>& cwd,
+                      const ModelTree& tree) {
   if (typed.empty()) return {"", feldo::kBadFileNameOrNumber};
   static const char* const kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                          "LPT1", "LPT2", "LPT3", "PIPE"};
@@ -98,14 +99,14 @@ ModelName Model(const std::string& typed, const std::optional<std::string>& cwd,
   std::string rest = typed;
   if (typed[0] != '/' && typed[0] != '\\') {
     if (!cwd) return {"", feldo::kDeviceUnavailable};
-    for (const std::string& part : Split(*cwd, "/")) {
+    for (const std::string& part : splitAt(*cwd, "/")) {
       if (!part.empty()) {
         parts.push_back(part);
         typedPart.push_back(false);
       }
     }
   }
-  for (const std::string& part : Split(rest, "/\\")) {
+  for (const std::string& part : splitAt(rest, "/\\")) {
     if (part.empty() || part == ".") continue;
     parts.push_back(part);
     typedPart.push_back(true);
@@ -158,9 +159,9 @@ ModelName Model(const std::string& typed, const std::optional<std::string>& cwd,
 
 // A current directory made of the input's bytes, as a system could report
 // it: absolute, parts of any bytes but '/' and NUL, none of them "." or "..".
-std::string DirectoryFrom(std::string_view bytes) {
+std::string directoryFrom(std::string_view bytes) {
   std::string cwd;
-  for (const std::string& part : Split(bytes, std::string_view("/\0", 2))) {
+  for (const std::string& part : splitAt(bytes, std::string_view("/\0", 2))) {
     if (part.empty() || part == "." || part == "..") continue;
     cwd += "/" + part;
   }
@@ -169,6 +170,7 @@ std::string DirectoryFrom(std::string_view bytes) {
 
 }  // namespace
 
+// libFuzzer's entry point: C linkage makes it the global one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   std::string typed(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -182,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
       // The name's first bytes, up to a NUL, are the directory.
       const std::size_t nul = typed.find('\0');
-      cwd = DirectoryFrom(std::string_view(typed).substr(0, nul));
+      cwd = directoryFrom(std::string_view(typed).substr(0, nul));
       typed.erase(0, nul == std::string::npos ? typed.size() : nul + 1);
     }
   }
@@ -208,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tree.addDirectory("/home/bob/work/Sub");
   tree.addDirectory("/Mixed/Case");
 
-  const ModelName want = Model(typed, cwd, tree);
+  const ModelName want = modelNameOf(typed, cwd, tree);
   int failure = 0;
   feldo::FullName got;
   try {
@@ -216,27 +218,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const feldo::Failure& f) {
     failure = f.number();
   }
-  FUZZ_CHECK(failure == want.failure, "failure " << failure << " for " << fuzzfeldo::Shown(typed)
-                                                 << ", expected " << want.failure);
+  FUZZ_CHECK(failure == want.failure,
+             "failure " << failure << " for " << shown(typed) << ", expected " << want.failure);
   if (failure != 0) return 0;
 
-  FUZZ_CHECK(got.text == want.text, "full name " << fuzzfeldo::Shown(got.text) << ", expected "
-                                                 << fuzzfeldo::Shown(want.text));
+  FUZZ_CHECK(got.text == want.text,
+             "full name " << shown(got.text) << ", expected " << shown(want.text));
   // What holds of every full name, whatever the model says.
   FUZZ_CHECK(got.text.size() <= feldo::longestFullName(), "longer than the platform takes");
   FUZZ_CHECK(got.text.front() == '/', "not absolute");
   FUZZ_CHECK(
       std::none_of(got.text.begin(), got.text.end(), [](char c) { return c >= 'a' && c <= 'z'; }),
-      "a lower-case letter in " << fuzzfeldo::Shown(got.text));
+      "a lower-case letter in " << shown(got.text));
   const std::string_view inner =
       std::string_view(got.text).substr(1, got.text.size() - (got.text.back() == '/' ? 2 : 1));
   if (!inner.empty()) {
-    for (const std::string& part : Split(inner, "/")) {
+    for (const std::string& part : splitAt(inner, "/")) {
       FUZZ_CHECK(!part.empty() && part != ".",
-                 "a part " << fuzzfeldo::Shown(part) << " in " << fuzzfeldo::Shown(got.text));
+                 "a part " << shown(part) << " in " << shown(got.text));
     }
   }
   FUZZ_CHECK(upperCased(got.path) == got.text,
-             "path " << fuzzfeldo::Shown(got.path) << " is not the full name in other letters");
+             "path " << shown(got.path) << " is not the full name in other letters");
   return 0;
 }
+
+}  // namespace feldo::fuzz

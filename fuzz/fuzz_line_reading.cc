@@ -19,31 +19,24 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "test/support/catalog_model.h"
 #include "io/failure.h"
-#include "test/support/memory_file_system.h"
 #include "io/files/text_file.h"
+#include "test/support/catalog_model.h"
+#include "test/support/memory_file_system.h"
+#include "test/support/test_helpers.h"
 
+namespace feldo::fuzz {
 namespace {
 
 constexpr std::size_t kBufferSizes[16] = {
     1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 32, 33, 64, 512, 4096, feldo::TextFile::kDiskBufferSize};
 
-template <typename Action>
-int FailureOf(Action&& action) {
-  try {
-    action();
-  } catch (const feldo::Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
-
 }  // namespace
 
+// libFuzzer's entry point: C linkage makes it the global one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const std::size_t chunk = fuzzfeldo::kReadChunks[data[0] & 7u];
+  const std::size_t chunk = kReadChunks[data[0] & 7u];
   const bool device = (data[0] & 8u) != 0;
   const unsigned askPattern = data[0] >> 4;
   const std::size_t bufferSize = kBufferSizes[data[1] & 15u];
@@ -53,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // 32,764 to 32,767 bytes: with its neighbours the line lands on either
     // side of the limit.
     const std::size_t at = bytes.size() * data[2] / 256;
-    bytes.insert(at, std::string(fuzzfeldo::kLongRunBase + (longRun - 12), 'x'));
+    bytes.insert(at, std::string(kLongRunBase + (longRun - 12), 'x'));
   }
 
   feldo::MemoryFileSystem fs;
@@ -63,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs.addFile("/list", bytes);
   }
   fs.setReadChunk(chunk);
-  feldo::TextFile file(fs.openForReading("/list"), feldo::TextFile::Mode::reading, "/LIST",
-                       "list", bufferSize);
+  feldo::TextFile file(fs.openForReading("/list"), feldo::TextFile::Mode::reading, "/LIST", "list",
+                       bufferSize);
 
   const std::vector<feldo::model::ReadLine> lines = feldo::model::readLines(bytes, device);
   // How many times the end test is asked before the n-th read: 0 to 2.
@@ -75,24 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(file.atEnd() == endExpected, "the end test before line " << n);
     }
     if (n == lines.size()) {
-      FUZZ_CHECK(FailureOf([&] { file.readLine(); }) == feldo::kInputPastEndOfFile,
+      FUZZ_CHECK(failureOf([&] { file.readLine(); }) == feldo::kInputPastEndOfFile,
                  "reading past the last of " << n << " lines");
       FUZZ_CHECK(file.atEnd(), "the end test after reading past the end");
-      FUZZ_CHECK(FailureOf([&] { file.readLine(); }) == feldo::kInputPastEndOfFile,
+      FUZZ_CHECK(failureOf([&] { file.readLine(); }) == feldo::kInputPastEndOfFile,
                  "reading past the end a second time");
       break;
     }
     const std::string& want = lines[n].text;
     if (want.size() >= feldo::model::kLineLimit) {
-      FUZZ_CHECK(FailureOf([&] { file.readLine(); }) == feldo::kIllegalFunctionCall,
+      FUZZ_CHECK(failureOf([&] { file.readLine(); }) == feldo::kIllegalFunctionCall,
                  "line " << n << " of " << want.size() << " bytes");
       break;
     }
     std::string_view got;
-    const int failure = FailureOf([&] { got = file.readLine(); });
+    const int failure = failureOf([&] { got = file.readLine(); });
     FUZZ_CHECK(failure == 0, "line " << n << " raised " << failure);
-    FUZZ_CHECK(got == want, "line " << n << ": got " << fuzzfeldo::Shown(got) << ", expected "
-                                    << fuzzfeldo::Shown(want));
+    FUZZ_CHECK(got == want, "line " << n << ": got " << shown(got) << ", expected " << shown(want));
   }
   file.close();
   for (const std::string& entry : fs.journal()) {
@@ -102,3 +94,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fs.openHandles() == 0, "a handle left open");
   return 0;
 }
+
+}  // namespace feldo::fuzz

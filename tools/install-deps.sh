@@ -3,8 +3,9 @@
 # what the Windows build and its tests need (the argument "windows": the
 # mingw-w64 cross compiler, wine and GoogleTest's sources), or also what
 # tools/test.sh needs (the argument "test"): the packaging tools and
-# checkers, the manual-page checkers, the Windows build's packages, and
-# clang and libFuzzer for the fuzzers. Asks apt only when a
+# checkers, the manual-page checkers, the Windows build's packages, clang
+# and libFuzzer for the fuzzers, and clang-format and clang-tidy for
+# tools/lint.sh. Asks apt only when a
 # package is missing, so it costs nothing the second time.
 set -eu
 cd "$(dirname "$0")/.."
@@ -17,8 +18,10 @@ elif [ "${1:-}" = test ]; then
   # dpkg-shlibdeps (dpkg-dev) and file for `cpack -G DEB`, lintian and
   # hardening-check (devscripts) to check the package; groff and mandoc
   # check the manual page, man-db finds the installed one.
-  # clang and its run-time libraries build and run the fuzzers.
+  # clang and its run-time libraries build and run the fuzzers; clang-format
+  # and clang-tidy check the sources' layout and names.
   packages="$packages dpkg-dev file lintian devscripts groff-base mandoc man-db clang"
+  packages="$packages clang-format clang-tidy"
   packages="$packages libclang-rt-14-dev $windows"
 elif [ $# -gt 0 ]; then
   echo "usage: sh tools/install-deps.sh [test | windows]" >&2

@@ -9,27 +9,27 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace feldo::e2e {
 
 // The terminal colour index of a PC colour index: PC blue is 1 and red 4,
 // the terminal has them the other way round; the bright half stays.
-constexpr int TerminalColor(int pc) {
+constexpr int terminalColor(int pc) {
   return ((pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2) + (pc & 8);
 }
 
-constexpr int kBrightWhite = TerminalColor(15);
-constexpr int kLightCyan = TerminalColor(11);
-constexpr int kLightBlue = TerminalColor(9);
-constexpr int kLightRed = TerminalColor(12);
-constexpr int kLightGreen = TerminalColor(10);
-constexpr int kLightGrey = TerminalColor(7);
+constexpr int kBrightWhite = terminalColor(15);
+constexpr int kLightCyan = terminalColor(11);
+constexpr int kLightBlue = terminalColor(9);
+constexpr int kLightRed = terminalColor(12);
+constexpr int kLightGreen = terminalColor(10);
+constexpr int kLightGrey = terminalColor(7);
 
 struct Line {
   std::string text;
   int color;  // terminal colour index of the text
 };
 
-inline std::vector<Line> BannerLines() {
+inline std::vector<Line> bannerLines() {
   return {
       {"", kBrightWhite},
       {"Feldoplex! v1.0", kBrightWhite},
@@ -39,7 +39,7 @@ inline std::vector<Line> BannerLines() {
   };
 }
 
-inline std::vector<Line> UsageLines() {
+inline std::vector<Line> usageLines() {
   return {
       {"Syntax:", kLightGrey},
       {"        FELDO filelist catalog", kLightGrey},
@@ -56,9 +56,14 @@ inline std::vector<Line> UsageLines() {
 inline const std::string kLabel = " working  ";
 inline const std::string kDone = "   Done!                         ";  // 33 characters
 
+// The banner's lines come first; the label's line follows them, and the
+// completion line takes its place.
+constexpr int kBannerLines = 5;
+constexpr int kProgressLine = kBannerLines;
+
 // A file list of `count` lines in the file list's column layout, CR LF
 // ended: every third line an entry line, the others continuation lines.
-inline std::string GeneratedList(int count) {
+inline std::string generatedList(int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
     std::string number = std::to_string(i);
@@ -73,6 +78,10 @@ inline std::string GeneratedList(int count) {
   return out;
 }
 
+// A line too long to be read: the pass that reads it fails after drawing
+// its star.
+inline const std::string kUnreadableLine = std::string(40000, 'L') + "\r\n";
+
 // The real file lists of test/fixtures/real.
 inline const std::vector<std::string> kRealFileLists = {
     "expanding_your_bbs-1995.lst", "night_owl_7-1992.lst", "clipart_area-unknown1.lst",
@@ -80,7 +89,7 @@ inline const std::vector<std::string> kRealFileLists = {
 
 // A test's name made of a file's: its name without the directory, up to the
 // first dot, with every character but letters and digits made '_'.
-inline std::string FileTestName(std::string path) {
+inline std::string fileTestName(std::string path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   name = name.substr(0, name.find('.'));
   for (char& ch : name) {
@@ -89,16 +98,35 @@ inline std::string FileTestName(std::string path) {
   return name;
 }
 
-inline std::vector<Line> Concat(std::vector<Line> a, const std::vector<Line>& b) {
+inline std::vector<Line> concat(std::vector<Line> a, const std::vector<Line>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
+// A completed run: the banner, the label, the completion line over it and
+// an empty line.
+inline std::vector<Line> completedRunLines() {
+  return concat(bannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
+}
+
 // Lines as standard output receives them: each text followed by CR LF.
-inline std::string AsStdout(const std::vector<Line>& lines) {
+inline std::string asStdout(const std::vector<Line>& lines) {
   std::string out;
   for (const Line& line : lines) out += line.text + "\r\n";
   return out;
+}
+
+// What standard output receives from a run that fails before the
+// conversion, from one that fails during it or while closing, and from a
+// completed run.
+inline std::string usageOnly() {
+  return asStdout(concat(bannerLines(), usageLines()));
+}
+inline std::string usageAfterLabel() {
+  return asStdout(concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()));
+}
+inline std::string completed() {
+  return asStdout(completedRunLines());
 }
 
 // Where lines printed one after another end up. The text window is rows 1 to
@@ -107,7 +135,7 @@ inline std::string AsStdout(const std::vector<Line>& lines) {
 // after one scroll.
 class Flow {
  public:
-  Flow(int rows, int start_row) : bottom_(rows - 1), row_(start_row) {
+  Flow(int rows, int startRow) : bottom_(rows - 1), row_(startRow) {
     if (row_ > bottom_) {
       row_ = bottom_;
       ++scrolls_;
@@ -117,8 +145,8 @@ class Flow {
   // Prints `count` lines, each with its line end.
   Flow& print(int count = 1) {
     for (int i = 0; i < count; ++i) {
-      printed_row_.push_back(row_);
-      scrolls_before_.push_back(scrolls_);
+      printedRow_.push_back(row_);
+      scrollsBefore_.push_back(scrolls_);
       if (row_ < bottom_) {
         ++row_;
       } else {
@@ -130,8 +158,8 @@ class Flow {
 
   // The final row of the line printed as number `line` (from 0); 0 when it
   // has scrolled off the top.
-  int row_of(int line) const {
-    int row = printed_row_.at(line) - (scrolls_ - scrolls_before_.at(line));
+  int rowOf(int line) const {
+    int row = printedRow_.at(line) - (scrolls_ - scrollsBefore_.at(line));
     return row < 1 ? 0 : row;
   }
 
@@ -141,15 +169,15 @@ class Flow {
     return row - scrolls_ < 1 ? 0 : row - scrolls_;
   }
 
-  int print_row() const { return row_; }
+  int printRow() const { return row_; }
   int scrolls() const { return scrolls_; }
 
  private:
   int bottom_;
   int row_;
   int scrolls_ = 0;
-  std::vector<int> printed_row_;
-  std::vector<int> scrolls_before_;
+  std::vector<int> printedRow_;
+  std::vector<int> scrollsBefore_;
 };
 
-}  // namespace e2e
+}  // namespace feldo::e2e

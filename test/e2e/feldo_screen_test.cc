@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,19 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
+#include "test/e2e/tmpfs_disk.h"
 
-namespace e2e {
+namespace feldo::e2e {
 
-namespace model = feldo::model;
 namespace {
 
-constexpr int kBannerLines = 5;
-constexpr int kProgressLine = kBannerLines;  // the label's line in the flow, later "Done!"
-const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
+using cases::operator<<;
 
-std::vector<std::string> Names(const ScratchDir& dir) {
+std::vector<std::string> namesIn(const ScratchDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     names.push_back(entry.path().filename().string());
@@ -39,7 +34,7 @@ std::vector<std::string> Names(const ScratchDir& dir) {
 }
 
 // A row of `cols` letters, standing for text an earlier program left there.
-std::string Letters(int cols) {
+std::string letters(int cols) {
   std::string s;
   for (int i = 0; i < cols; ++i) s.push_back(static_cast<char>('a' + i % 26));
   return s;
@@ -50,14 +45,10 @@ std::string Letters(int cols) {
 struct StartCase {
   const char* name;
   int rows, cols;
-  int start_row, start_col;  // where the cursor is when the program starts
-  bool answers;              // whether the terminal answers the position query
-  int assumed_row;           // the row the program is to start from
+  int startRow, startCol;  // where the cursor is when the program starts
+  bool answers;            // whether the terminal answers the position query
+  int assumedRow;          // the row the program is to start from
 };
-
-void PrintTo(const StartCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class UsageOnScreen : public ::testing::TestWithParam<StartCase> {};
 
@@ -65,27 +56,27 @@ TEST_P(UsageOnScreen, FollowsTheBannerFromTheCursorOn) {
   const StartCase& c = GetParam();
   ScratchDir dir;
   PtyTerminal term(c.rows, c.cols);
-  term.set_answering(c.answers);
-  PrepareScreen(term, c.start_row, c.start_col);
-  if (c.start_col > 1) term.feed(MoveTo(c.start_row, 1) + "$ feldo");  // the prompt
+  term.setAnswering(c.answers);
+  prepareScreen(term, c.startRow, c.startCol);
+  if (c.startCol > 1) term.feed(moveTo(c.startRow, 1) + "$ feldo");  // the prompt
 
-  EXPECT_EQ(term.run(Feldo(dir, {})), 0);
+  EXPECT_EQ(term.run(feldoIn(dir, {})), 0);
 
-  Flow flow(c.rows, c.assumed_row);
+  Flow flow(c.rows, c.assumedRow);
   flow.print(kBannerLines + 8);
-  std::vector<Line> lines = Concat(BannerLines(), UsageLines());
-  if (c.start_col > 1) {
+  std::vector<Line> lines = concat(bannerLines(), usageLines());
+  if (c.startCol > 1) {
     // The banner's first line is empty: it ends the prompt's row and writes nothing.
-    EXPECT_EQ(term.row_text(flow.row_of(0)), "$ feldo") << term.dump();
+    EXPECT_EQ(term.rowText(flow.rowOf(0)), "$ feldo") << term.dump();
     lines.erase(lines.begin());
-    ExpectLines(term, flow, 1, lines);
+    expectLines(term, flow, 1, lines);
   } else {
-    ExpectLines(term, flow, 0, lines);
+    expectLines(term, flow, 0, lines);
   }
-  ExpectOldRowsKept(term, flow, c.start_row);
-  EXPECT_FALSE(ClearsScreen(term.received()));
-  EXPECT_TRUE(Names(dir).empty()) << "no file is opened or created";
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  expectOldRowsKept(term, flow, c.startRow);
+  EXPECT_FALSE(clearsScreen(term.received()));
+  EXPECT_TRUE(namesIn(dir).empty()) << "no file is opened or created";
+  expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"SilentTerminal", 25, 80, 10, 1, false, 25},
                       StartCase{"Screen30x100", 30, 100, 12, 1, true, 12},
                       StartCase{"Screen24x80LastRow", 24, 80, 24, 1, true, 24}),
-    [](const auto& p) { return std::string(p.param.name); });
+    CaseName());
 
 // --- A completed conversion: the completion line over the progress row ----
 
@@ -107,59 +98,55 @@ struct ProgressCase {
   const char* name;
   int lines;  // in the file list
   int rows, cols;
-  int start_row;
+  int startRow;
 };
-
-void PrintTo(const ProgressCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class CompletedOnScreen : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(CompletedOnScreen, DoneLineCoversLabelAndStar) {
   const ProgressCase& c = GetParam();
   ScratchDir dir;
-  std::string list = GeneratedList(c.lines);
-  WriteFile(dir / "LIST.LST", list);
+  std::string list = generatedList(c.lines);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term(c.rows, c.cols);
-  PrepareScreen(term, c.start_row);
+  prepareScreen(term, c.startRow);
   // Text an earlier program left on the row that becomes the progress row and
   // on the row below it.
-  int label_row = c.start_row + kBannerLines;
-  ASSERT_LT(label_row, c.rows) << "the case must print the label in the text window";
-  std::string old = Letters(c.cols);
-  term.feed(MoveTo(label_row, 1) + Sgr(5) + old);
-  bool below_in_window = label_row + 1 < c.rows;
-  if (below_in_window) term.feed(MoveTo(label_row + 1, 1) + Sgr(6) + "row below");
-  term.feed("\x1b[0m" + MoveTo(c.start_row, 1));
+  int labelRow = c.startRow + kBannerLines;
+  ASSERT_LT(labelRow, c.rows) << "the case must print the label in the text window";
+  std::string old = letters(c.cols);
+  term.feed(moveTo(labelRow, 1) + sgr(5) + old);
+  bool belowInWindow = labelRow + 1 < c.rows;
+  if (belowInWindow) term.feed(moveTo(labelRow + 1, 1) + sgr(6) + "row below");
+  term.feed("\x1b[0m" + moveTo(c.startRow, 1));
 
-  EXPECT_EQ(term.run(Feldo(dir, kConvert)), 0);
+  EXPECT_EQ(term.run(feldoIn(dir, kConvert)), 0);
 
-  Flow flow(c.rows, c.start_row);
+  Flow flow(c.rows, c.startRow);
   flow.print(kBannerLines).print().print();  // banner, progress row, empty line
-  ExpectLines(term, flow, 0, BannerLines());
-  int row = flow.row_of(kProgressLine);
-  EXPECT_EQ(row, flow.moved(label_row));
-  EXPECT_TRUE(Shows(term, row, 1, kDone, kLightGreen));
+  expectLines(term, flow, 0, bannerLines());
+  int row = flow.rowOf(kProgressLine);
+  EXPECT_EQ(row, flow.moved(labelRow));
+  EXPECT_TRUE(shows(term, row, 1, kDone, kLightGreen));
   // Columns 34 to 49 are blanked by the sixth pass; 50 on are never written.
   if (c.lines < 6) {
-    EXPECT_TRUE(Shows(term, row, 34, old.substr(33, 16), 5, kDefaultColor));
+    EXPECT_TRUE(shows(term, row, 34, old.substr(33, 16), 5, kDefaultColor));
   } else {
     EXPECT_EQ(term.text(row, 34, 49), std::string(16, ' ')) << term.dump();
   }
-  EXPECT_TRUE(Shows(term, row, 50, old.substr(49), 5, kDefaultColor));
+  EXPECT_TRUE(shows(term, row, 50, old.substr(49), 5, kDefaultColor));
   // The row between the completion line and the print position is not written.
-  if (below_in_window) {
-    EXPECT_EQ(flow.moved(label_row + 1), row + 1);
-    EXPECT_TRUE(Shows(term, row + 1, 1, "row below", 6, kDefaultColor));
+  if (belowInWindow) {
+    EXPECT_EQ(flow.moved(labelRow + 1), row + 1);
+    EXPECT_TRUE(shows(term, row + 1, 1, "row below", 6, kDefaultColor));
   } else {
-    EXPECT_EQ(term.row_text(row + 1), "") << term.dump();
+    EXPECT_EQ(term.rowText(row + 1), "") << term.dump();
   }
-  EXPECT_EQ(flow.print_row(), row + 2);
-  EXPECT_EQ(term.row_text(row + 2), "") << term.dump();
-  ExpectOldRowsKept(term, flow, c.start_row);
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
-  ExpectTerminalGivenBack(term, row + 2, 1);
+  EXPECT_EQ(flow.printRow(), row + 2);
+  EXPECT_EQ(term.rowText(row + 2), "") << term.dump();
+  expectOldRowsKept(term, flow, c.startRow);
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(list));
+  expectTerminalGivenBack(term, row + 2, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, CompletedOnScreen,
@@ -172,53 +159,45 @@ INSTANTIATE_TEST_SUITE_P(Lists, CompletedOnScreen,
                                            ProgressCase{"Screen30x100", 7, 30, 100, 20},
                                            ProgressCase{"Screen24x80LabelOnWindowBottom", 6, 24, 80,
                                                         18}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         CaseName());
 
 // --- A failure in the middle of the conversion -----------------------------
 
-// A line too long to be read: the pass that reads it fails after drawing
-// its star.
-const std::string kUnreadableLine = std::string(40000, 'L') + "\r\n";
-
 struct StarCase {
   const char* name;
-  int good_lines;    // converted before the failing pass
+  int goodLines;     // converted before the failing pass
   std::string tail;  // what follows them in the file list
   int status;
-  std::string error_line;  // on standard error, below the usage screen
+  std::string errorLine;  // on standard error, below the usage screen
 };
-
-void PrintTo(const StarCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class FailedConversionOnScreen : public ::testing::TestWithParam<StarCase> {};
 
 TEST_P(FailedConversionOnScreen, UsageBelowLabelAndStarOfFailingPass) {
   const StarCase& c = GetParam();
   ScratchDir dir;
-  std::string good = GeneratedList(c.good_lines);
-  WriteFile(dir / "LIST.LST", good + c.tail);
+  std::string good = generatedList(c.goodLines);
+  writeFile(dir / "LIST.LST", good + c.tail);
   PtyTerminal term;
-  PrepareScreen(term, 3);
+  prepareScreen(term, 3);
 
-  EXPECT_EQ(term.run(Feldo(dir, kConvert)), c.status);
+  EXPECT_EQ(term.run(feldoIn(dir, kConvert)), c.status);
 
   Flow flow(term.rows(), 3);
   flow.print(kBannerLines).print().print(8);  // banner, progress row, usage
-  ExpectLines(term, flow, 0, BannerLines());
-  int row = flow.row_of(kProgressLine);
+  expectLines(term, flow, 0, bannerLines());
+  int row = flow.rowOf(kProgressLine);
   // Pass n leaves its star in column 12 + (n - 1) mod 6.
-  int star = 12 + c.good_lines % 6;
-  EXPECT_EQ(term.row_text(row), kLabel + std::string(static_cast<size_t>(star - 11), ' ') + "*")
+  int star = 12 + c.goodLines % 6;
+  EXPECT_EQ(term.rowText(row), kLabel + std::string(static_cast<size_t>(star - 11), ' ') + "*")
       << term.dump();
-  EXPECT_TRUE(Shows(term, row, 1, kLabel, kLightRed));
-  EXPECT_TRUE(Shows(term, row, star, "*", kLightRed));
-  ExpectLines(term, flow, kProgressLine + 1, UsageLines());
-  EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
+  EXPECT_TRUE(shows(term, row, 1, kLabel, kLightRed));
+  EXPECT_TRUE(shows(term, row, star, "*", kLightRed));
+  expectLines(term, flow, kProgressLine + 1, usageLines());
+  EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
   // The lines converted before the failure are in the catalog.
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(good));
-  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {c.error_line});
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(good));
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), {c.errorLine});
 }
 
 const std::string kNothingToRead = "feldo: LIST.LST: Input past end of file (nothing to read)";
@@ -237,67 +216,84 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{"FourLinesThenUnreadable", 4, kUnreadableLine, 5, kLineTooLong},
                       StarCase{"FiveLinesThenUnreadable", 5, kUnreadableLine, 5, kLineTooLong},
                       StarCase{"SixLinesThenUnreadable", 6, kUnreadableLine, 5, kLineTooLong}),
-    [](const auto& p) { return std::string(p.param.name); });
+    CaseName());
 
 // --- A failure before the conversion starts --------------------------------
 
 struct EarlyCase {
   const char* name;
   std::vector<std::string> args;
-  bool old_catalog;  // whether CATALOG.TXT exists before the run
+  bool oldCatalog;  // whether CATALOG.TXT exists before the run
   int status;
-  std::string error_line;
+  std::string errorLine;
 };
-
-void PrintTo(const EarlyCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class EarlyFailureOnScreen : public ::testing::TestWithParam<EarlyCase> {};
 
 TEST_P(EarlyFailureOnScreen, UsageBelowBannerAndFilesUntouched) {
   const EarlyCase& c = GetParam();
   ScratchDir dir;
-  const std::string list = GeneratedList(4);
-  const std::string old_catalog = "an older catalog\r\n";
-  WriteFile(dir / "LIST.LST", list);
-  if (c.old_catalog) WriteFile(dir / "CATALOG.TXT", old_catalog);
-  std::vector<std::string> before = Names(dir);
+  const std::string list = generatedList(4);
+  const std::string oldCatalog = "an older catalog\r\n";
+  writeFile(dir / "LIST.LST", list);
+  if (c.oldCatalog) writeFile(dir / "CATALOG.TXT", oldCatalog);
+  std::vector<std::string> before = namesIn(dir);
   PtyTerminal term;
-  PrepareScreen(term, 4);
+  prepareScreen(term, 4);
 
-  EXPECT_EQ(term.run(Feldo(dir, c.args)), c.status);
+  EXPECT_EQ(term.run(feldoIn(dir, c.args)), c.status);
 
   Flow flow(term.rows(), 4);
   flow.print(kBannerLines + 8);
-  ExpectLines(term, flow, 0, Concat(BannerLines(), UsageLines()));
-  EXPECT_FALSE(AnyRowShows(term, "working")) << term.dump();
-  EXPECT_EQ(Names(dir), before) << "no file is created";
-  EXPECT_EQ(ReadFile(dir / "LIST.LST"), list);
-  if (c.old_catalog) {
-    EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), old_catalog);
+  expectLines(term, flow, 0, concat(bannerLines(), usageLines()));
+  EXPECT_FALSE(anyRowShows(term, "working")) << term.dump();
+  EXPECT_EQ(namesIn(dir), before) << "no file is created";
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
+  if (c.oldCatalog) {
+    EXPECT_EQ(readFile(dir / "CATALOG.TXT"), oldCatalog);
   }
-  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(), {c.error_line});
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), {c.errorLine});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, EarlyFailureOnScreen,
     ::testing::Values(
-        EarlyCase{"MissingFileList", {"MISSING.LST", "CATALOG.TXT"}, false, 53,
+        EarlyCase{"MissingFileList",
+                  {"MISSING.LST", "CATALOG.TXT"},
+                  false,
+                  53,
                   "feldo: MISSING.LST: File not found"},
-        EarlyCase{"MissingFileListLeavesCatalog", {"MISSING.LST", "CATALOG.TXT"}, true, 53,
+        EarlyCase{"MissingFileListLeavesCatalog",
+                  {"MISSING.LST", "CATALOG.TXT"},
+                  true,
+                  53,
                   "feldo: MISSING.LST: File not found"},
-        EarlyCase{"MissingDefaultFileList", {"CATALOG.TXT"}, true, 53,
+        EarlyCase{"MissingDefaultFileList",
+                  {"CATALOG.TXT"},
+                  true,
+                  53,
                   "feldo: files.lst: File not found"},
-        EarlyCase{"CatalogIsTheFileList", {"LIST.LST", "LIST.LST"}, false, 55,
+        EarlyCase{"CatalogIsTheFileList",
+                  {"LIST.LST", "LIST.LST"},
+                  false,
+                  55,
                   "feldo: LIST.LST: File already open (the same file as LIST.LST)"},
-        EarlyCase{"CatalogIsTheFileListInLowerCase", {"LIST.LST", "list.lst"}, false, 55,
+        EarlyCase{"CatalogIsTheFileListInLowerCase",
+                  {"LIST.LST", "list.lst"},
+                  false,
+                  55,
                   "feldo: list.lst: File already open (the same file as LIST.LST)"},
-        EarlyCase{"CatalogIsTheFileListThroughDot", {"LIST.LST", "./LIST.LST"}, false, 55,
+        EarlyCase{"CatalogIsTheFileListThroughDot",
+                  {"LIST.LST", "./LIST.LST"},
+                  false,
+                  55,
                   "feldo: ./LIST.LST: File already open (the same file as LIST.LST)"},
-        EarlyCase{"UnknownOption", {"--frob", "CATALOG.TXT"}, false, 64,
+        EarlyCase{"UnknownOption",
+                  {"--frob", "CATALOG.TXT"},
+                  false,
+                  64,
                   "feldo: --frob: Bad file name (no such option; for a file, write ./--frob)"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    CaseName());
 
 // --- Signals while the conversion waits for input ---------------------------
 
@@ -322,26 +318,26 @@ TEST_P(InterruptedOnScreen, EndsBySignalAndGivesTerminalBack) {
   ASSERT_EQ(mkfifo((dir / "LIST.LST").c_str(), 0600), 0) << std::strerror(errno);
   Fd writer(open((dir / "LIST.LST").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   ASSERT_GE(writer.get(), 0) << std::strerror(errno);
-  const std::string chunk = GeneratedList(200);
+  const std::string chunk = generatedList(200);
   PtyTerminal term;
-  PrepareScreen(term, 3);
-  int label_row = 3 + kBannerLines;
+  prepareScreen(term, 3);
+  int labelRow = 3 + kBannerLines;
 
-  term.start(Feldo(dir, kConvert));
-  bool shown = term.pump_until([&] {
+  term.start(feldoIn(dir, kConvert));
+  bool shown = term.pumpUntil([&] {
     ssize_t ignored = write(writer.get(), chunk.data(), chunk.size());  // a full pipe is fine
     (void)ignored;
-    return term.text(label_row, 1, 10) == kLabel;
+    return term.text(labelRow, 1, 10) == kLabel;
   });
   EXPECT_TRUE(shown) << term.dump();
-  EXPECT_FALSE(term.cursor_visible()) << "the cursor is hidden while the program runs";
-  term.send_signal(GetParam());
+  EXPECT_FALSE(term.cursorVisible()) << "the cursor is hidden while the program runs";
+  term.sendSignal(GetParam());
   EXPECT_EQ(term.wait(), 128 + GetParam());
-  EXPECT_FALSE(term.timed_out());
+  EXPECT_FALSE(term.timedOut());
 
-  EXPECT_TRUE(Shows(term, label_row, 1, kLabel, kLightRed));
-  EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
-  ExpectTerminalGivenBack(term, label_row + 1, 1);
+  EXPECT_TRUE(shows(term, labelRow, 1, kLabel, kLightRed));
+  EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
+  expectTerminalGivenBack(term, labelRow + 1, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedOnScreen, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
@@ -354,51 +350,43 @@ struct LongCase {
   std::string (*list)();
 };
 
-void PrintTo(const LongCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class LongConversionOnScreen : public ::testing::TestWithParam<LongCase> {};
 
 TEST_P(LongConversionOnScreen, EndsWithTheFinalPictureAndFewBytes) {
   ScratchDir dir;
   std::string list = GetParam().list();
-  WriteFile(dir / "LIST.LST", list);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
-  PrepareScreen(term, 3);
+  prepareScreen(term, 3);
 
-  EXPECT_EQ(term.run(Feldo(dir, kConvert)), 0);
+  EXPECT_EQ(term.run(feldoIn(dir, kConvert)), 0);
 
   Flow flow(term.rows(), 3);
   flow.print(kBannerLines).print().print();
-  ExpectLines(term, flow, 0, BannerLines());
-  int row = flow.row_of(kProgressLine);
-  EXPECT_EQ(term.row_text(row), "   Done!") << term.dump();
-  EXPECT_TRUE(Shows(term, row, 1, kDone, kLightGreen));
-  EXPECT_EQ(term.row_text(row + 1), "");
-  ExpectOldRowsKept(term, flow, 3);
+  expectLines(term, flow, 0, bannerLines());
+  int row = flow.rowOf(kProgressLine);
+  EXPECT_EQ(term.rowText(row), "   Done!") << term.dump();
+  EXPECT_TRUE(shows(term, row, 1, kDone, kLightGreen));
+  EXPECT_EQ(term.rowText(row + 1), "");
+  expectOldRowsKept(term, flow, 3);
   // Frames are coalesced: the terminal gets a few kilobytes, not a redraw per line.
   EXPECT_LT(term.received().size(), 64u * 1024u);
-  EXPECT_FALSE(ClearsScreen(term.received()));
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
-  ExpectTerminalGivenBack(term, row + 2, 1);
+  EXPECT_FALSE(clearsScreen(term.received()));
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(list));
+  expectTerminalGivenBack(term, row + 2, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, LongConversionOnScreen,
-    ::testing::Values(LongCase{"TwoHundredThousandLines", [] { return GeneratedList(200000); }},
+    ::testing::Values(LongCase{"TwoHundredThousandLines", [] { return generatedList(200000); }},
                       LongCase{"RealFileList",
-                               [] { return Fixture("expanding_your_bbs-1995.lst"); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+                               [] { return fixture("expanding_your_bbs-1995.lst"); }}),
+    CaseName());
 
 // --- Standard-output mode on a terminal -------------------------------------
 
-std::vector<Line> CompletedRunLines() {
-  return Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
-}
-
 // The pty turns every LF the program writes into CR LF.
-std::string AsTerminalGetsIt(const std::string& bytes) {
+std::string asTerminalGetsIt(const std::string& bytes) {
   std::string out;
   for (char b : bytes) {
     if (b == '\n') out += '\r';
@@ -411,17 +399,17 @@ class PlainTerminal : public ::testing::TestWithParam<std::optional<std::string>
 
 TEST_P(PlainTerminal, GetsLinesWithoutEscapeSequences) {
   ScratchDir dir;
-  std::string list = GeneratedList(8);
-  WriteFile(dir / "LIST.LST", list);
+  std::string list = generatedList(8);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
-  Launch launch = Feldo(dir, kConvert);
+  Launch launch = feldoIn(dir, kConvert);
   launch.term = GetParam();
 
   EXPECT_EQ(term.run(launch), 0);
 
   EXPECT_EQ(term.received().find('\x1b'), std::string::npos);
-  EXPECT_EQ(term.received(), AsTerminalGetsIt(AsStdout(CompletedRunLines())));
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
+  EXPECT_EQ(term.received(), asTerminalGetsIt(asStdout(completedRunLines())));
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(list));
 }
 
 INSTANTIATE_TEST_SUITE_P(Term, PlainTerminal,
@@ -430,77 +418,52 @@ INSTANTIATE_TEST_SUITE_P(Term, PlainTerminal,
 
 TEST(StdoutRedirectedOnTerminal, LeavesTheTerminalAlone) {
   ScratchDir dir;
-  std::string list = GeneratedList(8);
-  WriteFile(dir / "LIST.LST", list);
+  std::string list = generatedList(8);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
-  PrepareScreen(term, 3);
-  Launch launch = Feldo(dir, kConvert);
-  launch.stdout_path = dir / "stdout.txt";
+  prepareScreen(term, 3);
+  Launch launch = feldoIn(dir, kConvert);
+  launch.stdoutPath = dir / "stdout.txt";
 
   EXPECT_EQ(term.run(launch), 0);
 
-  EXPECT_EQ(ReadFile(dir / "stdout.txt"), AsStdout(CompletedRunLines()));
+  EXPECT_EQ(readFile(dir / "stdout.txt"), asStdout(completedRunLines()));
   EXPECT_EQ(term.received(), "") << "nothing is sent to the terminal";
-  EXPECT_EQ(term.cursor_row(), 3);
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
+  EXPECT_EQ(term.cursorRow(), 3);
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(list));
 }
 
 // --- A full disk ---------------------------------------------------------------
 
-// A 64 KiB tmpfs, unmounted when the test ends.
-class SmallDisk {
- public:
-  explicit SmallDisk(std::string path) : path_(std::move(path)) {
-    mkdir(path_.c_str(), 0755);
-    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    error_ = mounted_ ? 0 : errno;
-  }
-  ~SmallDisk() {
-    if (mounted_ && umount(path_.c_str()) != 0) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  int error() const { return error_; }
-  size_t capacity() const {
-    struct statvfs st;
-    if (statvfs(path_.c_str(), &st) != 0) return 0;
-    return static_cast<size_t>(st.f_blocks) * st.f_frsize;
-  }
-
- private:
-  std::string path_;
-  bool mounted_;
-  int error_;
-};
-
 TEST(FullDiskOnScreen, UsageBelowProgressRowAndCatalogFillsTheDisk) {
   ScratchDir dir;
-  SmallDisk disk(dir / "DISK");
+  TmpfsDisk disk(dir / "DISK", 64);
   if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a 64 KiB tmpfs is not allowed here (" << std::strerror(disk.error())
                  << "), so the full disk cannot be tested";
   }
-  std::string list = GeneratedList(3000);
+  std::string list = generatedList(3000);
   std::string catalog = model::catalogFor(list);
   size_t capacity = disk.capacity();
   ASSERT_GT(catalog.size(), capacity);
-  WriteFile(dir / "LIST.LST", list);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
-  PrepareScreen(term, 3);
+  prepareScreen(term, 3);
 
-  EXPECT_EQ(term.run(Feldo(dir, {"LIST.LST", "DISK/CATALOG.TXT"})), 61);
+  EXPECT_EQ(term.run(feldoIn(dir, {"LIST.LST", "DISK/CATALOG.TXT"})), 61);
 
   Flow flow(term.rows(), 3);
   flow.print(kBannerLines).print().print(8);
-  ExpectLines(term, flow, 0, BannerLines());
-  EXPECT_TRUE(Shows(term, flow.row_of(kProgressLine), 1, kLabel, kLightRed));
-  ExpectLines(term, flow, kProgressLine + 1, UsageLines());
-  EXPECT_FALSE(AnyRowShows(term, "Done!")) << term.dump();
-  std::string written = ReadFile(dir / "DISK/CATALOG.TXT");
+  expectLines(term, flow, 0, bannerLines());
+  EXPECT_TRUE(shows(term, flow.rowOf(kProgressLine), 1, kLabel, kLightRed));
+  expectLines(term, flow, kProgressLine + 1, usageLines());
+  EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
+  std::string written = readFile(dir / "DISK/CATALOG.TXT");
   EXPECT_EQ(written.size(), capacity) << "the catalog fills the disk";
   EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is a prefix";
-  ExpectErrorLinesThenTerminalGivenBack(term, flow.print_row(),
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(),
                                         {"feldo: DISK/CATALOG.TXT: Disk full"});
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -1,6 +1,7 @@
 // feldo with standard output redirected: every console line arrives on
-// standard output as its text and CR LF, and the catalogs of real file lists
-// match the catalog model byte for byte.
+// standard output as its text and CR LF, the catalogs of real file lists
+// match the catalog model byte for byte, and a standard output that takes
+// nothing ends the run before anything is opened.
 
 #include <gtest/gtest.h>
 
@@ -8,65 +9,56 @@
 #include <string>
 #include <vector>
 
-#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
+#include "test/support/catalog_model.h"
 
-namespace e2e {
+namespace feldo::e2e {
 
-namespace model = feldo::model;
 namespace {
 
-enum class CatalogAfter { kAbsent, kModel, kEmpty };
+using cases::operator<<;
+
+enum class CatalogAfter { absent, fromModel, empty };
 
 struct StdoutCase {
   const char* name;
   std::vector<std::string> args;
-  const char* list_name;  // nullptr: no file list is written
+  const char* listName;  // nullptr: no file list is written
   std::string list;
   std::vector<Line> out;  // the lines expected on standard output
   int status;
   CatalogAfter catalog;
-  Redirect to = Redirect::kFile;
+  Redirect to = Redirect::file;
 };
-
-std::vector<Line> Completed() {
-  return Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
-}
-
-void PrintTo(const StdoutCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class StdoutMode : public ::testing::TestWithParam<StdoutCase> {};
 
 TEST_P(StdoutMode, WritesEachLineWithCrLfAndNothingElse) {
   const StdoutCase& c = GetParam();
   ScratchDir dir;
-  if (c.list_name) WriteFile(dir / c.list_name, c.list);
+  if (c.listName) writeFile(dir / c.listName, c.list);
 
-  RedirectedRun run = RunRedirected(Feldo(dir, c.args), c.to);
+  RedirectedRun run = runRedirected(feldoIn(dir, c.args), c.to);
 
-  EXPECT_EQ(run.out, AsStdout(c.out));
+  EXPECT_EQ(run.out, asStdout(c.out));
   EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_FALSE(run.timed_out);
-  if (c.list_name) {
-    EXPECT_EQ(ReadFile(dir / c.list_name), c.list) << "the file list is only read";
+  EXPECT_FALSE(run.timedOut);
+  if (c.listName) {
+    EXPECT_EQ(readFile(dir / c.listName), c.list) << "the file list is only read";
   }
   std::string catalog = dir / "CATALOG.TXT";
   switch (c.catalog) {
-    case CatalogAfter::kAbsent: EXPECT_FALSE(Exists(catalog)); break;
-    case CatalogAfter::kModel:
-      ASSERT_TRUE(Exists(catalog));
-      EXPECT_EQ(ReadFile(catalog), model::catalogFor(c.list));
+    case CatalogAfter::absent: EXPECT_FALSE(exists(catalog)); break;
+    case CatalogAfter::fromModel:
+      ASSERT_TRUE(exists(catalog));
+      EXPECT_EQ(readFile(catalog), model::catalogFor(c.list));
       break;
-    case CatalogAfter::kEmpty:
-      ASSERT_TRUE(Exists(catalog));
-      EXPECT_EQ(ReadFile(catalog), "");
+    case CatalogAfter::empty:
+      ASSERT_TRUE(exists(catalog));
+      EXPECT_EQ(readFile(catalog), "");
       break;
   }
 }
-
-const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, StdoutMode,
@@ -74,53 +66,53 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  nullptr,
                                  "",
-                                 Concat(BannerLines(), UsageLines()),
+                                 concat(bannerLines(), usageLines()),
                                  0,
-                                 CatalogAfter::kAbsent},
-                      StdoutCase{"Conversion", kConvert, "LIST.LST", GeneratedList(13), Completed(),
-                                 0, CatalogAfter::kModel},
-                      StdoutCase{"ConversionIntoAPipe", kConvert, "LIST.LST", GeneratedList(13),
-                                 Completed(), 0, CatalogAfter::kModel, Redirect::kPipe},
+                                 CatalogAfter::absent},
+                      StdoutCase{"Conversion", kConvert, "LIST.LST", generatedList(13),
+                                 completedRunLines(), 0, CatalogAfter::fromModel},
+                      StdoutCase{"ConversionIntoAPipe", kConvert, "LIST.LST", generatedList(13),
+                                 completedRunLines(), 0, CatalogAfter::fromModel, Redirect::pipe},
                       StdoutCase{"DefaultFileList",
                                  {"CATALOG.TXT"},
                                  "files.lst",
-                                 GeneratedList(5),
-                                 Completed(),
+                                 generatedList(5),
+                                 completedRunLines(),
                                  0,
-                                 CatalogAfter::kModel},
+                                 CatalogAfter::fromModel},
                       StdoutCase{"MissingFileList",
                                  {"MISSING.LST", "CATALOG.TXT"},
                                  nullptr,
                                  "",
-                                 Concat(BannerLines(), UsageLines()),
+                                 concat(bannerLines(), usageLines()),
                                  53,
-                                 CatalogAfter::kAbsent},
+                                 CatalogAfter::absent},
                       StdoutCase{"EmptyFileList", kConvert, "LIST.LST", "",
-                                 Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()),
-                                 62, CatalogAfter::kEmpty},
+                                 concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()),
+                                 62, CatalogAfter::empty},
                       StdoutCase{"CatalogIsTheFileList",
                                  {"LIST.LST", "LIST.LST"},
                                  "LIST.LST",
-                                 GeneratedList(5),
-                                 Concat(BannerLines(), UsageLines()),
+                                 generatedList(5),
+                                 concat(bannerLines(), usageLines()),
                                  55,
-                                 CatalogAfter::kAbsent}),
-    [](const auto& p) { return std::string(p.param.name); });
+                                 CatalogAfter::absent}),
+    CaseName());
 
 class RealFileList : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RealFileList, ConvertsToTheModelCatalog) {
   ScratchDir dir;
-  std::string list = Fixture(GetParam());
-  WriteFile(dir / "LIST.LST", list);
+  std::string list = fixture(GetParam());
+  writeFile(dir / "LIST.LST", list);
 
-  RedirectedRun run = RunRedirected(Feldo(dir, {"LIST.LST", "CATALOG.TXT"}));
+  RedirectedRun run = runRedirected(feldoIn(dir, {"LIST.LST", "CATALOG.TXT"}));
 
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, AsStdout(Completed()));
+  EXPECT_EQ(run.out, asStdout(completedRunLines()));
   std::string expected = model::catalogFor(list);
   ASSERT_FALSE(expected.empty());
-  std::string catalog = ReadFile(dir / "CATALOG.TXT");
+  std::string catalog = readFile(dir / "CATALOG.TXT");
   EXPECT_EQ(catalog.size(), expected.size());
   EXPECT_TRUE(catalog == expected)
       << "first difference at byte "
@@ -129,7 +121,55 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList, ::testing::ValuesIn(kRealFileLists),
-                         [](const auto& p) { return FileTestName(p.param); });
+                         [](const auto& p) { return fileTestName(p.param); });
+
+// --- A standard output that takes nothing ------------------------------------
+
+// The banner cannot be shown, and the program ends before it opens anything.
+struct OutputCase {
+  const char* name;
+  Launch (*launch)(const ScratchDir&);
+  int status;
+  std::string err;
+};
+
+class RefusedStandardOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(RefusedStandardOutput, EndsWithTheFailureAndOpensNothing) {
+  ScratchDir dir;
+  const std::string list = generatedList(20);
+  writeFile(dir / "LIST.LST", list);
+  const std::vector<std::string> before = treeOf(dir.path());
+
+  RedirectedRun run = runRedirected(GetParam().launch(dir));
+
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(treeOf(dir.path()), before) << "nothing is created";
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RefusedStandardOutput,
+    ::testing::Values(
+        OutputCase{"Closed",
+                   [](const ScratchDir& dir) {
+                     Launch launch(
+                         {"/bin/sh", "-c", "exec \"$0\" LIST.LST CATALOG.TXT >&-", FELDO_BINARY});
+                     launch.cwd = dir.path();
+                     return launch;
+                   },
+                   57, "feldo: standard output: Device I/O error (Bad file descriptor)\n"},
+        OutputCase{"DevFull",
+                   [](const ScratchDir& dir) {
+                     Launch launch({"/bin/sh", "-c", "exec \"$0\" LIST.LST CATALOG.TXT >/dev/full",
+                                    FELDO_BINARY});
+                     launch.cwd = dir.path();
+                     return launch;
+                   },
+                   61, "feldo: standard output: Disk full\n"}),
+    CaseName());
 
 }  // namespace
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -1,10 +1,13 @@
 // feldo sharing the terminal with its user: keys typed ahead stay the user's,
 // a late answer to the program's questions does not reach the shell, a
-// resized terminal ends tidily, and NO_COLOR takes the colours away. The
+// resized terminal ends tidily, NO_COLOR takes the colours away, and a run
+// in the background or on a narrow terminal still converts the list. The
 // real program on a pseudo-terminal read by a terminal emulator; a slow
 // pipe (a FIFO the test fills) keeps it running as long as a test needs.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,21 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_checks.h"
+#include "test/support/catalog_model.h"
 
-namespace e2e {
+namespace feldo::e2e {
 
-namespace model = feldo::model;
 namespace {
 
-constexpr int kBannerLines = 5;
-constexpr int kProgressLine = kBannerLines;  // the label's line in the flow, later "Done!"
-constexpr int kStartRow = 3;
-const std::vector<std::string> kConvert = {"LIST.LST", "CATALOG.TXT"};
+using cases::operator<<;
+
 const std::string kPositionQuery = "\x1b[6n";
 
-size_t CountOf(const std::string& bytes, const std::string& what) {
+size_t countOf(const std::string& bytes, const std::string& what) {
   size_t count = 0;
   for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) {
     ++count;
@@ -35,14 +35,14 @@ size_t CountOf(const std::string& bytes, const std::string& what) {
   return count;
 }
 
-// The screen of a completed run started with the cursor on `start_row`:
+// The screen of a completed run started with the cursor on `startRow`:
 // the banner, the completion line over the progress row, an empty line.
-void ExpectCompletedRun(PtyTerminal& term, int start_row) {
-  Flow flow(term.rows(), start_row);
+void expectCompletedRun(PtyTerminal& term, int startRow) {
+  Flow flow(term.rows(), startRow);
   flow.print(kBannerLines).print().print();
-  ExpectLines(term, flow, 0, BannerLines());
-  EXPECT_TRUE(Shows(term, flow.row_of(kProgressLine), 1, kDone, kLightGreen));
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  expectLines(term, flow, 0, bannerLines());
+  EXPECT_TRUE(shows(term, flow.rowOf(kProgressLine), 1, kDone, kLightGreen));
+  expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
 // --- Keys typed ahead ----------------------------------------------------------
@@ -57,42 +57,38 @@ struct TypedCase {
   std::string unread;  // as the shell reads them: a return is a new line
 };
 
-void PrintTo(const TypedCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class KeysTypedAhead : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(KeysTypedAhead, StayForTheShellAndNothingIsAsked) {
   const TypedCase& c = GetParam();
   ScratchDir dir;
-  const std::string list = GeneratedList(30);
-  WriteFile(dir / "LIST.LST", list);
+  const std::string list = generatedList(30);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
-  Launch launch = Feldo(dir, kConvert);
-  launch.job_control = true;
-  launch.typed_ahead = c.keys;
+  prepareScreen(term, kStartRow);
+  Launch launch = feldoIn(dir, kConvert);
+  launch.jobControl = true;
+  launch.typedAhead = c.keys;
 
   EXPECT_EQ(term.run(launch), 0);
 
-  EXPECT_EQ(term.unread_input(), c.unread);
-  EXPECT_EQ(CountOf(term.received(), kPositionQuery), 0u) << "the terminal was asked";
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
-  ExpectCompletedRun(term, term.rows());
+  EXPECT_EQ(term.unreadInput(), c.unread);
+  EXPECT_EQ(countOf(term.received(), kPositionQuery), 0u) << "the terminal was asked";
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(list));
+  expectCompletedRun(term, term.rows());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
                          ::testing::Values(TypedCase{"WholeLine", "echo hello\r", "echo hello\n"},
                                            TypedCase{"LineBegun", "echo hel", "echo hel"},
                                            TypedCase{"ArrowKey", "\x1b[A", "\x1b[A"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         CaseName());
 
 // --- An answer that comes after the wait ---------------------------------------------
 
 // Keys typed before or between the answers are read to get at them, and put
 // back; Linux can be set to refuse that to all but root.
-bool KeysCanBePutBack() {
+bool keysCanBePutBack() {
   if (geteuid() == 0) return true;
   std::ifstream setting("/proc/sys/dev/tty/legacy_tiocsti");
   char value = '1';
@@ -107,12 +103,8 @@ struct LateCase {
   const char* name;
   std::string typed;   // the late answers and the keys around them
   std::string unread;  // what the shell finds afterwards
-  bool puts_back;      // keys come before the answers
+  bool putsBack;       // keys come before the answers
 };
-
-void PrintTo(const LateCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::string kLateAnswers = "\x1b[20;1R\x1b[?62;22c";
 
@@ -120,48 +112,48 @@ class LateAnswer : public ::testing::TestWithParam<LateCase> {};
 
 TEST_P(LateAnswer, IsTakenAndDroppedBeforeTheShellGetsTheTerminal) {
   const LateCase& c = GetParam();
-  if (c.puts_back && !KeysCanBePutBack()) {
+  if (c.putsBack && !keysCanBePutBack()) {
     GTEST_SKIP() << "this system lets only root put keys back into a terminal's input";
   }
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");
-  const std::string list = GeneratedList(3000);
+  const std::string list = generatedList(3000);
   PtyTerminal term;
-  term.set_answering(false);
-  PrepareScreen(term, kStartRow);
-  Launch launch = Feldo(dir, kConvert);
-  launch.job_control = true;
+  term.setAnswering(false);
+  prepareScreen(term, kStartRow);
+  Launch launch = feldoIn(dir, kConvert);
+  launch.jobControl = true;
   // No answer in time: the program starts from the last row.
   Flow flow(term.rows(), term.rows());
   flow.print(kBannerLines).print();
-  const int label_row = flow.row_of(kProgressLine);
+  const int labelRow = flow.rowOf(kProgressLine);
 
   term.start(launch);
   size_t sent = 0;
-  EXPECT_TRUE(term.pump_until([&] {
+  EXPECT_TRUE(term.pumpUntil([&] {
     sent = fifo.feed(list, sent);
-    return sent > 0 && term.text(label_row, 1, 10) == kLabel;
+    return sent > 0 && term.text(labelRow, 1, 10) == kLabel;
   })) << term.dump();
   term.type(c.typed);
-  EXPECT_TRUE(term.pump_until([&] {
+  EXPECT_TRUE(term.pumpUntil([&] {
     sent = fifo.feed(list, sent);
     return sent == list.size();
   })) << term.dump();
-  fifo.close_writer();
+  fifo.closeWriter();
   EXPECT_EQ(term.wait(), 0);
 
-  EXPECT_EQ(term.unread_input(), c.unread);
-  EXPECT_FALSE(AnyRowShows(term, "20;1R")) << "the answer was echoed" << term.dump();
-  EXPECT_FALSE(AnyRowShows(term, "62;22c")) << "the answer was echoed" << term.dump();
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
-  ExpectCompletedRun(term, term.rows());
+  EXPECT_EQ(term.unreadInput(), c.unread);
+  EXPECT_FALSE(anyRowShows(term, "20;1R")) << "the answer was echoed" << term.dump();
+  EXPECT_FALSE(anyRowShows(term, "62;22c")) << "the answer was echoed" << term.dump();
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+  expectCompletedRun(term, term.rows());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LateAnswer,
                          ::testing::Values(LateCase{"Alone", kLateAnswers, "", false},
                                            LateCase{"AfterAKey", "x" + kLateAnswers, "x", true},
                                            LateCase{"BeforeAKey", kLateAnswers + "y", "y", false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         CaseName());
 
 // --- A terminal resized during the run -----------------------------------------------
 
@@ -172,17 +164,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, LateAnswer,
 // of its own below it.
 struct ResizeCase {
   const char* name;
-  int start_row;
+  int startRow;
   std::vector<std::pair<int, int>> sizes;  // rows, columns
-  int done_row;                            // where libvterm has moved the progress row by then
+  int doneRow;                             // where libvterm has moved the progress row by then
   // Typed (and echoed) before the resizes, and waiting: the program does not
   // ask where the cursor is, and goes on from the last row.
   std::string typed = "";
 };
-
-void PrintTo(const ResizeCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class ResizedTerminal : public ::testing::TestWithParam<ResizeCase> {};
 
@@ -190,19 +178,19 @@ TEST_P(ResizedTerminal, EndsTidily) {
   const ResizeCase& c = GetParam();
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");
-  const std::string list = GeneratedList(6000);
-  const size_t first_part = list.size() / 3;
+  const std::string list = generatedList(6000);
+  const size_t firstPart = list.size() / 3;
   PtyTerminal term(25, 80);
-  PrepareScreen(term, c.start_row);
-  const int label_row = c.start_row + kBannerLines;
-  Launch launch = Feldo(dir, kConvert);
-  launch.job_control = true;
+  prepareScreen(term, c.startRow);
+  const int labelRow = c.startRow + kBannerLines;
+  Launch launch = feldoIn(dir, kConvert);
+  launch.jobControl = true;
 
   term.start(launch);
   size_t sent = 0;
-  EXPECT_TRUE(term.pump_until([&] {
+  EXPECT_TRUE(term.pumpUntil([&] {
     sent = fifo.feed(list, sent);
-    return sent >= first_part && term.text(label_row, 1, 10) == kLabel;
+    return sent >= firstPart && term.text(labelRow, 1, 10) == kLabel;
   })) << term.dump();
   if (!c.typed.empty()) {
     const size_t before = term.received().size();
@@ -210,54 +198,54 @@ TEST_P(ResizedTerminal, EndsTidily) {
     term.type(c.typed);
     // The echo moves the cursor; the next frame puts it back where it waits,
     // past the star.
-    EXPECT_TRUE(term.pump_until([&] {
+    EXPECT_TRUE(term.pumpUntil([&] {
       sent = fifo.feed(list, sent);
       const size_t echoed = term.received().find(echo, before);
       return echoed != std::string::npos &&
-             term.received().find("\x1b[" + std::to_string(label_row) + ";18H", echoed) !=
+             term.received().find("\x1b[" + std::to_string(labelRow) + ";18H", echoed) !=
                  std::string::npos;
     })) << term.dump();
   }
   for (const auto& [rows, cols] : c.sizes) {
-    const size_t asked = CountOf(term.received(), kPositionQuery);
+    const size_t asked = countOf(term.received(), kPositionQuery);
     const size_t before = term.received().size();
     term.resize(rows, cols);
     const std::string window = "\x1b[1;" + std::to_string(rows - 1) + "r";
     const bool fits = rows >= 3 && cols >= 49;
-    EXPECT_TRUE(term.pump_until([&] {
+    EXPECT_TRUE(term.pumpUntil([&] {
       sent = fifo.feed(list, sent);
       return fits ? term.received().find(window, before) != std::string::npos
-                  : CountOf(term.received(), kPositionQuery) > asked;
+                  : countOf(term.received(), kPositionQuery) > asked;
     })) << "the program did not take the new size "
         << rows << "x" << cols << term.dump();
   }
-  EXPECT_EQ(CountOf(term.received(), kPositionQuery), c.typed.empty() ? 1 + c.sizes.size() : 1)
+  EXPECT_EQ(countOf(term.received(), kPositionQuery), c.typed.empty() ? 1 + c.sizes.size() : 1)
       << "asked at the start and after each resize, unless keys wait";
-  EXPECT_TRUE(term.pump_until([&] {
+  EXPECT_TRUE(term.pumpUntil([&] {
     sent = fifo.feed(list, sent);
     return sent == list.size();
   })) << term.dump();
-  fifo.close_writer();
+  fifo.closeWriter();
   EXPECT_EQ(term.wait(), 0);
-  EXPECT_FALSE(term.timed_out());
+  EXPECT_FALSE(term.timedOut());
 
   ASSERT_EQ(term.rows(), c.sizes.back().first);
   std::string unread = c.typed;
   std::replace(unread.begin(), unread.end(), '\r', '\n');
-  EXPECT_EQ(term.unread_input(), unread);
-  int done_rows = 0;
+  EXPECT_EQ(term.unreadInput(), unread);
+  int doneRows = 0;
   for (int row = 1; row <= term.rows(); ++row) {
-    if (term.row_text(row).find("Done!") != std::string::npos) ++done_rows;
-    EXPECT_EQ(term.row_text(row).find('*'), std::string::npos) << "a star left" << term.dump();
+    if (term.rowText(row).find("Done!") != std::string::npos) ++doneRows;
+    EXPECT_EQ(term.rowText(row).find('*'), std::string::npos) << "a star left" << term.dump();
   }
-  EXPECT_EQ(done_rows, 1) << term.dump();
-  EXPECT_FALSE(AnyRowShows(term, "working")) << term.dump();
-  EXPECT_TRUE(Shows(term, c.done_row, 1, "   Done!", kLightGreen));
-  EXPECT_EQ(term.row_text(c.done_row + 1), "") << term.dump();
-  EXPECT_EQ(term.row_text(c.done_row + 2), "") << term.dump();
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == model::catalogFor(list));
-  PutStatusTextBack(term);
-  ExpectTerminalGivenBack(term, c.done_row + 2, 1);
+  EXPECT_EQ(doneRows, 1) << term.dump();
+  EXPECT_FALSE(anyRowShows(term, "working")) << term.dump();
+  EXPECT_TRUE(shows(term, c.doneRow, 1, "   Done!", kLightGreen));
+  EXPECT_EQ(term.rowText(c.doneRow + 1), "") << term.dump();
+  EXPECT_EQ(term.rowText(c.doneRow + 2), "") << term.dump();
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+  putStatusTextBack(term);
+  expectTerminalGivenBack(term, c.doneRow + 2, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,13 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
         // From the last row: the label there after one scroll, the completion
         // line over it, and the last line end scrolls once more.
         ResizeCase{"GrowsWhileKeysWait", kStartRow, {{40, 120}}, 40 - 3, "ls\r"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    CaseName());
 
 // --- NO_COLOR ----------------------------------------------------------------
 
 // The parameters of every SGR sequence in `bytes` that sets a colour
 // (anything but a reset and blinking).
-std::string ColourSequences(const std::string& bytes) {
+std::string colourSequences(const std::string& bytes) {
   std::string found;
   for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
     size_t end = at + 2;
@@ -310,39 +298,35 @@ struct ColourCase {
   bool coloured;
 };
 
-void PrintTo(const ColourCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class NoColor : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(NoColor, SetAndNotEmptyMeansTheTerminalsOwnColours) {
   const ColourCase& c = GetParam();
   ScratchDir dir;
-  const std::string list = GeneratedList(8);
-  WriteFile(dir / "LIST.LST", list);
+  const std::string list = generatedList(8);
+  writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
-  PrepareScreen(term, kStartRow);
-  Launch launch = Feldo(dir, kConvert);
+  prepareScreen(term, kStartRow);
+  Launch launch = feldoIn(dir, kConvert);
   launch.env = {c.setting};
 
   EXPECT_EQ(term.run(launch), 0);
 
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(list));
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(list));
   if (c.coloured) {
-    EXPECT_NE(ColourSequences(term.received()), "");
-    ExpectCompletedRun(term, kStartRow);
+    EXPECT_NE(colourSequences(term.received()), "");
+    expectCompletedRun(term, kStartRow);
     return;
   }
-  EXPECT_EQ(ColourSequences(term.received()), "") << "colours were sent";
+  EXPECT_EQ(colourSequences(term.received()), "") << "colours were sent";
   // The same text, in the terminal's own colours.
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines).print().print();
-  std::vector<Line> lines = BannerLines();
+  std::vector<Line> lines = bannerLines();
   lines.push_back({kDone, kDefaultColor});
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int row = flow.row_of(static_cast<int>(i));
-    EXPECT_EQ(term.row_text(row), lines[i].text.substr(0, lines[i].text.find_last_not_of(' ') + 1))
+    const int row = flow.rowOf(static_cast<int>(i));
+    EXPECT_EQ(term.rowText(row), lines[i].text.substr(0, lines[i].text.find_last_not_of(' ') + 1))
         << term.dump();
     for (int col = 1; col <= static_cast<int>(lines[i].text.size()); ++col) {
       const Cell cell = term.cell(row, col);
@@ -350,14 +334,61 @@ TEST_P(NoColor, SetAndNotEmptyMeansTheTerminalsOwnColours) {
           << "row " << row << " column " << col << " has fg " << cell.fg << " bg " << cell.bg;
     }
   }
-  ExpectTerminalGivenBack(term, flow.print_row(), 1);
+  expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, NoColor,
                          ::testing::Values(ColourCase{"Set", "NO_COLOR=1", false},
                                            ColourCase{"SetToAWord", "NO_COLOR=false", false},
                                            ColourCase{"Empty", "NO_COLOR=", true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         CaseName());
+
+// --- Terminals the program must live with --------------------------------------
+
+// Started in the background (`feldo ... &` at an interactive shell), the
+// program may write to the terminal but not ask it anything: it must not
+// stop for that, and it converts the list.
+TEST(BackgroundJob, RunsToTheEndWithoutStopping) {
+  ScratchDir dir;
+  const std::string list = generatedList(300);
+  writeFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  Launch launch = feldoIn(dir, kConvert);
+  launch.jobControl = true;
+  launch.background = true;
+
+  term.start(launch);
+  const int stop = term.waitForStop();
+  EXPECT_EQ(stop, 0) << "the job stopped, by " << (stop ? sigabbrev_np(stop) : "") << term.dump();
+  if (stop != 0) term.sendSignal(SIGKILL);
+  EXPECT_EQ(term.wait(), 0);
+
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+  EXPECT_TRUE(term.cursorVisible()) << term.dump();
+}
+
+// A narrow terminal: the progress row does not fit the way it does on 80
+// columns, which must not cost the conversion.
+class NarrowTerminal : public ::testing::TestWithParam<int> {};
+
+TEST_P(NarrowTerminal, ConvertsTheWholeList) {
+  ScratchDir dir;
+  const std::string list = generatedList(50);
+  writeFile(dir / "LIST.LST", list);
+  PtyTerminal term(25, GetParam());
+  term.feed(moveTo(3, 1));
+
+  const int status = term.run(feldoIn(dir, kConvert));
+
+  EXPECT_EQ(status, 0) << term.dump();
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list))
+      << "the catalog is not complete";
+  EXPECT_FALSE(anyRowShows(term, "Syntax:")) << term.dump();
+  EXPECT_TRUE(term.cursorVisible()) << term.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, NarrowTerminal, ::testing::Values(60, 40, 16, 10),
+                         [](const auto& p) { return std::to_string(p.param) + "Columns"; });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -1,7 +1,7 @@
-// The parts of the harness that the fault and terminal tests add, checked
-// against shell stand-ins: job control, keys typed ahead and what a job
-// leaves unread, a resized terminal, standard input from a pipe, a hung-up
-// terminal and small disks.
+// The parts of the harness that the disk, signal, pipe and terminal tests
+// use, checked against shell stand-ins: job control, keys typed ahead and
+// what a job leaves unread, a resized terminal, standard input from a pipe,
+// a hung-up terminal and small disks.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,34 +14,34 @@
 #include "test/e2e/scratch_dir.h"
 #include "test/e2e/tmpfs_disk.h"
 
-namespace e2e {
+namespace feldo::e2e {
 namespace {
 
-Launch Shell(const std::string& script) {
+Launch shell(const std::string& script) {
   return Launch({"/bin/sh", "-c", script});
 }
 
 TEST(JobControl, ReportsAStopAndGoesOnAfterSigcont) {
   PtyTerminal term;
-  Launch launch = Shell("printf before; kill -TSTP $$; printf ' after'; exit 3");
-  launch.job_control = true;
+  Launch launch = shell("printf before; kill -TSTP $$; printf ' after'; exit 3");
+  launch.jobControl = true;
 
   term.start(launch);
-  EXPECT_EQ(term.wait_for_stop(), SIGTSTP) << "a job's own stop request is not ignored";
-  EXPECT_TRUE(term.pump_until([&] { return term.row_text(1) == "before"; })) << term.dump();
-  term.send_signal(SIGCONT);
-  EXPECT_TRUE(term.wait_for_continue());
+  EXPECT_EQ(term.waitForStop(), SIGTSTP) << "a job's own stop request is not ignored";
+  EXPECT_TRUE(term.pumpUntil([&] { return term.rowText(1) == "before"; })) << term.dump();
+  term.sendSignal(SIGCONT);
+  EXPECT_TRUE(term.waitForContinue());
   EXPECT_EQ(term.wait(), 3);
-  EXPECT_EQ(term.row_text(1), "before after");
+  EXPECT_EQ(term.rowText(1), "before after");
 }
 
 TEST(JobControl, ReportsAJobThatEndsWithoutStopping) {
   PtyTerminal term;
-  Launch launch = Shell("exit 4");
-  launch.job_control = true;
+  Launch launch = shell("exit 4");
+  launch.jobControl = true;
 
   term.start(launch);
-  EXPECT_EQ(term.wait_for_stop(), 0);
+  EXPECT_EQ(term.waitForStop(), 0);
   EXPECT_EQ(term.wait(), 4);
 }
 
@@ -49,13 +49,13 @@ TEST(JobControl, ReportsAJobThatEndsWithoutStopping) {
 // stopped by the system, as it is after `&` at a shell.
 TEST(JobControl, BackgroundJobThatSetsTheTerminalModeIsStopped) {
   PtyTerminal term;
-  Launch launch = Shell("stty -echo; exit 0");
-  launch.job_control = true;
+  Launch launch = shell("stty -echo; exit 0");
+  launch.jobControl = true;
   launch.background = true;
 
   term.start(launch);
-  EXPECT_EQ(term.wait_for_stop(), SIGTTOU);
-  term.send_signal(SIGKILL);
+  EXPECT_EQ(term.waitForStop(), SIGTTOU);
+  term.sendSignal(SIGKILL);
   EXPECT_EQ(term.wait(), 128 + SIGKILL);
 }
 
@@ -63,63 +63,63 @@ TEST(JobControl, BackgroundJobThatSetsTheTerminalModeIsStopped) {
 // line begun, an escape sequence) is what the shell finds afterwards.
 TEST(JobControl, KeysTypedAheadWaitAndWhatIsLeftIsReported) {
   PtyTerminal term;
-  Launch launch = Shell("read line; printf 'got:%s' \"$line\"");
-  launch.job_control = true;
-  launch.typed_ahead = "one\rtwo\x1b[A";
+  Launch launch = shell("read line; printf 'got:%s' \"$line\"");
+  launch.jobControl = true;
+  launch.typedAhead = "one\rtwo\x1b[A";
 
   EXPECT_EQ(term.run(launch), 0);
 
-  EXPECT_EQ(term.row_text(1), "one") << "echoed as typed" << term.dump();
-  EXPECT_EQ(term.row_text(2), "two^[[Agot:one") << term.dump();
-  EXPECT_EQ(term.unread_input(), "two\x1b[A");
+  EXPECT_EQ(term.rowText(1), "one") << "echoed as typed" << term.dump();
+  EXPECT_EQ(term.rowText(2), "two^[[Agot:one") << term.dump();
+  EXPECT_EQ(term.unreadInput(), "two\x1b[A");
 }
 
 TEST(JobControl, InputTheJobTookIsNotReported) {
   PtyTerminal term;
-  Launch launch = Shell("read line");
-  launch.job_control = true;
-  launch.typed_ahead = "x\r";
+  Launch launch = shell("read line");
+  launch.jobControl = true;
+  launch.typedAhead = "x\r";
 
   EXPECT_EQ(term.run(launch), 0);
-  EXPECT_EQ(term.unread_input(), "");
+  EXPECT_EQ(term.unreadInput(), "");
   EXPECT_EQ(term.received(), "x\r\n") << "nothing but the echo";
 }
 
 TEST(PtyTerminal, ResizingChangesTheScreenAndSignalsTheProgram) {
   PtyTerminal term(25, 80);
-  term.start(Shell("trap 'stty size; exit 0' WINCH; printf ready; while :; do sleep 0.02; done"));
-  EXPECT_TRUE(term.pump_until([&] { return term.row_text(1) == "ready"; })) << term.dump();
+  term.start(shell("trap 'stty size; exit 0' WINCH; printf ready; while :; do sleep 0.02; done"));
+  EXPECT_TRUE(term.pumpUntil([&] { return term.rowText(1) == "ready"; })) << term.dump();
   term.resize(30, 100);
 
   EXPECT_EQ(term.wait(), 0);
   EXPECT_EQ(term.rows(), 30);
   EXPECT_EQ(term.cols(), 100);
-  EXPECT_EQ(term.row_text(1), "ready30 100") << term.dump();
+  EXPECT_EQ(term.rowText(1), "ready30 100") << term.dump();
 }
 
 TEST(RunRedirected, GivesTheInputThroughAPipe) {
-  Launch launch = Shell("test -p /dev/stdin && cat");
+  Launch launch = shell("test -p /dev/stdin && cat");
   launch.input = std::string(300000, 'i') + "end";  // more than a pipe holds
 
-  RedirectedRun run = RunRedirected(launch);
+  RedirectedRun run = runRedirected(launch);
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out == *launch.input) << run.out.size() << " bytes";
 }
 
 TEST(RunRedirected, ChildStartsWithOnlyItsStandardDescriptors) {
-  RedirectedRun run = RunRedirected(Shell("ls /proc/self/fd"));
+  RedirectedRun run = runRedirected(shell("ls /proc/self/fd"));
   // The three and the one that ls opens to list them.
   EXPECT_EQ(run.out, "0\n1\n2\n3\n") << run.err;
 }
 
 TEST(PtyTerminal, HangingUpSendsSighup) {
   PtyTerminal term;
-  term.start(Shell("trap 'exit 9' HUP; printf ready; while :; do sleep 0.05; done"));
-  EXPECT_TRUE(term.pump_until([&] { return term.row_text(1) == "ready"; }));
-  term.hang_up();
+  term.start(shell("trap 'exit 9' HUP; printf ready; while :; do sleep 0.05; done"));
+  EXPECT_TRUE(term.pumpUntil([&] { return term.rowText(1) == "ready"; }));
+  term.hangUp();
   EXPECT_EQ(term.wait(), 9);
-  EXPECT_FALSE(term.timed_out());
+  EXPECT_FALSE(term.timedOut());
 }
 
 TEST(TmpfsDisk, HasTheSizeAskedForAndBecomesReadOnly) {
@@ -130,10 +130,10 @@ TEST(TmpfsDisk, HasTheSizeAskedForAndBecomesReadOnly) {
   }
   EXPECT_EQ(disk.capacity(), 64u * 1024u);
   disk.fill("F", 10000);
-  EXPECT_EQ(disk.free_bytes(), 64u * 1024u - 12288u);  // whole pages
-  ASSERT_TRUE(disk.make_read_only());
-  EXPECT_THROW(WriteFile(disk / "G", "x"), std::runtime_error);
+  EXPECT_EQ(disk.freeBytes(), 64u * 1024u - 12288u);  // whole pages
+  ASSERT_TRUE(disk.makeReadOnly());
+  EXPECT_THROW(writeFile(disk / "G", "x"), std::runtime_error);
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -16,13 +16,13 @@
 #include <stdexcept>
 #include <thread>
 
-namespace e2e {
+namespace feldo::e2e {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::runtime_error SystemError(const std::string& what, int err = errno) {
+std::runtime_error systemError(const std::string& what, int err = errno) {
   return std::runtime_error(what + ": " + std::strerror(err));
 }
 
@@ -52,7 +52,7 @@ class ExecArgs {
 
 // In the child: signals back to their defaults (a test runner may ignore some)
 // and none blocked.
-void ResetSignals() {
+void resetSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
                   SIGWINCH, SIGALRM, SIGCONT}) {
     signal(sig, SIG_DFL);
@@ -63,9 +63,9 @@ void ResetSignals() {
 }
 
 // In the child: reports errno through the exec-error pipe and leaves.
-[[noreturn]] void ChildFail(int error_pipe) {
+[[noreturn]] void childFail(int errorPipe) {
   int err = errno;
-  ssize_t ignored = write(error_pipe, &err, sizeof err);
+  ssize_t ignored = write(errorPipe, &err, sizeof err);
   (void)ignored;
   _exit(127);
 }
@@ -73,7 +73,7 @@ void ResetSignals() {
 // In the child: every descriptor but standard input, output and error is
 // closed at exec, also those the test runner left open without asking, so
 // that the program starts with a clean table (a test may limit its count).
-void CloseOthersAtExec() {
+void closeOthersAtExec() {
   for (int fd = 3; fd < 1024; ++fd) {
     int flags = fcntl(fd, F_GETFD);
     if (flags >= 0 && !(flags & FD_CLOEXEC)) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
@@ -82,27 +82,27 @@ void CloseOthersAtExec() {
 
 // In the child, on its terminal: standard output to `out` when given, else
 // like standard input and error to the terminal; then the program.
-[[noreturn]] void ExecOnTerminal(int slave, int out, int error_pipe, ExecArgs& args,
+[[noreturn]] void execOnTerminal(int slave, int out, int errorPipe, ExecArgs& args,
                                  const char* cwd) {
   if (dup2(slave, 0) < 0 || dup2(out >= 0 ? out : slave, 1) < 0 || dup2(slave, 2) < 0) {
-    ChildFail(error_pipe);
+    childFail(errorPipe);
   }
-  if (cwd && chdir(cwd) != 0) ChildFail(error_pipe);
-  CloseOthersAtExec();
+  if (cwd && chdir(cwd) != 0) childFail(errorPipe);
+  closeOthersAtExec();
   execve(args.argv()[0], args.argv(), args.envp());
-  ChildFail(error_pipe);
+  childFail(errorPipe);
 }
 
 // In the stand-in shell, once the job has ended: takes the terminal back into
 // its foreground, as a shell does before it reads the next command, and sends
 // what waits on the terminal's input (a line begun included) on `report`, its
 // length first. Only system calls: the test process may have threads.
-void ReportUnreadInput(int slave, int report) {
-  sigset_t background_io;
-  sigemptyset(&background_io);
-  sigaddset(&background_io, SIGTTOU);
-  sigaddset(&background_io, SIGTTIN);
-  sigprocmask(SIG_BLOCK, &background_io, nullptr);
+void reportUnreadInput(int slave, int report) {
+  sigset_t backgroundIo;
+  sigemptyset(&backgroundIo);
+  sigaddset(&backgroundIo, SIGTTOU);
+  sigaddset(&backgroundIo, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &backgroundIo, nullptr);
   tcsetpgrp(slave, getpgrp());
   struct termios mode;
   if (tcgetattr(slave, &mode) == 0) {
@@ -133,10 +133,10 @@ void ReportUnreadInput(int slave, int report) {
 // to run in the background; it reports the job's process id and then every
 // change of its state, as a wait status, on `report`, and once the job has
 // ended what it left unread on the terminal's input; then it leaves.
-[[noreturn]] void RunAsJob(int slave, int out, int error_pipe, int report, bool background,
+[[noreturn]] void runAsJob(int slave, int out, int errorPipe, int report, bool background,
                            ExecArgs& args, const char* cwd) {
   pid_t job = fork();
-  if (job < 0) ChildFail(error_pipe);
+  if (job < 0) childFail(errorPipe);
   if (job == 0) {
     close(report);
     setpgid(0, 0);
@@ -145,9 +145,9 @@ void ReportUnreadInput(int slave, int report) {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, nullptr);
-    if (!background && tcsetpgrp(slave, getpid()) != 0) ChildFail(error_pipe);
+    if (!background && tcsetpgrp(slave, getpid()) != 0) childFail(errorPipe);
     sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
-    ExecOnTerminal(slave, out, error_pipe, args, cwd);
+    execOnTerminal(slave, out, errorPipe, args, cwd);
   }
   setpgid(job, job);  // whichever of the two comes first
   // Hold nothing of the test's open but the terminal, whose input it reads
@@ -165,7 +165,7 @@ void ReportUnreadInput(int slave, int report) {
     }
     if (write(report, &status, sizeof status) != sizeof status) _exit(1);
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
-      ReportUnreadInput(slave, report);
+      reportUnreadInput(slave, report);
       _exit(0);
     }
   }
@@ -173,7 +173,7 @@ void ReportUnreadInput(int slave, int report) {
 
 // What a terminal in its default mode (ICRNL, ECHO, ECHOCTL, ONLCR) echoes
 // for keys typed at it.
-std::string EchoOf(std::string_view keys) {
+std::string echoOf(std::string_view keys) {
   std::string echo;
   for (char key : keys) {
     const auto byte = static_cast<unsigned char>(key);
@@ -184,7 +184,7 @@ std::string EchoOf(std::string_view keys) {
     } else if (key == '\x1b') {
       echo += "^[";
     } else {
-      throw std::runtime_error("typed_ahead takes printable bytes, return and escape only");
+      throw std::runtime_error("typedAhead takes printable bytes, return and escape only");
     }
   }
   return echo;
@@ -192,23 +192,23 @@ std::string EchoOf(std::string_view keys) {
 
 // In the parent: waits for the exec-error pipe to close (exec succeeded) or to
 // deliver the child's errno; throws in the second case after reaping it.
-void AwaitExec(int error_pipe, pid_t pid, const std::string& program) {
+void awaitExec(int errorPipe, pid_t pid, const std::string& program) {
   int err = 0;
   ssize_t n;
   do {
-    n = read(error_pipe, &err, sizeof err);
+    n = read(errorPipe, &err, sizeof err);
   } while (n < 0 && errno == EINTR);
-  close(error_pipe);
+  close(errorPipe);
   if (n > 0) {
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    throw SystemError("cannot start " + program, err);
+    throw systemError("cannot start " + program, err);
   }
 }
 
 // Reads exactly `size` bytes; false at an early end.
-bool ReadFully(int fd, void* buffer, size_t size) {
+bool readFully(int fd, void* buffer, size_t size) {
   auto* at = static_cast<char*>(buffer);
   while (size > 0) {
     ssize_t n = read(fd, at, size);
@@ -220,11 +220,11 @@ bool ReadFully(int fd, void* buffer, size_t size) {
   return true;
 }
 
-void MakePipe(int fds[2]) {
-  if (pipe2(fds, O_CLOEXEC) != 0) throw SystemError("pipe2");
+void makePipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) throw systemError("pipe2");
 }
 
-std::string ReadAllFrom(int fd) {
+std::string readAllFrom(int fd) {
   std::string out;
   char buf[65536];
   off_t offset = 0;
@@ -238,32 +238,32 @@ std::string ReadAllFrom(int fd) {
   return out;
 }
 
-int TemporaryFile() {
+int temporaryFile() {
   FILE* f = std::tmpfile();
-  if (!f) throw SystemError("tmpfile");
+  if (!f) throw systemError("tmpfile");
   int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
   std::fclose(f);
-  if (fd < 0) throw SystemError("fcntl");
+  if (fd < 0) throw systemError("fcntl");
   return fd;
 }
 
 }  // namespace
 
-int ExitStatus(int wait_status) {
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+int exitStatus(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
   return -1;
 }
 
 // libvterm's callbacks, with access to the terminal they belong to.
 struct PtyTerminalCallbacks {
-  static void Output(const char* bytes, size_t len, void* user) {
+  static void output(const char* bytes, size_t len, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
-    if (self->answering_ && self->child_started_) self->replies_.append(bytes, len);
+    if (self->answering_ && self->childStarted_) self->replies_.append(bytes, len);
   }
-  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+  static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) {
-      static_cast<PtyTerminal*>(user)->cursor_visible_ = value->boolean != 0;
+      static_cast<PtyTerminal*>(user)->cursorVisible_ = value->boolean != 0;
     }
     return 1;
   }
@@ -274,7 +274,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
     nullptr,                             // damage
     nullptr,                             // moverect
     nullptr,                             // movecursor
-    &PtyTerminalCallbacks::SetTermProp,  // settermprop
+    &PtyTerminalCallbacks::setTermProp,  // settermprop
     nullptr,                             // bell
     nullptr,                             // resize
     nullptr,                             // sb_pushline
@@ -285,22 +285,22 @@ const VTermScreenCallbacks kScreenCallbacks = {
 PtyTerminal::PtyTerminal(int rows, int cols) : rows_(rows), cols_(cols) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 0);
-  vterm_output_set_callback(vt_, &PtyTerminalCallbacks::Output, this);
+  vterm_output_set_callback(vt_, &PtyTerminalCallbacks::output, this);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
 }
 
 PtyTerminal::~PtyTerminal() {
-  if (pid_ > 0 && exit_status_ < 0) {
+  if (pid_ > 0 && exitStatus_ < 0) {
     // The stand-in shell reaps the job and then leaves by itself.
-    kill(job_pid_ > 0 ? job_pid_ : pid_, SIGKILL);
+    kill(jobPid_ > 0 ? jobPid_ : pid_, SIGKILL);
     int status;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
   if (master_ >= 0) close(master_);
-  if (job_events_ >= 0) close(job_events_);
+  if (jobEvents_ >= 0) close(jobEvents_);
   vterm_free(vt_);
 }
 
@@ -311,10 +311,10 @@ void PtyTerminal::feed(std::string_view bytes) {
 void PtyTerminal::absorb(const char* bytes, size_t len) {
   received_.append(bytes, len);
   vterm_input_write(vt_, bytes, len);
-  write_replies();
+  writeReplies();
 }
 
-void PtyTerminal::write_replies() {
+void PtyTerminal::writeReplies() {
   if (master_ < 0) {
     replies_.clear();
     return;
@@ -330,57 +330,57 @@ void PtyTerminal::write_replies() {
 }
 
 void PtyTerminal::start(const Launch& launch) {
-  if (child_started_) throw std::runtime_error("PtyTerminal runs one child only");
+  if (childStarted_) throw std::runtime_error("PtyTerminal runs one child only");
   ExecArgs args(launch);
 
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0) throw SystemError("posix_openpt");
-  if (grantpt(master_) != 0 || unlockpt(master_) != 0) throw SystemError("grantpt");
+  if (master_ < 0) throw systemError("posix_openpt");
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0) throw systemError("grantpt");
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(cols_);
-  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw SystemError("TIOCSWINSZ");
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw systemError("TIOCSWINSZ");
   // The test keeps the slave open until the child has it, so that the master
   // reports the end of output only once the child's side is closed.
   int slave = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) throw SystemError("open pty slave");
+  if (slave < 0) throw systemError("open pty slave");
   int out = -1;
-  int error_pipe[2] = {-1, -1};
-  auto close_all = [&] {
-    for (int fd : {slave, out, error_pipe[0], error_pipe[1]}) {
+  int errorPipe[2] = {-1, -1};
+  auto closeAll = [&] {
+    for (int fd : {slave, out, errorPipe[0], errorPipe[1]}) {
       if (fd >= 0) close(fd);
     }
   };
-  if (!launch.stdout_path.empty()) {
-    out = open(launch.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (!launch.stdoutPath.empty()) {
+    out = open(launch.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
       int err = errno;
-      close_all();
-      throw SystemError("open " + launch.stdout_path, err);
+      closeAll();
+      throw systemError("open " + launch.stdoutPath, err);
     }
   }
-  if (pipe2(error_pipe, O_CLOEXEC) != 0) {
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
     int err = errno;
-    close_all();
-    throw SystemError("pipe2", err);
+    closeAll();
+    throw systemError("pipe2", err);
   }
-  int job_pipe[2] = {-1, -1};
-  if (launch.job_control && pipe2(job_pipe, O_CLOEXEC) != 0) {
+  int jobPipe[2] = {-1, -1};
+  if (launch.jobControl && pipe2(jobPipe, O_CLOEXEC) != 0) {
     int err = errno;
-    close_all();
-    throw SystemError("pipe2", err);
+    closeAll();
+    throw systemError("pipe2", err);
   }
   const char* cwd = launch.cwd.empty() ? nullptr : launch.cwd.c_str();
-  if (!launch.typed_ahead.empty()) {
+  if (!launch.typedAhead.empty()) {
     // Typed while the terminal had no program but the shell's: they are
     // echoed, and the program finds them waiting once their echo is back.
-    const std::string echo = EchoOf(launch.typed_ahead);
-    type(launch.typed_ahead);
+    const std::string echo = echoOf(launch.typedAhead);
+    type(launch.typedAhead);
     auto deadline = Clock::now() + kGuard;
-    while (received_.size() < echo.size() && Clock::now() < deadline) read_some(20);
+    while (received_.size() < echo.size() && Clock::now() < deadline) readSome(20);
     if (received_ != echo) {
-      close_all();
-      for (int fd : job_pipe) {
+      closeAll();
+      for (int fd : jobPipe) {
         if (fd >= 0) close(fd);
       }
       throw std::runtime_error("the keys typed ahead were not echoed as expected");
@@ -390,56 +390,56 @@ void PtyTerminal::start(const Launch& launch) {
   pid_t pid = fork();
   if (pid < 0) {
     int err = errno;
-    close_all();
-    for (int fd : job_pipe) {
+    closeAll();
+    for (int fd : jobPipe) {
       if (fd >= 0) close(fd);
     }
-    throw SystemError("fork", err);
+    throw systemError("fork", err);
   }
   if (pid == 0) {
-    close(error_pipe[0]);
-    ResetSignals();
-    if (setsid() < 0) ChildFail(error_pipe[1]);
-    if (ioctl(slave, TIOCSCTTY, 0) != 0) ChildFail(error_pipe[1]);
-    if (launch.job_control) {
-      RunAsJob(slave, out, error_pipe[1], job_pipe[1], launch.background, args, cwd);
+    close(errorPipe[0]);
+    resetSignals();
+    if (setsid() < 0) childFail(errorPipe[1]);
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) childFail(errorPipe[1]);
+    if (launch.jobControl) {
+      runAsJob(slave, out, errorPipe[1], jobPipe[1], launch.background, args, cwd);
     }
-    ExecOnTerminal(slave, out, error_pipe[1], args, cwd);
+    execOnTerminal(slave, out, errorPipe[1], args, cwd);
   }
-  close(error_pipe[1]);
-  error_pipe[1] = -1;
+  close(errorPipe[1]);
+  errorPipe[1] = -1;
   if (out >= 0) close(out);
   out = -1;
   pid_ = pid;
-  if (launch.job_control) {
-    close(job_pipe[1]);
-    job_events_ = job_pipe[0];
+  if (launch.jobControl) {
+    close(jobPipe[1]);
+    jobEvents_ = jobPipe[0];
   }
   try {
-    AwaitExec(error_pipe[0], pid, launch.argv[0]);
-    if (launch.job_control) {
+    awaitExec(errorPipe[0], pid, launch.argv[0]);
+    if (launch.jobControl) {
       pid_t job = -1;
       ssize_t n;
       do {
-        n = read(job_events_, &job, sizeof job);
+        n = read(jobEvents_, &job, sizeof job);
       } while (n < 0 && errno == EINTR);
       if (n != sizeof job) throw std::runtime_error("the stand-in shell did not start the job");
-      job_pid_ = job;
+      jobPid_ = job;
     }
   } catch (...) {
-    exit_status_ = 127;
+    exitStatus_ = 127;
     close(slave);
     throw;
   }
   close(slave);
   replies_.clear();
-  child_started_ = true;
+  childStarted_ = true;
 }
 
-bool PtyTerminal::read_some(int timeout_ms) {
-  if (output_closed_) return false;
+bool PtyTerminal::readSome(int timeoutMs) {
+  if (outputClosed_) return false;
   struct pollfd p = {master_, POLLIN, 0};
-  int r = poll(&p, 1, timeout_ms);
+  int r = poll(&p, 1, timeoutMs);
   if (r <= 0) return false;
   char buf[65536];
   ssize_t n = read(master_, buf, sizeof buf);
@@ -448,27 +448,27 @@ bool PtyTerminal::read_some(int timeout_ms) {
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  output_closed_ = true;  // EIO: no process holds the child's side any more
+  outputClosed_ = true;  // EIO: no process holds the child's side any more
   return false;
 }
 
-bool PtyTerminal::pump_until(const std::function<bool()>& pred, Millis guard) {
-  if (!child_started_) throw std::runtime_error("pump_until before start");
+bool PtyTerminal::pumpUntil(const std::function<bool()>& pred, Millis guard) {
+  if (!childStarted_) throw std::runtime_error("pumpUntil before start");
   auto deadline = Clock::now() + guard;
   while (!pred()) {
-    if (output_closed_ || Clock::now() >= deadline) return pred();
-    read_some(20);
+    if (outputClosed_ || Clock::now() >= deadline) return pred();
+    readSome(20);
   }
   return true;
 }
 
 void PtyTerminal::type(std::string_view keys) {
   if (master_ >= 0) replies_.append(keys);
-  write_replies();
+  writeReplies();
 }
 
-void PtyTerminal::send_signal(int sig) {
-  if (pid_ > 0 && exit_status_ < 0) kill(job_pid_ > 0 ? job_pid_ : pid_, sig);
+void PtyTerminal::sendSignal(int sig) {
+  if (pid_ > 0 && exitStatus_ < 0) kill(jobPid_ > 0 ? jobPid_ : pid_, sig);
 }
 
 void PtyTerminal::resize(int rows, int cols) {
@@ -479,45 +479,45 @@ void PtyTerminal::resize(int rows, int cols) {
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
-  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw SystemError("TIOCSWINSZ");
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw systemError("TIOCSWINSZ");
 }
 
-std::optional<int> PtyTerminal::job_event(int timeout_ms) {
-  if (job_events_ < 0 || job_end_) return std::nullopt;
-  struct pollfd p = {job_events_, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+std::optional<int> PtyTerminal::jobEvent(int timeoutMs) {
+  if (jobEvents_ < 0 || jobEnd_) return std::nullopt;
+  struct pollfd p = {jobEvents_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
   int status;
-  ssize_t n = read(job_events_, &status, sizeof status);
+  ssize_t n = read(jobEvents_, &status, sizeof status);
   if (n != sizeof status) return std::nullopt;
   if (WIFEXITED(status) || WIFSIGNALED(status)) {
-    job_end_ = status;
+    jobEnd_ = status;
     // The shell sends the unread input right after the end.
     int length = 0;
-    if (ReadFully(job_events_, &length, sizeof length) && length > 0) {
-      unread_input_.resize(static_cast<size_t>(length));
-      if (!ReadFully(job_events_, unread_input_.data(), unread_input_.size())) {
-        unread_input_.clear();
+    if (readFully(jobEvents_, &length, sizeof length) && length > 0) {
+      unreadInput_.resize(static_cast<size_t>(length));
+      if (!readFully(jobEvents_, unreadInput_.data(), unreadInput_.size())) {
+        unreadInput_.clear();
       }
     }
   }
   return status;
 }
 
-bool PtyTerminal::pump_until_job(const std::function<bool(int)>& is_wanted, Millis guard) {
-  if (job_events_ < 0) throw std::runtime_error("the child does not run under job control");
+bool PtyTerminal::pumpUntilJob(const std::function<bool(int)>& isWanted, Millis guard) {
+  if (jobEvents_ < 0) throw std::runtime_error("the child does not run under job control");
   auto deadline = Clock::now() + guard;
-  while (!job_end_ && Clock::now() < deadline) {
-    read_some(0);
-    if (std::optional<int> status = job_event(10)) {
-      if (is_wanted(*status)) return true;
+  while (!jobEnd_ && Clock::now() < deadline) {
+    readSome(0);
+    if (std::optional<int> status = jobEvent(10)) {
+      if (isWanted(*status)) return true;
     }
   }
   return false;
 }
 
-int PtyTerminal::wait_for_stop(Millis guard) {
+int PtyTerminal::waitForStop(Millis guard) {
   int sig = 0;
-  pump_until_job(
+  pumpUntilJob(
       [&](int status) {
         if (WIFSTOPPED(status)) sig = WSTOPSIG(status);
         return WIFSTOPPED(status);
@@ -526,52 +526,52 @@ int PtyTerminal::wait_for_stop(Millis guard) {
   return sig;
 }
 
-bool PtyTerminal::wait_for_continue(Millis guard) {
-  if (pump_until_job([](int status) { return WIFCONTINUED(status); }, guard)) return true;
+bool PtyTerminal::waitForContinue(Millis guard) {
+  if (pumpUntilJob([](int status) { return WIFCONTINUED(status); }, guard)) return true;
   // A job that ends right after it goes on is reported as ended only.
-  return job_end_ && WIFEXITED(*job_end_);
+  return jobEnd_ && WIFEXITED(*jobEnd_);
 }
 
-void PtyTerminal::hang_up() {
+void PtyTerminal::hangUp() {
   if (master_ >= 0) close(master_);
   master_ = -1;
-  output_closed_ = true;
+  outputClosed_ = true;
 }
 
 int PtyTerminal::wait(Millis guard) {
-  if (!child_started_) throw std::runtime_error("wait before start");
-  if (exit_status_ >= 0) return exit_status_;
+  if (!childStarted_) throw std::runtime_error("wait before start");
+  if (exitStatus_ >= 0) return exitStatus_;
   auto deadline = Clock::now() + guard;
-  auto give_up = deadline + std::chrono::seconds(5);
-  while (!output_closed_) {
+  auto giveUp = deadline + std::chrono::seconds(5);
+  while (!outputClosed_) {
     auto now = Clock::now();
-    if (now >= deadline && !timed_out_) {
-      timed_out_ = true;
-      kill(job_pid_ > 0 ? job_pid_ : pid_, SIGKILL);
+    if (now >= deadline && !timedOut_) {
+      timedOut_ = true;
+      kill(jobPid_ > 0 ? jobPid_ : pid_, SIGKILL);
     }
-    if (now >= give_up) break;  // something else holds the pty; stop reading
-    read_some(50);
+    if (now >= giveUp) break;  // something else holds the pty; stop reading
+    readSome(50);
   }
-  reap_or_kill();
-  if (job_pid_ > 0) {
+  reapOrKill();
+  if (jobPid_ > 0) {
     // The shell has reported everything before it left.
-    while (job_event(0)) {
+    while (jobEvent(0)) {
     }
-    exit_status_ = job_end_ ? ExitStatus(*job_end_) : -1;
+    exitStatus_ = jobEnd_ ? exitStatus(*jobEnd_) : -1;
   }
-  return exit_status_;
+  return exitStatus_;
 }
 
-void PtyTerminal::reap_or_kill() {
+void PtyTerminal::reapOrKill() {
   auto deadline = Clock::now() + std::chrono::seconds(5);
   int status = 0;
   for (;;) {
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) break;
-    if (r < 0 && errno != EINTR) throw SystemError("waitpid");
+    if (r < 0 && errno != EINTR) throw systemError("waitpid");
     if (Clock::now() >= deadline) {
-      timed_out_ = true;
-      if (job_pid_ > 0) kill(job_pid_, SIGKILL);
+      timedOut_ = true;
+      if (jobPid_ > 0) kill(jobPid_, SIGKILL);
       kill(pid_, SIGKILL);
       while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
@@ -579,7 +579,7 @@ void PtyTerminal::reap_or_kill() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  exit_status_ = ExitStatus(status);
+  exitStatus_ = exitStatus(status);
 }
 
 Cell PtyTerminal::cell(int row, int col) const {
@@ -589,8 +589,8 @@ Cell PtyTerminal::cell(int row, int col) const {
   VTermPos pos = {row - 1, col - 1};
   vterm_screen_get_cell(screen_, pos, &vc);
   c.ch = vc.chars[0] == 0 ? U' ' : static_cast<char32_t>(vc.chars[0]);
-  auto color = [](const VTermColor& value, bool is_default) {
-    if (is_default) return kDefaultColor;
+  auto color = [](const VTermColor& value, bool isDefault) {
+    if (isDefault) return kDefaultColor;
     if (VTERM_COLOR_IS_INDEXED(&value)) return static_cast<int>(value.indexed.idx);
     return kDirectColor;
   };
@@ -610,19 +610,19 @@ std::string PtyTerminal::text(int row, int first, int last) const {
   return s;
 }
 
-std::string PtyTerminal::row_text(int row) const {
+std::string PtyTerminal::rowText(int row) const {
   std::string s = text(row, 1, cols_);
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
 
-int PtyTerminal::cursor_row() const {
+int PtyTerminal::cursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.row + 1;
 }
 
-int PtyTerminal::cursor_col() const {
+int PtyTerminal::cursorCol() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.col + 1;
@@ -633,126 +633,125 @@ std::string PtyTerminal::dump() const {
   for (int row = 1; row <= rows_; ++row) {
     char number[16];
     std::snprintf(number, sizeof number, "%2d|", row);
-    s += number + row_text(row) + "\n";
+    s += number + rowText(row) + "\n";
   }
-  s += "cursor at row " + std::to_string(cursor_row()) + ", column " +
-       std::to_string(cursor_col()) + (cursor_visible_ ? ", shown" : ", hidden") + "\n";
+  s += "cursor at row " + std::to_string(cursorRow()) + ", column " + std::to_string(cursorCol()) +
+       (cursorVisible_ ? ", shown" : ", hidden") + "\n";
   return s;
 }
 
-RedirectedRun RunRedirected(const Launch& launch, Redirect to, Millis guard) {
+RedirectedRun runRedirected(const Launch& launch, Redirect to, Millis guard) {
   ExecArgs args(launch);
   // Standard input: /dev/null, or a pipe that the loop below fills.
-  int in_fds[2] = {-1, -1};  // read end, write end
+  int inFds[2] = {-1, -1};  // read end, write end
   if (launch.input) {
     // A child that leaves before it has read everything must not end the test.
     signal(SIGPIPE, SIG_IGN);
-    MakePipe(in_fds);
-    fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
+    makePipe(inFds);
+    fcntl(inFds[1], F_SETFL, O_NONBLOCK);
   } else {
-    in_fds[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (in_fds[0] < 0) throw SystemError("open /dev/null");
+    inFds[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (inFds[0] < 0) throw systemError("open /dev/null");
   }
-  int stdin_fd = in_fds[0];
-  int out_fds[2] = {-1, -1};  // read end, write end
-  if (to == Redirect::kPipe) {
-    MakePipe(out_fds);
+  int stdinFd = inFds[0];
+  int outFds[2] = {-1, -1};  // read end, write end
+  if (to == Redirect::pipe) {
+    makePipe(outFds);
   } else {
-    out_fds[1] = TemporaryFile();
+    outFds[1] = temporaryFile();
   }
-  int err_fd = TemporaryFile();
-  int error_pipe[2];
-  MakePipe(error_pipe);
+  int errFd = temporaryFile();
+  int errorPipe[2];
+  makePipe(errorPipe);
   const char* cwd = launch.cwd.empty() ? nullptr : launch.cwd.c_str();
 
   pid_t pid = fork();
   if (pid < 0) {
     int err = errno;
-    for (int fd :
-         {stdin_fd, in_fds[1], out_fds[0], out_fds[1], err_fd, error_pipe[0], error_pipe[1]}) {
+    for (int fd : {stdinFd, inFds[1], outFds[0], outFds[1], errFd, errorPipe[0], errorPipe[1]}) {
       if (fd >= 0) close(fd);
     }
-    throw SystemError("fork", err);
+    throw systemError("fork", err);
   }
   if (pid == 0) {
-    close(error_pipe[0]);
-    ResetSignals();
-    if (setsid() < 0) ChildFail(error_pipe[1]);  // no controlling terminal
-    if (dup2(stdin_fd, 0) < 0 || dup2(out_fds[1], 1) < 0 || dup2(err_fd, 2) < 0) {
-      ChildFail(error_pipe[1]);
+    close(errorPipe[0]);
+    resetSignals();
+    if (setsid() < 0) childFail(errorPipe[1]);  // no controlling terminal
+    if (dup2(stdinFd, 0) < 0 || dup2(outFds[1], 1) < 0 || dup2(errFd, 2) < 0) {
+      childFail(errorPipe[1]);
     }
-    if (cwd && chdir(cwd) != 0) ChildFail(error_pipe[1]);
-    CloseOthersAtExec();
+    if (cwd && chdir(cwd) != 0) childFail(errorPipe[1]);
+    closeOthersAtExec();
     execve(args.argv()[0], args.argv(), args.envp());
-    ChildFail(error_pipe[1]);
+    childFail(errorPipe[1]);
   }
-  close(error_pipe[1]);
-  close(stdin_fd);
+  close(errorPipe[1]);
+  close(stdinFd);
   RedirectedRun result;
   auto cleanup = [&] {
-    if (in_fds[1] >= 0) close(in_fds[1]);
-    in_fds[1] = -1;
-    if (out_fds[0] >= 0) close(out_fds[0]);
-    if (out_fds[1] >= 0) close(out_fds[1]);
-    close(err_fd);
+    if (inFds[1] >= 0) close(inFds[1]);
+    inFds[1] = -1;
+    if (outFds[0] >= 0) close(outFds[0]);
+    if (outFds[1] >= 0) close(outFds[1]);
+    close(errFd);
   };
-  size_t input_sent = 0;
+  size_t inputSent = 0;
   // Hands the child the next part of its input; closes the pipe once all of
   // it is sent, or when the child no longer reads.
-  auto send_input = [&] {
-    if (in_fds[1] < 0) return;
+  auto sendInput = [&] {
+    if (inFds[1] < 0) return;
     const std::string& input = *launch.input;
-    while (input_sent < input.size()) {
-      ssize_t n = write(in_fds[1], input.data() + input_sent, input.size() - input_sent);
+    while (inputSent < input.size()) {
+      ssize_t n = write(inFds[1], input.data() + inputSent, input.size() - inputSent);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EAGAIN) return;
       if (n <= 0) break;
-      input_sent += static_cast<size_t>(n);
+      inputSent += static_cast<size_t>(n);
     }
-    close(in_fds[1]);
-    in_fds[1] = -1;
+    close(inFds[1]);
+    inFds[1] = -1;
   };
   try {
-    AwaitExec(error_pipe[0], pid, launch.argv[0]);
+    awaitExec(errorPipe[0], pid, launch.argv[0]);
   } catch (...) {
     cleanup();
     throw;
   }
 
-  if (to == Redirect::kPipe) {
-    close(out_fds[1]);
-    out_fds[1] = -1;
+  if (to == Redirect::pipe) {
+    close(outFds[1]);
+    outFds[1] = -1;
   }
   auto deadline = Clock::now() + guard;
   int status = 0;
   bool reaped = false;
-  bool pipe_open = to == Redirect::kPipe;
-  while (!reaped || pipe_open) {
-    if (Clock::now() >= deadline && !result.timed_out) {
-      result.timed_out = true;
+  bool pipeOpen = to == Redirect::pipe;
+  while (!reaped || pipeOpen) {
+    if (Clock::now() >= deadline && !result.timedOut) {
+      result.timedOut = true;
       kill(pid, SIGKILL);
     }
-    send_input();
-    if (reaped && in_fds[1] >= 0) {
-      close(in_fds[1]);
-      in_fds[1] = -1;
+    sendInput();
+    if (reaped && inFds[1] >= 0) {
+      close(inFds[1]);
+      inFds[1] = -1;
     }
-    if (pipe_open) {
-      struct pollfd p = {out_fds[0], POLLIN, 0};
-      if (poll(&p, 1, in_fds[1] >= 0 ? 1 : 20) > 0) {
+    if (pipeOpen) {
+      struct pollfd p = {outFds[0], POLLIN, 0};
+      if (poll(&p, 1, inFds[1] >= 0 ? 1 : 20) > 0) {
         char buf[65536];
-        ssize_t n = read(out_fds[0], buf, sizeof buf);
+        ssize_t n = read(outFds[0], buf, sizeof buf);
         if (n > 0) {
           result.out.append(buf, static_cast<size_t>(n));
         } else if (n == 0 || errno != EINTR) {
-          pipe_open = false;
+          pipeOpen = false;
         }
       }
-      if (result.timed_out && Clock::now() >= deadline + std::chrono::seconds(5)) {
-        pipe_open = false;  // a descendant holds the pipe; stop reading
+      if (result.timedOut && Clock::now() >= deadline + std::chrono::seconds(5)) {
+        pipeOpen = false;  // a descendant holds the pipe; stop reading
       }
-    } else if (in_fds[1] >= 0) {
-      struct pollfd p = {in_fds[1], POLLOUT, 0};
+    } else if (inFds[1] >= 0) {
+      struct pollfd p = {inFds[1], POLLOUT, 0};
       poll(&p, 1, 2);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -762,11 +761,11 @@ RedirectedRun RunRedirected(const Launch& launch, Redirect to, Millis guard) {
       if (r == pid) reaped = true;
     }
   }
-  result.status = ExitStatus(status);
-  if (to == Redirect::kFile) result.out = ReadAllFrom(out_fds[1]);
-  result.err = ReadAllFrom(err_fd);
+  result.status = exitStatus(status);
+  if (to == Redirect::file) result.out = readAllFrom(outFds[1]);
+  result.err = readAllFrom(errFd);
   cleanup();
   return result;
 }
 
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -12,7 +12,7 @@
 // screen before it ran; keys typed before it starts wait in the terminal's
 // input. The terminal window can be resized while the program runs.
 //
-// RunRedirected runs a program with standard output going to a file or a pipe
+// runRedirected() runs a program with standard output going to a file or a pipe
 // instead, standard input from /dev/null and no controlling terminal, and
 // returns the exact bytes written.
 //
@@ -35,7 +35,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace e2e {
+namespace feldo::e2e {
 
 // Colour values of a Cell besides the palette indexes 0 to 255.
 constexpr int kDefaultColor = -1;  // the terminal's default foreground or background
@@ -60,11 +60,11 @@ struct Launch {
   std::vector<std::string> env;                            // further NAME=value entries
   // PtyTerminal only: when set, standard output goes to this file (created or
   // truncated) while standard input and error stay on the terminal.
-  std::string stdout_path;
+  std::string stdoutPath;
   // PtyTerminal only: the child runs as the foreground job of a stand-in for
   // a shell with job control, so that it can be stopped (SIGTSTP) and
-  // continued; see PtyTerminal::wait_for_stop.
-  bool job_control = false;
+  // continued; see PtyTerminal::waitForStop.
+  bool jobControl = false;
   // Under job control: the job starts in the background (as after `&`); the
   // terminal's foreground stays with the stand-in shell.
   bool background = false;
@@ -73,8 +73,8 @@ struct Launch {
   // terminal's input, echoed as a terminal in its default mode echoes them
   // (a return key as a new line, a control byte as ^X). Printable bytes,
   // return and escape only.
-  std::string typed_ahead;
-  // RunRedirected only: standard input is a pipe that gets these bytes and is
+  std::string typedAhead;
+  // runRedirected() only: standard input is a pipe that gets these bytes and is
   // then closed (instead of /dev/null).
   std::optional<std::string> input;
 };
@@ -90,7 +90,7 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Whether the emulator's replies to queries reach the program (default yes).
-  void set_answering(bool answers) { answering_ = answers; }
+  void setAnswering(bool answers) { answering_ = answers; }
 
   // Feeds bytes straight into the emulator, as if an earlier program had
   // written them. Replies they provoke are dropped.
@@ -102,13 +102,13 @@ class PtyTerminal {
 
   // Reads the child's output until pred() holds, the child's side of the pty
   // is closed, or the guard passes; returns pred().
-  bool pump_until(const std::function<bool()>& pred, Millis guard = kGuard);
+  bool pumpUntil(const std::function<bool()>& pred, Millis guard = kGuard);
 
   // Keys typed on the terminal's keyboard.
   void type(std::string_view keys);
 
   // To the child itself (under job control, not to the stand-in shell).
-  void send_signal(int sig);
+  void sendSignal(int sig);
 
   // The terminal window takes a new size, as when the user drags its corner:
   // the emulator's screen changes first (as libvterm does it: rows are added
@@ -120,18 +120,18 @@ class PtyTerminal {
   // Under job control: reads output until the child has stopped and then
   // everything it wrote before it stopped; returns the signal that stopped
   // it, or 0 when it ended instead or the guard passed.
-  int wait_for_stop(Millis guard = kGuard);
+  int waitForStop(Millis guard = kGuard);
   // Under job control: reads output until the child has been continued (or
   // has gone on and ended, which the shell reports as the end alone).
-  bool wait_for_continue(Millis guard = kGuard);
+  bool waitForContinue(Millis guard = kGuard);
 
   // Closes the terminal's side of the pty, as when a terminal window is
   // closed or a modem line drops: the child's terminal hangs up. Nothing more
   // is read from it; wait() still reaps the child.
-  void hang_up();
+  void hangUp();
 
   // Reads all output until the child has ended and reaps it; a child still
-  // running when the guard passes is killed (see timed_out()). Returns the exit
+  // running when the guard passes is killed (see timedOut()). Returns the exit
   // status: the exit code, or 128 + the signal number that ended the child.
   int wait(Millis guard = kGuard);
 
@@ -144,11 +144,11 @@ class PtyTerminal {
   // the terminal's input, as the stand-in shell reads it right after the job
   // ended (keys typed ahead that the next command would get, or the bytes of
   // an answer the program never took). A return key reads as a new line.
-  const std::string& unread_input() const { return unread_input_; }
+  const std::string& unreadInput() const { return unreadInput_; }
 
-  bool timed_out() const { return timed_out_; }
+  bool timedOut() const { return timedOut_; }
   // The child's process id (under job control, of the job itself).
-  pid_t child_pid() const { return job_pid_ > 0 ? job_pid_ : pid_; }
+  pid_t childPid() const { return jobPid_ > 0 ? jobPid_ : pid_; }
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -158,10 +158,10 @@ class PtyTerminal {
   // The characters of columns first..last of a row, blanks included.
   std::string text(int row, int first, int last) const;
   // The whole row without its trailing blanks.
-  std::string row_text(int row) const;
-  int cursor_row() const;
-  int cursor_col() const;
-  bool cursor_visible() const { return cursor_visible_; }
+  std::string rowText(int row) const;
+  int cursorRow() const;
+  int cursorCol() const;
+  bool cursorVisible() const { return cursorVisible_; }
 
   // Every byte the child wrote to the terminal, in order.
   const std::string& received() const { return received_; }
@@ -172,49 +172,49 @@ class PtyTerminal {
  private:
   friend struct PtyTerminalCallbacks;
   void absorb(const char* bytes, size_t len);
-  void write_replies();
-  bool read_some(int timeout_ms);
-  void reap_or_kill();
+  void writeReplies();
+  bool readSome(int timeoutMs);
+  void reapOrKill();
   // Under job control: the next change of the child's state that the
-  // stand-in shell reports within `timeout_ms`, as a wait status.
-  std::optional<int> job_event(int timeout_ms);
-  bool pump_until_job(const std::function<bool(int)>& is_wanted, Millis guard);
+  // stand-in shell reports within `timeoutMs`, as a wait status.
+  std::optional<int> jobEvent(int timeoutMs);
+  bool pumpUntilJob(const std::function<bool(int)>& isWanted, Millis guard);
 
   int rows_;
   int cols_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool answering_ = true;
-  bool child_started_ = false;
+  bool childStarted_ = false;
   std::string replies_;
   std::string received_;
-  bool cursor_visible_ = true;
+  bool cursorVisible_ = true;
   int master_ = -1;
-  pid_t pid_ = -1;              // the child, or under job control the stand-in shell
-  pid_t job_pid_ = -1;          // under job control, the child itself
-  int job_events_ = -1;         // the stand-in shell's reports: wait statuses of the child
-  std::optional<int> job_end_;  // how the child ended, as the shell reported it
-  std::string unread_input_;    // what the shell found on the input after the end
-  bool output_closed_ = false;
-  bool timed_out_ = false;
-  int exit_status_ = -1;
+  pid_t pid_ = -1;             // the child, or under job control the stand-in shell
+  pid_t jobPid_ = -1;          // under job control, the child itself
+  int jobEvents_ = -1;         // the stand-in shell's reports: wait statuses of the child
+  std::optional<int> jobEnd_;  // how the child ended, as the shell reported it
+  std::string unreadInput_;    // what the shell found on the input after the end
+  bool outputClosed_ = false;
+  bool timedOut_ = false;
+  int exitStatus_ = -1;
 };
 
-enum class Redirect { kFile, kPipe };
+enum class Redirect { file, pipe };
 
 struct RedirectedRun {
   std::string out;  // the exact bytes written to standard output
   std::string err;  // standard error, for failure messages
   int status = -1;  // the exit code, or 128 + signal number
-  bool timed_out = false;
+  bool timedOut = false;
 };
 
 // Runs the program with standard output to an unnamed temporary file or to a
 // pipe, standard input from /dev/null and no controlling terminal.
-RedirectedRun RunRedirected(const Launch& launch, Redirect to = Redirect::kFile,
+RedirectedRun runRedirected(const Launch& launch, Redirect to = Redirect::file,
                             Millis guard = kGuard);
 
 // The exit status of a wait status: the code, or 128 + signal number.
-int ExitStatus(int wait_status);
+int exitStatus(int waitStatus);
 
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace feldo::e2e {
 
 class ScratchDir {
  public:
@@ -22,8 +22,8 @@ class ScratchDir {
   std::string path_;
 };
 
-void WriteFile(const std::string& path, std::string_view bytes);
-std::string ReadFile(const std::string& path);  // throws when it cannot be read
-bool Exists(const std::string& path);
+void writeFile(const std::string& path, std::string_view bytes);
+std::string readFile(const std::string& path);  // throws when it cannot be read
+bool exists(const std::string& path);
 
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -12,7 +12,7 @@
 
 #include "test/e2e/scratch_dir.h"
 
-namespace e2e {
+namespace feldo::e2e {
 
 TmpfsDisk::TmpfsDisk(std::string path, std::size_t kib, const std::string& options)
     : path_(std::move(path)) {
@@ -34,18 +34,18 @@ std::size_t TmpfsDisk::capacity() const {
   return static_cast<std::size_t>(st.f_blocks) * st.f_frsize;
 }
 
-std::size_t TmpfsDisk::free_bytes() const {
+std::size_t TmpfsDisk::freeBytes() const {
   struct statvfs st;
   if (statvfs(path_.c_str(), &st) != 0) return 0;
   return static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
 }
 
 void TmpfsDisk::fill(const std::string& name, std::size_t bytes) {
-  WriteFile(*this / name, std::string(bytes, 'f'));
+  writeFile(*this / name, std::string(bytes, 'f'));
 }
 
-bool TmpfsDisk::make_read_only() {
+bool TmpfsDisk::makeReadOnly() {
   return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-}  // namespace e2e
+}  // namespace feldo::e2e

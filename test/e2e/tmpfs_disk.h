@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace e2e {
+namespace feldo::e2e {
 
 class TmpfsDisk {
  public:
@@ -26,12 +26,12 @@ class TmpfsDisk {
 
   // Bytes the disk holds in all, and bytes still free.
   std::size_t capacity() const;
-  std::size_t free_bytes() const;
+  std::size_t freeBytes() const;
 
   // Writes a file of `bytes` bytes on the disk, so that that much less is free.
   void fill(const std::string& name, std::size_t bytes);
   // Mounts the disk again, read-only; false when that is refused.
-  bool make_read_only();
+  bool makeReadOnly();
 
  private:
   std::string path_;
@@ -39,4 +39,4 @@ class TmpfsDisk {
   int error_ = 0;
 };
 
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -15,7 +15,9 @@ std::size_t opaque(std::size_t n) {
 }
 
 // Makes the bytes count, so that the copy into them is kept.
-void use(const char* bytes) { asm volatile("" : : "r"(bytes) : "memory"); }
+void use(const char* bytes) {
+  asm volatile("" : : "r"(bytes) : "memory");
+}
 
 __attribute__((noinline)) void copyInto8(std::size_t n) {
   static const char source[64] = {};

@@ -19,5 +19,4 @@ int failureOf(Action&& action) {
   return 0;
 }
 
-
 }  // namespace feldo

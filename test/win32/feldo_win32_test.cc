@@ -11,24 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "test/support/catalog_model.h"
 #include "test/e2e/feldo_expected.h"
+#include "test/support/case_name.h"
+#include "test/support/catalog_model.h"
 #include "test/win32/win32_run.h"
 
-namespace e2e {
+namespace feldo::e2e {
 
-namespace model = feldo::model;
 namespace {
 
-std::vector<Line> Completed() {
-  return Concat(BannerLines(), {{kLabel, kLightRed}, {kDone, kLightGreen}, {"", kLightGreen}});
+using cases::operator<<;
+
+std::vector<Line> refused() {
+  return concat(bannerLines(), usageLines());
 }
 
-std::vector<Line> Refused() { return Concat(BannerLines(), UsageLines()); }
-
 // The drive of `path` ("C"), and one that does not exist.
-std::string DriveOf(const std::string& path) { return path.substr(0, 1); }
-std::string MissingDrive() {
+std::string driveOf(const std::string& path) {
+  return path.substr(0, 1);
+}
+std::string missingDrive() {
   const DWORD drives = GetLogicalDrives();
   for (int letter = 'Q'; letter <= 'Z'; ++letter) {
     if ((drives & (1u << (letter - 'A'))) == 0) return std::string(1, static_cast<char>(letter));
@@ -40,7 +42,7 @@ struct RunCase {
   const char* name;
   // What is typed after the program's name, given the scratch directory.
   std::function<std::string(const ScratchDir&)> tail;
-  const char* list_name;  // nullptr: no file list is written
+  const char* listName;  // nullptr: no file list is written
   std::string list;
   std::vector<Line> out;
   int status;
@@ -48,17 +50,15 @@ struct RunCase {
   // How the line on standard error begins ("feldo: NAME: TEXT"); nothing
   // for a run that writes none.
   std::function<std::string(const ScratchDir&)> err = nullptr;
-  Redirect to = Redirect::kFile;
+  Redirect to = Redirect::file;
 };
 
 // What a failure's line on standard error begins with.
-std::function<std::string(const ScratchDir&)> ErrorLine(std::string begin) {
+std::function<std::string(const ScratchDir&)> errorLine(std::string begin) {
   return [begin](const ScratchDir&) { return begin; };
 }
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
-std::function<std::string(const ScratchDir&)> Typed(std::string tail) {
+std::function<std::string(const ScratchDir&)> typed(std::string tail) {
   return [tail](const ScratchDir&) { return tail; };
 }
 
@@ -67,14 +67,14 @@ class RedirectedRuns : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RedirectedRuns, GiveTheirLinesStatusAndCatalog) {
   const RunCase& c = GetParam();
   ScratchDir dir;
-  if (c.list_name) WriteFile(dir / c.list_name, c.list);
+  if (c.listName) writeFile(dir / c.listName, c.list);
 
   const std::string tail = c.tail(dir);
   SCOPED_TRACE("typed:" + tail);
-  RedirectedRun run = RunFeldo(dir.path(), tail, c.to);
+  RedirectedRun run = runFeldo(dir.path(), tail, c.to);
 
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.out, AsStdout(c.out));
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.out, asStdout(c.out));
   EXPECT_EQ(run.status, c.status) << run.err;
   if (c.err) {
     EXPECT_EQ(run.err.rfind(c.err(dir), 0), 0u) << run.err;
@@ -82,123 +82,123 @@ TEST_P(RedirectedRuns, GiveTheirLinesStatusAndCatalog) {
   } else {
     EXPECT_EQ(run.err, "");
   }
-  if (c.list_name) {
-    EXPECT_EQ(ReadFile(dir / c.list_name), c.list) << "the file list is only read";
+  if (c.listName) {
+    EXPECT_EQ(readFile(dir / c.listName), c.list) << "the file list is only read";
   }
   std::set<std::string> expected;
-  if (c.list_name) expected.insert(c.list_name);
+  if (c.listName) expected.insert(c.listName);
   if (c.catalog) {
-    ASSERT_TRUE(Exists(dir / c.catalog));
-    EXPECT_EQ(ReadFile(dir / c.catalog), model::catalogFor(c.list));
+    ASSERT_TRUE(exists(dir / c.catalog));
+    EXPECT_EQ(readFile(dir / c.catalog), model::catalogFor(c.list));
     expected.insert(c.catalog);
   }
-  EXPECT_EQ(Listing(dir.path()), expected) << "no other file is made";
+  EXPECT_EQ(listing(dir.path()), expected) << "no other file is made";
 }
 
-const std::string kList = GeneratedList(13);
+const std::string kList = generatedList(13);
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RedirectedRuns,
     ::testing::Values(
-        RunCase{"EmptyCommandLine", Typed(""), nullptr, "", Refused(), 0, nullptr},
-        RunCase{"BlanksOnly", Typed("   "), nullptr, "", Refused(), 0, nullptr},
-        RunCase{"Conversion", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList, Completed(), 0,
-                "CATALOG.TXT"},
-        RunCase{"ConversionIntoAPipe", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList,
-                Completed(), 0, "CATALOG.TXT", nullptr, Redirect::kPipe},
+        RunCase{"EmptyCommandLine", typed(""), nullptr, "", refused(), 0, nullptr},
+        RunCase{"BlanksOnly", typed("   "), nullptr, "", refused(), 0, nullptr},
+        RunCase{"Conversion", typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList,
+                completedRunLines(), 0, "CATALOG.TXT"},
+        RunCase{"ConversionIntoAPipe", typed(" LIST.LST CATALOG.TXT"), "LIST.LST", kList,
+                completedRunLines(), 0, "CATALOG.TXT", nullptr, Redirect::pipe},
         // The name's letters typed in any case find the file; a new file
         // takes the letters as typed.
-        RunCase{"DefaultFileListInAnyCase", Typed(" Catalog.Txt"), "FILES.LST", kList,
-                Completed(), 0, "Catalog.Txt"},
+        RunCase{"DefaultFileListInAnyCase", typed(" Catalog.Txt"), "FILES.LST", kList,
+                completedRunLines(), 0, "Catalog.Txt"},
         // Every blank after the first belongs to the catalog's name.
-        RunCase{"TwoBlanksBetweenTheNames", Typed(" list.lst  CATALOG.TXT"), "LIST.LST", kList,
-                Completed(), 0, " CATALOG.TXT"},
+        RunCase{"TwoBlanksBetweenTheNames", typed(" list.lst  CATALOG.TXT"), "LIST.LST", kList,
+                completedRunLines(), 0, " CATALOG.TXT"},
         // Windows drops the blanks at the end of a name: the file made has
         // none, and the file list is still recognised under such a name.
-        RunCase{"BlanksAfterTheCatalogsName", Typed(" LIST.LST CATALOG.TXT  "), "LIST.LST", kList,
-                Completed(), 0, "CATALOG.TXT"},
-        RunCase{"CatalogIsTheFileListWithBlanksAfterIt", Typed(" LIST.LST LIST.LST "),
-                "LIST.LST", kList, Refused(), 55, nullptr,
-                ErrorLine("feldo: LIST.LST: File already open (the same file as LIST.LST)")},
-        RunCase{"MissingFileList", Typed(" MISSING.LST CATALOG.TXT"), nullptr, "", Refused(), 53,
-                nullptr, ErrorLine("feldo: MISSING.LST: File not found")},
-        RunCase{"MissingDirectory", Typed(" NODIR\\LIST.LST CATALOG.TXT"), nullptr, "",
-                Refused(), 76, nullptr, ErrorLine("feldo: NODIR\\LIST.LST: Path not found")},
-        RunCase{"EmptyFileList", Typed(" LIST.LST CATALOG.TXT"), "LIST.LST", "",
-                Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()), 62,
-                "CATALOG.TXT", ErrorLine("feldo: LIST.LST: Input past end of file")},
-        RunCase{"CatalogIsTheFileListInOtherLetters", Typed(" LIST.LST list.lst"), "LIST.LST",
-                kList, Refused(), 55, nullptr, ErrorLine("feldo: list.lst: File already open")},
+        RunCase{"BlanksAfterTheCatalogsName", typed(" LIST.LST CATALOG.TXT  "), "LIST.LST", kList,
+                completedRunLines(), 0, "CATALOG.TXT"},
+        RunCase{"CatalogIsTheFileListWithBlanksAfterIt", typed(" LIST.LST LIST.LST "), "LIST.LST",
+                kList, refused(), 55, nullptr,
+                errorLine("feldo: LIST.LST: File already open (the same file as LIST.LST)")},
+        RunCase{"MissingFileList", typed(" MISSING.LST CATALOG.TXT"), nullptr, "", refused(), 53,
+                nullptr, errorLine("feldo: MISSING.LST: File not found")},
+        RunCase{"MissingDirectory", typed(" NODIR\\LIST.LST CATALOG.TXT"), nullptr, "", refused(),
+                76, nullptr, errorLine("feldo: NODIR\\LIST.LST: Path not found")},
+        RunCase{"EmptyFileList", typed(" LIST.LST CATALOG.TXT"), "LIST.LST", "",
+                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62,
+                "CATALOG.TXT", errorLine("feldo: LIST.LST: Input past end of file")},
+        RunCase{"CatalogIsTheFileListInOtherLetters", typed(" LIST.LST list.lst"), "LIST.LST",
+                kList, refused(), 55, nullptr, errorLine("feldo: list.lst: File already open")},
         RunCase{"CatalogIsTheFileListByItsFullName",
                 [](const ScratchDir& d) { return " LIST.LST " + d.path() + "\\LIST.LST"; },
-                "LIST.LST", kList, Refused(), 55, nullptr,
+                "LIST.LST", kList, refused(), 55, nullptr,
                 [](const ScratchDir& d) {
                   return "feldo: " + d.path() + "\\LIST.LST: File already open";
                 }},
         RunCase{"CatalogIsTheFileListByTheDrivesDirectory",
-                [](const ScratchDir& d) { return " LIST.LST " + DriveOf(d.path()) + ":list.lst"; },
-                "LIST.LST", kList, Refused(), 55, nullptr,
+                [](const ScratchDir& d) { return " LIST.LST " + driveOf(d.path()) + ":list.lst"; },
+                "LIST.LST", kList, refused(), 55, nullptr,
                 [](const ScratchDir& d) {
-                  return "feldo: " + DriveOf(d.path()) + ":list.lst: File already open";
+                  return "feldo: " + driveOf(d.path()) + ":list.lst: File already open";
                 }},
-        RunCase{"CatalogOnTheDrivesCurrentDirectory",
-                [](const ScratchDir& d) {
-                  return " LIST.LST " + DriveOf(d.path()) + ":CATALOG.TXT";
-                },
-                "LIST.LST", kList, Completed(), 0, "CATALOG.TXT"},
+        RunCase{
+            "CatalogOnTheDrivesCurrentDirectory",
+            [](const ScratchDir& d) { return " LIST.LST " + driveOf(d.path()) + ":CATALOG.TXT"; },
+            "LIST.LST", kList, completedRunLines(), 0, "CATALOG.TXT"},
         RunCase{"CatalogOnADriveThatDoesNotExist",
-                [](const ScratchDir&) { return " LIST.LST " + MissingDrive() + ":CATALOG.TXT"; },
-                "LIST.LST", kList, Refused(), 68, nullptr,
+                [](const ScratchDir&) { return " LIST.LST " + missingDrive() + ":CATALOG.TXT"; },
+                "LIST.LST", kList, refused(), 68, nullptr,
                 [](const ScratchDir&) {
-                  return "feldo: " + MissingDrive() + ":CATALOG.TXT: Device unavailable (there is no drive " +
-                         MissingDrive() + ":)";
+                  return "feldo: " + missingDrive() +
+                         ":CATALOG.TXT: Device unavailable (there is no drive " + missingDrive() +
+                         ":)";
                 }},
         // NUL is the device wherever it is named: nothing is made on disk.
-        RunCase{"CatalogIsTheNullDevice", Typed(" LIST.LST nul"), "LIST.LST", kList,
-                Completed(), 0, nullptr},
-        RunCase{"CatalogIsTheNullDeviceInADirectory", Typed(" LIST.LST .\\NUL"), "LIST.LST",
-                kList, Completed(), 0, nullptr},
-        RunCase{"FileListIsTheNullDevice", Typed(" NUL CATALOG.TXT"), nullptr, "",
-                Concat(Concat(BannerLines(), {{kLabel, kLightRed}}), UsageLines()), 62,
-                "CATALOG.TXT", ErrorLine("feldo: NUL: Input past end of file")},
-        RunCase{"NameWithAWildcard", Typed(" LIST.LST CAT*.TXT"), "LIST.LST", kList, Refused(),
-                64, nullptr, ErrorLine("feldo: CAT*.TXT: Bad file name (a name may not hold \"*\")")},
-        RunCase{"DevicePrefix", Typed(" LIST.LST lpt1:"), "LIST.LST", kList, Refused(), 68,
-                nullptr, ErrorLine("feldo: lpt1:: Device unavailable")},
+        RunCase{"CatalogIsTheNullDevice", typed(" LIST.LST nul"), "LIST.LST", kList,
+                completedRunLines(), 0, nullptr},
+        RunCase{"CatalogIsTheNullDeviceInADirectory", typed(" LIST.LST .\\NUL"), "LIST.LST", kList,
+                completedRunLines(), 0, nullptr},
+        RunCase{"FileListIsTheNullDevice", typed(" NUL CATALOG.TXT"), nullptr, "",
+                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62,
+                "CATALOG.TXT", errorLine("feldo: NUL: Input past end of file")},
+        RunCase{"NameWithAWildcard", typed(" LIST.LST CAT*.TXT"), "LIST.LST", kList, refused(), 64,
+                nullptr, errorLine("feldo: CAT*.TXT: Bad file name (a name may not hold \"*\")")},
+        RunCase{"DevicePrefix", typed(" LIST.LST lpt1:"), "LIST.LST", kList, refused(), 68, nullptr,
+                errorLine("feldo: lpt1:: Device unavailable")},
         // Names of long-name file systems: dots anywhere, the characters
         // eight-plus-three names lacked.
-        RunCase{"NamesWithSeveralDots", Typed(" files.1995.lst .catalog.txt.bak"),
-                "files.1995.lst", kList, Completed(), 0, ".catalog.txt.bak"},
-        RunCase{"NamesWithBracketsAndPlus", Typed(" area[1].lst a+b;c=d.cat"), "area[1].lst",
-                kList, Completed(), 0, "a+b;c=d.cat"},
+        RunCase{"NamesWithSeveralDots", typed(" files.1995.lst .catalog.txt.bak"), "files.1995.lst",
+                kList, completedRunLines(), 0, ".catalog.txt.bak"},
+        RunCase{"NamesWithBracketsAndPlus", typed(" area[1].lst a+b;c=d.cat"), "area[1].lst", kList,
+                completedRunLines(), 0, "a+b;c=d.cat"},
         // Quotes group a name, blanks and all, and are no part of it.
-        RunCase{"QuotedFileList", Typed(" \"my list.lst\" out.cat"), "my list.lst", kList,
-                Completed(), 0, "out.cat"},
-        RunCase{"QuotedCatalog", Typed(" files.lst \"my catalog.txt\""), "files.lst", kList,
-                Completed(), 0, "my catalog.txt"},
-        RunCase{"QuotedFullNames",
-                [](const ScratchDir& d) {
-                  return " \"" + d.path() + "\\my list.lst\" \"" + d.path() + "\\q 1.cat\"";
-                },
-                "my list.lst", kList, Completed(), 0, "q 1.cat"},
+        RunCase{"QuotedFileList", typed(" \"my list.lst\" out.cat"), "my list.lst", kList,
+                completedRunLines(), 0, "out.cat"},
+        RunCase{"QuotedCatalog", typed(" files.lst \"my catalog.txt\""), "files.lst", kList,
+                completedRunLines(), 0, "my catalog.txt"},
+        RunCase{
+            "QuotedFullNames",
+            [](const ScratchDir&
+                   d) { return " \"" + d.path() + "\\my list.lst\" \"" + d.path() + "\\q 1.cat\""; },
+            "my list.lst", kList, completedRunLines(), 0, "q 1.cat"},
         // Help and the version answer without opening anything; other
         // switches are refused, not taken for a file in the drive's root.
-        RunCase{"SlashQuestionMark", Typed(" /?"), nullptr, "", Refused(), 0, nullptr},
-        RunCase{"SlashHelp", Typed(" /HELP "), nullptr, "", Refused(), 0, nullptr},
-        RunCase{"SlashH", Typed(" /h"), nullptr, "", Refused(), 0, nullptr},
-        RunCase{"DashDashHelp", Typed(" --help"), nullptr, "", Refused(), 0, nullptr},
-        RunCase{"UnknownSwitch", Typed(" /feldotestswitch"), "files.lst", kList, Refused(), 64,
+        RunCase{"SlashQuestionMark", typed(" /?"), nullptr, "", refused(), 0, nullptr},
+        RunCase{"SlashHelp", typed(" /HELP "), nullptr, "", refused(), 0, nullptr},
+        RunCase{"SlashH", typed(" /h"), nullptr, "", refused(), 0, nullptr},
+        RunCase{"DashDashHelp", typed(" --help"), nullptr, "", refused(), 0, nullptr},
+        RunCase{"UnknownSwitch", typed(" /feldotestswitch"), "files.lst", kList, refused(), 64,
                 nullptr,
-                ErrorLine("feldo: /feldotestswitch: Bad file name (no such option; for the file in "
+                errorLine("feldo: /feldotestswitch: Bad file name (no such option; for the file in "
                           "the drive's root, write \\feldotestswitch)")},
-        RunCase{"UnknownOption", Typed(" -x out.cat"), "files.lst", kList, Refused(), 64, nullptr,
-                ErrorLine("feldo: -x: Bad file name (no such option; for a file, write .\\-x)")}),
-    [](const auto& p) { return std::string(p.param.name); });
+        RunCase{"UnknownOption", typed(" -x out.cat"), "files.lst", kList, refused(), 64, nullptr,
+                errorLine("feldo: -x: Bad file name (no such option; for a file, write .\\-x)")}),
+    CaseName());
 
 TEST(ReadOnlyCatalog, IsRefusedAndKept) {
   ScratchDir dir;
-  WriteFile(dir / "LIST.LST", kList);
-  WriteFile(dir / "CATALOG.TXT", "old");
+  writeFile(dir / "LIST.LST", kList);
+  writeFile(dir / "CATALOG.TXT", "old");
   const std::string catalog = dir / "CATALOG.TXT";
   ASSERT_TRUE(SetFileAttributesA(catalog.c_str(), FILE_ATTRIBUTE_READONLY));
   const HANDLE probe = CreateFileA(catalog.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -208,56 +208,54 @@ TEST(ReadOnlyCatalog, IsRefusedAndKept) {
     GTEST_SKIP() << "a read-only file can be written here (wine run by root)";
   }
 
-  RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
+  RedirectedRun run = runFeldo(dir.path(), " LIST.LST CATALOG.TXT");
 
   EXPECT_EQ(run.status, 75) << run.err;
-  EXPECT_EQ(run.out, AsStdout(Refused()));
-  EXPECT_EQ(ReadFile(catalog), "old");
+  EXPECT_EQ(run.out, asStdout(refused()));
+  EXPECT_EQ(readFile(catalog), "old");
 }
 
 TEST(ExistingCatalog, IsCutAndWrittenAnew) {
   ScratchDir dir;
-  WriteFile(dir / "LIST.LST", kList);
-  WriteFile(dir / "CATALOG.TXT", std::string(100000, 'x'));
+  writeFile(dir / "LIST.LST", kList);
+  writeFile(dir / "CATALOG.TXT", std::string(100000, 'x'));
 
-  RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
+  RedirectedRun run = runFeldo(dir.path(), " LIST.LST CATALOG.TXT");
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
 }
 
 TEST(Version, IsOneLine) {
   ScratchDir dir;
-  RedirectedRun run = RunFeldo(dir.path(), " --version");
+  RedirectedRun run = runFeldo(dir.path(), " --version");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string("feldo ") + FELDO_VERSION + "\r\n");
-  EXPECT_TRUE(Listing(dir.path()).empty());
+  EXPECT_TRUE(listing(dir.path()).empty());
 }
 
 // An already empty catalog needs no cut, and a catalog on the null device
 // takes the whole list.
 TEST(EmptyCatalog, IsWrittenWithoutACut) {
   ScratchDir dir;
-  WriteFile(dir / "LIST.LST", kList);
-  WriteFile(dir / "CATALOG.TXT", "");
-  RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
+  writeFile(dir / "LIST.LST", kList);
+  writeFile(dir / "CATALOG.TXT", "");
+  RedirectedRun run = runFeldo(dir.path(), " LIST.LST CATALOG.TXT");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
+  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
 }
 
 // The command line as cmd hands it over: the blank before a redirection, a
 // pipe or `&` stays in it, and quoting is the user's.
 struct CmdCase {
   const char* name;
-  const char* line;      // FELDO stands for the program
-  const char* list;      // the file list written before the run (always kList)
-  const char* catalog;   // where its catalog must be, or nullptr
-  int status;            // cmd's exit status: that of the line's last command
-  const char* out_file;  // a file that must hold the completed run's output, or nullptr
-  const char* stdout_has;  // text standard output must hold, or nullptr
+  const char* line;       // FELDO stands for the program
+  const char* list;       // the file list written before the run (always kList)
+  const char* catalog;    // where its catalog must be, or nullptr
+  int status;             // cmd's exit status: that of the line's last command
+  const char* outFile;    // a file that must hold the completed run's output, or nullptr
+  const char* stdoutHas;  // text standard output must hold, or nullptr
 };
-
-void PrintTo(const CmdCase& c, std::ostream* os) { *os << c.name; }
 
 class ThroughCmd : public ::testing::TestWithParam<CmdCase> {};
 
@@ -268,28 +266,28 @@ TEST_P(ThroughCmd, GivesTheCatalogAndStatus) {
     CreateDirectoryA((dir / std::string(c.list).substr(0, std::string(c.list).find('\\'))).c_str(),
                      nullptr);
   }
-  WriteFile(dir / c.list, kList);
+  writeFile(dir / c.list, kList);
   if (c.catalog && std::string(c.catalog).find('\\') != std::string::npos) {
     CreateDirectoryA(
         (dir / std::string(c.catalog).substr(0, std::string(c.catalog).find('\\'))).c_str(),
         nullptr);
   }
 
-  RedirectedRun run = RunThroughCmd(dir.path(), c.line);
+  RedirectedRun run = runThroughCmd(dir.path(), c.line);
 
-  EXPECT_FALSE(run.timed_out);
+  EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.status, c.status) << run.out << run.err;
   if (c.catalog) {
-    ASSERT_TRUE(Exists(dir / c.catalog)) << run.out << run.err;
-    EXPECT_EQ(ReadFile(dir / c.catalog), model::catalogFor(kList));
+    ASSERT_TRUE(exists(dir / c.catalog)) << run.out << run.err;
+    EXPECT_EQ(readFile(dir / c.catalog), model::catalogFor(kList));
   }
-  if (c.out_file) {
-    EXPECT_EQ(ReadFile(dir / c.out_file), AsStdout(Completed()));
+  if (c.outFile) {
+    EXPECT_EQ(readFile(dir / c.outFile), asStdout(completedRunLines()));
   }
-  if (c.stdout_has) {
-    EXPECT_NE(run.out.find(c.stdout_has), std::string::npos) << run.out;
+  if (c.stdoutHas) {
+    EXPECT_NE(run.out.find(c.stdoutHas), std::string::npos) << run.out;
   }
-  EXPECT_FALSE(Exists("\\feldotestswitch")) << "a switch was taken for a file in the root";
+  EXPECT_FALSE(exists("\\feldotestswitch")) << "a switch was taken for a file in the root";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,10 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"SlashHelp", "FELDO /help", "files.lst", nullptr, 0, nullptr, "Syntax:"},
         CmdCase{"UnknownSwitch", "FELDO /feldotestswitch", "files.lst", nullptr, 64, nullptr,
                 "Syntax:"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    CaseName());
 
 // The real file lists of the Linux tests, and the sample.
-std::vector<std::string> FileLists() {
+std::vector<std::string> fileLists() {
   std::vector<std::string> paths;
   for (const std::string& name : kRealFileLists) paths.push_back("test/fixtures/real/" + name);
   paths.push_back("samples/files.lst");
@@ -326,20 +324,20 @@ class RealFileList : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RealFileList, ConvertsToTheModelCatalog) {
   ScratchDir dir;
-  std::string list = ReadFile(std::string(FELDO_SOURCE_DIR) + "/" + GetParam());
-  WriteFile(dir / "LIST.LST", list);
+  std::string list = readFile(std::string(FELDO_SOURCE_DIR) + "/" + GetParam());
+  writeFile(dir / "LIST.LST", list);
 
-  RedirectedRun run = RunFeldo(dir.path(), " LIST.LST CATALOG.TXT");
+  RedirectedRun run = runFeldo(dir.path(), " LIST.LST CATALOG.TXT");
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, AsStdout(Completed()));
+  EXPECT_EQ(run.out, asStdout(completedRunLines()));
   std::string expected = model::catalogFor(list);
   ASSERT_FALSE(expected.empty());
-  EXPECT_TRUE(ReadFile(dir / "CATALOG.TXT") == expected);
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList, ::testing::ValuesIn(FileLists()),
-                         [](const auto& p) { return FileTestName(p.param); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList, ::testing::ValuesIn(fileLists()),
+                         [](const auto& p) { return fileTestName(p.param); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace feldo::e2e

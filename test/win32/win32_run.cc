@@ -11,23 +11,23 @@
 #include <system_error>
 #include <utility>
 
-namespace e2e {
+namespace feldo::e2e {
 
 namespace {
 
 // A guard against hangs, never a measurement.
 constexpr DWORD kGuardMilliseconds = 60000;
 
-std::wstring Wide(const std::string& bytes) {
+std::wstring toWide(const std::string& bytes) {
   if (bytes.empty()) return {};
-  const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
   return wide;
 }
 
-std::string Bytes(const std::wstring& wide) {
+std::string toBytes(const std::wstring& wide) {
   if (wide.empty()) return {};
   const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
                                        nullptr, 0, nullptr, nullptr);
@@ -37,7 +37,7 @@ std::string Bytes(const std::wstring& wide) {
   return bytes;
 }
 
-std::wstring FeldoBeside() {
+std::wstring feldoBeside() {
   std::wstring self(MAX_PATH, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
   self.resize(length);
@@ -62,7 +62,7 @@ ScratchDir::ScratchDir() {
   for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
     std::wstring candidate = std::wstring(temp, length) + L"feldo-e2e-" + std::to_wstring(n);
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-      path_ = Bytes(candidate);
+      path_ = toBytes(candidate);
       return;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot make a directory");
@@ -72,32 +72,32 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
   // A test may have left a file read-only.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(Wide(path_), ignored)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(toWide(path_), ignored)) {
     SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  std::filesystem::remove_all(Wide(path_), ignored);
+  std::filesystem::remove_all(toWide(path_), ignored);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(std::filesystem::path(Wide(path)), std::ios::binary | std::ios::trunc);
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(std::filesystem::path(toWide(path)), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+std::string readFile(const std::string& path) {
+  std::ifstream in(std::filesystem::path(toWide(path)), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool Exists(const std::string& path) {
-  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+bool exists(const std::string& path) {
+  return GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::set<std::string> Listing(const std::string& directory) {
+std::set<std::string> listing(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(Wide(directory))) {
-    names.insert(Bytes(entry.path().filename().wstring()));
+  for (const auto& entry : std::filesystem::directory_iterator(toWide(directory))) {
+    names.insert(toBytes(entry.path().filename().wstring()));
   }
   return names;
 }
@@ -120,7 +120,7 @@ struct CapturedStream {
   // What was written to it, once the writers are done.
   std::string take() {
     CloseHandle(std::exchange(handle.h, INVALID_HANDLE_VALUE));
-    std::string bytes = ReadFile(Bytes(path));
+    std::string bytes = readFile(toBytes(path));
     DeleteFileW(path.c_str());
     return bytes;
   }
@@ -129,7 +129,7 @@ struct CapturedStream {
   Handle handle;
 };
 
-RedirectedRun Run(const std::string& directory, std::wstring commandLine, Redirect to) {
+RedirectedRun runProcess(const std::string& directory, std::wstring commandLine, Redirect to) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   Handle input;
   input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -138,7 +138,7 @@ RedirectedRun Run(const std::string& directory, std::wstring commandLine, Redire
   std::optional<CapturedStream> outputFile;
   Handle output;
   Handle reader;
-  if (to == Redirect::kFile) {
+  if (to == Redirect::file) {
     outputFile.emplace();
   } else {
     CreatePipe(&reader.h, &output.h, &inherit, 0);
@@ -156,15 +156,15 @@ RedirectedRun Run(const std::string& directory, std::wstring commandLine, Redire
   startup.hStdError = error.handle.h;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      Wide(directory).c_str(), &startup, &process)) {
-    throw std::runtime_error("cannot start " + Bytes(commandLine));
+                      toWide(directory).c_str(), &startup, &process)) {
+    throw std::runtime_error("cannot start " + toBytes(commandLine));
   }
   CloseHandle(process.hThread);
   Handle child;
   child.h = process.hProcess;
 
   RedirectedRun run;
-  if (to == Redirect::kPipe) {
+  if (to == Redirect::pipe) {
     CloseHandle(std::exchange(output.h, INVALID_HANDLE_VALUE));
     char chunk[4096];
     DWORD count = 0;
@@ -175,7 +175,7 @@ RedirectedRun Run(const std::string& directory, std::wstring commandLine, Redire
   if (WaitForSingleObject(child.h, kGuardMilliseconds) != WAIT_OBJECT_0) {
     TerminateProcess(child.h, 255);
     WaitForSingleObject(child.h, INFINITE);
-    run.timed_out = true;
+    run.timedOut = true;
   }
   DWORD status = 0;
   GetExitCodeProcess(child.h, &status);
@@ -185,29 +185,29 @@ RedirectedRun Run(const std::string& directory, std::wstring commandLine, Redire
   return run;
 }
 
-std::wstring Quoted(const std::wstring& path) {
+std::wstring quoted(const std::wstring& path) {
   return path.find(L' ') == std::wstring::npos ? path : L"\"" + path + L"\"";
 }
 
 }  // namespace
 
-RedirectedRun RunFeldo(const std::string& directory, const std::string& tail, Redirect to) {
-  return Run(directory, L"\"" + FeldoBeside() + L"\"" + Wide(tail), to);
+RedirectedRun runFeldo(const std::string& directory, const std::string& tail, Redirect to) {
+  return runProcess(directory, L"\"" + feldoBeside() + L"\"" + toWide(tail), to);
 }
 
-RedirectedRun RunThroughCmd(const std::string& directory, const std::string& line) {
-  std::wstring command = Wide(line);
+RedirectedRun runThroughCmd(const std::string& directory, const std::string& line) {
+  std::wstring command = toWide(line);
   const std::wstring placeholder = L"FELDO";
   for (std::size_t at = command.find(placeholder); at != std::wstring::npos;
        at = command.find(placeholder, at)) {
-    const std::wstring feldo = Quoted(FeldoBeside());
+    const std::wstring feldo = quoted(feldoBeside());
     command.replace(at, placeholder.size(), feldo);
     at += feldo.size();
   }
   wchar_t system[MAX_PATH + 1];
   const UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
   const std::wstring cmd = std::wstring(system, length) + L"\\cmd.exe";
-  return Run(directory, Quoted(cmd) + L" /s /c \"" + command + L"\"", Redirect::kFile);
+  return runProcess(directory, quoted(cmd) + L" /s /c \"" + command + L"\"", Redirect::file);
 }
 
-}  // namespace e2e
+}  // namespace feldo::e2e

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace e2e {
+namespace feldo::e2e {
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the test is over. Paths are in the system's
@@ -25,31 +25,31 @@ class ScratchDir {
   std::string path_;
 };
 
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);  // throws when it cannot be read
-bool Exists(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);  // throws when it cannot be read
+bool exists(const std::string& path);
 // The names in a directory.
-std::set<std::string> Listing(const std::string& directory);
+std::set<std::string> listing(const std::string& directory);
 
-enum class Redirect { kFile, kPipe };
+enum class Redirect { file, pipe };
 
 struct RedirectedRun {
   std::string out;  // the exact bytes written to standard output
   std::string err;  // and to standard error
   int status = -1;  // the exit code
-  bool timed_out = false;
+  bool timedOut = false;
 };
 
 // Runs feldo.exe (the one beside this test program) in `directory` with
 // `tail` after the program's name on its command line, exactly as given;
 // standard input from NUL, standard output to a file or a pipe, standard
 // error to a file.
-RedirectedRun RunFeldo(const std::string& directory, const std::string& tail,
-                       Redirect to = Redirect::kFile);
+RedirectedRun runFeldo(const std::string& directory, const std::string& tail,
+                       Redirect to = Redirect::file);
 
 // Runs `line` through the command interpreter (cmd /s /c), as a user or a
 // batch file types it, with FELDO standing for feldo.exe's path: the
 // interpreter's redirections, pipes and `&` act on the line.
-RedirectedRun RunThroughCmd(const std::string& directory, const std::string& line);
+RedirectedRun runThroughCmd(const std::string& directory, const std::string& line);
 
-}  // namespace e2e
+}  // namespace feldo::e2e

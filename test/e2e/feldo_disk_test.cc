@@ -1,0 +1,390 @@
+// feldo on a full disk, and under the limits that act like one or leave it
+// short: a file size limit, too few file handles, too little address space,
+// a directory that takes no more entries. The real program runs; the tests
+// look at the screen or the exact bytes of standard output, the exit status
+// and the files afterwards: the catalog holds what the disk took, the file
+// list is untouched and the terminal is given back.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test/e2e/feldo_checks.h"
+#include "test/e2e/tmpfs_disk.h"
+
+namespace feldo::e2e {
+namespace {
+
+using cases::operator<<;
+
+// The screen of a run that failed during the conversion or while closing:
+// the banner, the label (with whatever star), the usage screen below it.
+void expectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
+  expectLines(term, flow, 0, bannerLines());
+  const int row = flow.rowOf(kProgressLine);
+  EXPECT_TRUE(shows(term, row, 1, kLabel, kLightRed));
+  expectLines(term, flow, kProgressLine + 1, usageLines());
+  EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
+}
+
+// --- A full disk -------------------------------------------------------------
+
+struct DiskCase {
+  const char* name;
+  size_t diskKib;    // the size of the disk that takes the catalog
+  size_t fill;       // bytes of another file on it before the run
+  size_t older;      // bytes of an older catalog on it before the run
+  std::string list;  // the file list
+  bool completes;    // whether the catalog fits
+  bool cutInALine;   // whether the disk fills inside a catalog line
+};
+
+std::vector<DiskCase> diskCases() {
+  return {
+      // The catalog buffer is written out during the conversion and finds no
+      // room at all.
+      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, listWithCatalogOf(200 * 1024), false,
+               false},
+      // The whole catalog waits until the files are closed, and finds no room.
+      DiskCase{"NoRoomAtTheFinalClose", 64, 64 * 1024, 0, listWithCatalogOf(2000), false, false},
+      // The first write takes half of what it is handed; the disk ends in a line.
+      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, listWithCatalogOf(200 * 1024), false, true},
+      // Everything fits but the catalog's last lines, written at the close.
+      DiskCase{"LastLinesDoNotFitAtTheClose", 68, 0, 0, listWithCatalogOf(100 * 1024), false, true},
+      // The catalog takes exactly the whole disk.
+      DiskCase{"CatalogFillsTheDiskExactly", 16, 0, 0, listWithCatalogOfExactly(16 * 1024), true,
+               false},
+      // An older catalog fills the disk: it is cut before the new bytes come.
+      DiskCase{"OlderCatalogMakesRoom", 64, 0, 64 * 1024, listWithCatalogOf(40 * 1024), true,
+               false},
+      // And when the new catalog is longer, it takes all of the room.
+      DiskCase{"OlderCatalogMakesRoomButNotEnough", 64, 0, 64 * 1024, listWithCatalogOf(100 * 1024),
+               false, true},
+  };
+}
+
+class FullDiskOnScreen : public ::testing::TestWithParam<DiskCase> {};
+
+TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
+  const DiskCase& c = GetParam();
+  ScratchDir dir;
+  TmpfsDisk disk(dir / "DISK", c.diskKib);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error())
+                 << "), so a full disk cannot be made";
+  }
+  if (c.fill > 0) disk.fill("OTHER.DAT", c.fill);
+  if (c.older > 0) disk.fill("CATALOG.TXT", c.older);
+  const size_t room = disk.freeBytes() + c.older;  // the older catalog's pages come free
+  const std::string catalog = model::catalogFor(c.list);
+  ASSERT_EQ(catalog.size() <= room, c.completes) << catalog.size() << " bytes, " << room << " free";
+  if (c.cutInALine) {
+    ASSERT_NE(catalog[room - 1], '\n') << "the case must fill the disk inside a line";
+  }
+  writeFile(dir / "LIST.LST", c.list);
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+
+  const int status = term.run(feldoIn(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
+
+  Flow flow(term.rows(), kStartRow);
+  if (c.completes) {
+    EXPECT_EQ(status, 0);
+    flow.print(kBannerLines).print().print();
+    expectLines(term, flow, 0, bannerLines());
+    EXPECT_TRUE(shows(term, flow.rowOf(kProgressLine), 1, kDone, kLightGreen));
+  } else {
+    EXPECT_EQ(status, 61);
+    flow.print(kBannerLines).print().print(8);
+    expectUsageBelowLabel(term, flow);
+  }
+  const std::string written = readFile(dir / "DISK/CATALOG.TXT");
+  EXPECT_EQ(written.size(), std::min(room, catalog.size()));
+  EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is not its own prefix";
+  EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
+  if (c.completes) {
+    expectTerminalGivenBack(term, flow.printRow(), 1);
+  } else {
+    expectErrorLinesThenTerminalGivenBack(term, flow.printRow(),
+                                          {"feldo: DISK/CATALOG.TXT: Disk full"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(diskCases()), CaseName());
+
+// A read failure first, then the ending's close meets the full disk: that
+// second failure is not caught again; its text is printed under the usage
+// screen. The status is the number of the first failure, which ended the
+// run; standard error has a line for each.
+class FullDiskWhileEnding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk_ = std::make_unique<TmpfsDisk>(dir_ / "DISK", 16);
+    if (!disk_->mounted()) {
+      GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk_->error())
+                   << "), so a full disk cannot be made";
+    }
+    // More than the disk takes, less than one buffer: all of it waits for
+    // the close.
+    good_ = listWithCatalogOf(24 * 1024);
+    ASSERT_GT(model::catalogFor(good_).size(), disk_->freeBytes());
+    writeFile(dir_ / "LIST.LST", good_ + kUnreadableLine);
+  }
+  void expectCatalogCutAtTheDisk() {
+    const std::string written = readFile(dir_ / "DISK/CATALOG.TXT");
+    EXPECT_EQ(written, model::catalogFor(good_).substr(0, 16 * 1024));
+  }
+
+  ScratchDir dir_;
+  std::unique_ptr<TmpfsDisk> disk_;
+  std::string good_;
+  const std::vector<std::string> args_ = {"LIST.LST", "DISK/CATALOG.TXT"};
+  const std::string message_ = "Disk full in module FELDO at close";
+  const std::vector<std::string> errorLines_ = {
+      "feldo: LIST.LST: Illegal function call (a line of 32,767 bytes or more)",
+      "feldo: DISK/CATALOG.TXT: Disk full"};
+};
+
+TEST_F(FullDiskWhileEnding, PrintsTheFailureAfterTheUsageScreen) {
+  RedirectedRun run = runRedirected(feldoIn(dir_, args_));
+
+  EXPECT_EQ(run.status, 5) << run.err;
+  EXPECT_EQ(run.out, usageAfterLabel() + message_ + "\r\n");
+  EXPECT_EQ(run.err, errorLines_[0] + "\n" + errorLines_[1] + "\n");
+  expectCatalogCutAtTheDisk();
+}
+
+TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+
+  term.start(feldoIn(dir_, args_));
+  // Keep typing until the program has taken a key and ended.
+  term.pumpUntil([&] {
+    // DEL: at the start of a line the terminal neither echoes nor keeps it,
+    // so one typed before the wait begins leaves nothing waiting.
+    if (anyRowShows(term, "Hit any key")) term.type("\x7f");
+    return false;
+  });
+  EXPECT_EQ(term.wait(), 5);
+  EXPECT_FALSE(term.timedOut()) << "the program did not take a key" << term.dump();
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print(8).print(3);  // usage, message, empty line, prompt
+  expectUsageBelowLabel(term, flow);
+  const int usageEnd = kProgressLine + 8;
+  EXPECT_EQ(term.rowText(flow.rowOf(usageEnd + 1)), message_) << term.dump();
+  EXPECT_EQ(term.rowText(flow.rowOf(usageEnd + 2)), "") << term.dump();
+  EXPECT_EQ(term.rowText(flow.rowOf(usageEnd + 3)), "Hit any key to return to system")
+      << term.dump();
+  expectCatalogCutAtTheDisk();
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), errorLines_);
+}
+
+// Keys typed before the prompt (here before the program started) are the
+// next command's: the program leaves them and does not wait.
+TEST_F(FullDiskWhileEnding, KeysTypedBeforeThePromptAreLeftAndNotWaitedFor) {
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+  Launch launch = feldoIn(dir_, args_);
+  launch.jobControl = true;
+  launch.typedAhead = "ls\r";
+
+  EXPECT_EQ(term.run(launch), 5);
+  EXPECT_FALSE(term.timedOut()) << "the program waited for a key" << term.dump();
+
+  EXPECT_EQ(term.unreadInput(), "ls\n");
+  EXPECT_TRUE(anyRowShows(term, "Hit any key to return to system")) << term.dump();
+  expectCatalogCutAtTheDisk();
+  EXPECT_TRUE(term.cursorVisible());
+}
+
+TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+
+  term.start(feldoIn(dir_, args_));
+  EXPECT_TRUE(term.pumpUntil([&] { return anyRowShows(term, "Hit any key"); })) << term.dump();
+  term.sendSignal(SIGINT);
+  EXPECT_EQ(term.wait(), 128 + SIGINT);
+  EXPECT_FALSE(term.timedOut()) << "the program still waited for a key" << term.dump();
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print(8).print(3);
+  expectUsageBelowLabel(term, flow);
+  expectCatalogCutAtTheDisk();
+  expectTerminalGivenBack(term, flow.printRow(), 1);
+}
+
+// --- Limits on the program ---------------------------------------------------
+
+// A limit on the size of the files the program may write (ulimit -f) is a
+// full disk too: the catalog holds what the limit let through, and the run
+// ends through the usage screen, not by the signal that the limit raises.
+bool havePrlimit() {
+  return access("/usr/bin/prlimit", X_OK) == 0;
+}
+
+Launch withLimit(const ScratchDir& dir, const std::string& limit,
+                 const std::vector<std::string>& args) {
+  Launch launch({"/usr/bin/prlimit", limit, FELDO_BINARY});
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.cwd = dir.path();
+  return launch;
+}
+
+constexpr size_t kFileSizeLimit = 32 * 1024;
+
+TEST(FileSizeLimitOnScreen, IsAFullDiskAndTheTerminalIsGivenBack) {
+  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  ScratchDir dir;
+  const std::string list = listWithCatalogOf(200 * 1024);
+  writeFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+
+  EXPECT_EQ(term.run(withLimit(dir, "--fsize=" + std::to_string(kFileSizeLimit), kConvert)), 61);
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print(8);
+  expectUsageBelowLabel(term, flow);
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, kFileSizeLimit));
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), {"feldo: CATALOG.TXT: Disk full"});
+}
+
+struct LimitCase {
+  const char* name;
+  std::string limit;  // the prlimit option
+  int status;
+  std::string err;  // what standard error gets
+  std::string (*out)();
+  size_t catalogSize;  // what the catalog keeps; SIZE_MAX: it is not made
+  // The sanitizers' run-time needs file handles of its own and reports
+  // false errors without them: such a case runs in a plain build only.
+  bool plainBuildOnly = false;
+};
+
+// Whether this build (and so the program's) has the address sanitizer.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// Whether it has the thread sanitizer, whose run-time maps much memory too.
+constexpr bool kThreadSanitized =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+class LimitedResources : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitedResources, EndThroughTheUsageScreen) {
+  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  const LimitCase& c = GetParam();
+  if (c.plainBuildOnly && kSanitized) {
+    GTEST_SKIP() << "the sanitizers' run-time cannot work with so few file handles";
+  }
+  ScratchDir dir;
+  const std::string list = listWithCatalogOf(200 * 1024);
+  writeFile(dir / "LIST.LST", list);
+
+  RedirectedRun run = runRedirected(withLimit(dir, c.limit, kConvert));
+
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.out, c.out());
+  if (c.catalogSize == SIZE_MAX) {
+    EXPECT_FALSE(exists(dir / "CATALOG.TXT"));
+  } else {
+    EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, c.catalogSize));
+  }
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
+                         ::testing::Values(
+                             // Standard input, output and error and the file list take all four.
+                             LimitCase{"NoFileHandleLeftForTheCatalog", "--nofile=4", 67,
+                                       "feldo: CATALOG.TXT: Too many files (Too many open files)\n",
+                                       usageOnly, SIZE_MAX, true},
+                             LimitCase{"FileSizeLimit", "--fsize=" + std::to_string(kFileSizeLimit),
+                                       61, "feldo: CATALOG.TXT: Disk full\n", usageAfterLabel,
+                                       kFileSizeLimit}),
+                         CaseName());
+
+// With too little address space for the thread that writes the catalog
+// behind, or for its buffers, the program writes in place: from a limit
+// too small to load the program at all up to a roomy one, every run that
+// starts converts the whole list, none is killed by a failed allocation.
+TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
+  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  if (kSanitized || kThreadSanitized) {
+    GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
+  }
+  ScratchDir dir;
+  const std::string list = listWithCatalogOf(200 * 1024);
+  writeFile(dir / "LIST.LST", list);
+  int converted = 0;
+  for (int mib = 4; mib <= 24; ++mib) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    std::filesystem::remove(dir / "CATALOG.TXT");
+    RedirectedRun run =
+        runRedirected(withLimit(dir, "--as=" + std::to_string(mib * 1024 * 1024), kConvert));
+    constexpr int kCannotLoad = 127;  // the dynamic loader gives up before main
+    if (run.status == kCannotLoad) continue;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+    ++converted;
+  }
+  EXPECT_GT(converted, 0);
+}
+
+// --- A full directory --------------------------------------------------------
+
+// A directory that cannot take one more entry.
+TEST(FullDirectory, CatalogCannotBeMade) {
+  ScratchDir dir;
+  const std::string list = generatedList(20);
+  writeFile(dir / "LIST.LST", list);
+  TmpfsDisk disk(dir / "DISK", 64, "nr_inodes=2");  // its root and one file
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error())
+                 << "), so a full directory cannot be made";
+  }
+  disk.fill("OTHER.DAT", 10);
+  const std::vector<std::string> before = treeOf(dir.path());
+
+  RedirectedRun run = runRedirected(feldoIn(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
+
+  EXPECT_EQ(run.status, 61) << run.err;
+  EXPECT_EQ(run.err, "feldo: DISK/CATALOG.TXT: Disk full\n");
+  EXPECT_EQ(run.out, usageOnly());
+  EXPECT_EQ(treeOf(dir.path()), before);
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
+}
+
+}  // namespace
+}  // namespace feldo::e2e

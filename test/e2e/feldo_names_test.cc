@@ -1,0 +1,538 @@
+// feldo and the names it is given: names that cannot be opened, a catalog
+// name that leads to the file list, the names the host allows and those
+// refused, the first words users type, and letter case. The real program
+// runs with standard output redirected; for a refused name the usage
+// screen, the failure's number as the status and its line on standard
+// error, and nothing created, cut or removed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test/e2e/feldo_checks.h"
+#include "test/e2e/tmpfs_disk.h"
+
+namespace feldo::e2e {
+namespace {
+
+using cases::operator<<;
+
+// --- Names that cannot be opened ---------------------------------------------
+
+// A run against a scratch directory holding LIST.LST, and, for the names on
+// it, a read-only disk at DISK holding LIST.LST and OLD.TXT.
+struct OpenCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(const ScratchDir&)> prepare;  // more in the directory
+  int status;                                      // 0: the run is to succeed, into CATALOG.TXT
+  std::string err;  // the line on standard error, without its line end
+};
+
+const std::string kOldCatalog = "an older catalog\r\n";
+
+void nothing(const ScratchDir&) {}
+
+class RefusedOpening : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(RefusedOpening, UsageBelowTheBannerAndNothingTouched) {
+  const OpenCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = generatedList(40);
+  writeFile(dir / "LIST.LST", list);
+  const bool onDisk = std::any_of(c.args.begin(), c.args.end(), [](const std::string& arg) {
+    return arg.rfind("DISK/", 0) == 0;
+  });
+  std::optional<TmpfsDisk> disk;
+  if (onDisk) {
+    disk.emplace(dir / "DISK", 64);
+    if (!disk->mounted()) {
+      GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk->error())
+                   << "), so a read-only disk cannot be made";
+    }
+    writeFile(*disk / "LIST.LST", list);
+    writeFile(*disk / "OLD.TXT", kOldCatalog);
+    ASSERT_TRUE(disk->makeReadOnly()) << std::strerror(errno);
+  }
+  c.prepare(dir);
+  const std::vector<std::string> before = treeOf(dir.path());
+  const std::string listIdentity = identityOf(dir / "LIST.LST");
+
+  RedirectedRun run = runRedirected(feldoIn(dir, c.args));
+
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.status == 0 ? "" : c.err + "\n");
+  if (c.status == 0) {
+    EXPECT_EQ(run.out, completed());
+    EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(list));
+  } else {
+    EXPECT_EQ(run.out, usageOnly());
+    EXPECT_EQ(treeOf(dir.path()), before) << "nothing is created, cut or removed";
+    if (disk) {
+      EXPECT_EQ(readFile(*disk / "OLD.TXT"), kOldCatalog);
+    }
+  }
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
+  EXPECT_EQ(identityOf(dir / "LIST.LST"), listIdentity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedOpening,
+    ::testing::Values(
+        OpenCase{"CatalogOnAReadOnlyDisk",
+                 {"LIST.LST", "DISK/CATALOG.TXT"},
+                 nothing,
+                 70,
+                 "feldo: DISK/CATALOG.TXT: Permission denied (Read-only file system)"},
+        OpenCase{"OlderCatalogOnAReadOnlyDisk",
+                 {"LIST.LST", "DISK/OLD.TXT"},
+                 nothing,
+                 70,
+                 "feldo: DISK/OLD.TXT: Permission denied (Read-only file system)"},
+        OpenCase{"FileListOnAReadOnlyDisk", {"DISK/LIST.LST", "CATALOG.TXT"}, nothing, 0, ""},
+        OpenCase{"CatalogIsADirectory", kConvert,
+                 [](const ScratchDir& dir) {
+                   std::filesystem::create_directory(dir / "CATALOG.TXT");
+                   writeFile(dir / "CATALOG.TXT/INSIDE.TXT", "kept\r\n");
+                 },
+                 75, "feldo: CATALOG.TXT: Path/File access error (Is a directory)"},
+        OpenCase{"CatalogInAMissingDirectory",
+                 {"LIST.LST", "NODIR/CATALOG.TXT"},
+                 nothing,
+                 76,
+                 "feldo: NODIR/CATALOG.TXT: Path not found"},
+        OpenCase{"CatalogBelowAFile",
+                 {"LIST.LST", "LIST.LST/CATALOG.TXT"},
+                 nothing,
+                 76,
+                 "feldo: LIST.LST/CATALOG.TXT: Path not found (Not a directory)"},
+        OpenCase{"CatalogNamesADirectory",
+                 {"LIST.LST", "SUB/"},
+                 [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "SUB"); },
+                 75,
+                 "feldo: SUB/: Path/File access error (Is a directory)"},
+        OpenCase{"CatalogWithATrailingSeparator",
+                 {"LIST.LST", "CATALOG.TXT/"},
+                 nothing,
+                 75,
+                 "feldo: CATALOG.TXT/: Path/File access error (Is a directory)"},
+        OpenCase{"FileListIsADirectory",
+                 {"LISTS", "CATALOG.TXT"},
+                 [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "LISTS"); },
+                 75,
+                 "feldo: LISTS: Path/File access error (Is a directory)"},
+        OpenCase{"FileListInAMissingDirectory",
+                 {"NODIR/LIST.LST", "CATALOG.TXT"},
+                 nothing,
+                 76,
+                 "feldo: NODIR/LIST.LST: Path not found"},
+        OpenCase{"FileListIsMissing",
+                 {"MISSING.LST", "CATALOG.TXT"},
+                 nothing,
+                 53,
+                 "feldo: MISSING.LST: File not found"},
+        OpenCase{"CatalogIsALinkToItself",
+                 {"LIST.LST", "LOOP.TXT"},
+                 [](const ScratchDir& dir) {
+                   std::filesystem::create_symlink("LOOP.TXT", dir / "LOOP.TXT");
+                 },
+                 64,
+                 "feldo: LOOP.TXT: Bad file name (Too many levels of symbolic links)"},
+        OpenCase{"FileListIsADanglingLink",
+                 {"GONE.LST", "CATALOG.TXT"},
+                 [](const ScratchDir& dir) {
+                   std::filesystem::create_symlink("NOWHERE.LST", dir / "GONE.LST");
+                 },
+                 53,
+                 "feldo: GONE.LST: File not found"},
+        // Several names that differ in letter case alone, none of them the
+        // one typed: which was meant is not guessed.
+        OpenCase{"FileListMatchesSeveralNames",
+                 {"list.lst", "CATALOG.TXT"},
+                 [](const ScratchDir& dir) { writeFile(dir / "List.Lst", "other\r\n"); },
+                 53,
+                 "feldo: list.lst: File not found (several names differ from \"list.lst\" in "
+                 "letter case alone)"}),
+    CaseName());
+
+// --- A catalog name that leads to the file list -------------------------------
+
+constexpr int kFileAlreadyOpen = 55;
+
+struct SameFileCase {
+  const char* name;
+  const char* onDisk;  // the file list's name in the directory
+  std::function<std::vector<std::string>(const ScratchDir&)> args;
+  std::function<void(const ScratchDir&)> prepare;
+  // Refused as the open file list; a path the system cannot walk fails
+  // before it could lead anywhere.
+  int status = kFileAlreadyOpen;
+};
+
+std::function<std::vector<std::string>(const ScratchDir&)> fixedArgs(
+    std::vector<std::string> args) {
+  return [args](const ScratchDir&) { return args; };
+}
+
+// The scratch directory's name on its own, as the last part of its path.
+std::string lastPart(const ScratchDir& dir) {
+  return std::filesystem::path(dir.path()).filename().string();
+}
+
+class CatalogNamesTheFileList : public ::testing::TestWithParam<SameFileCase> {};
+
+TEST_P(CatalogNamesTheFileList, IsRefusedAndTheFileListStaysByteForByte) {
+  const SameFileCase& c = GetParam();
+  ScratchDir dir;
+  // Bytes that would show any change: every kind of line end, NUL, Ctrl-Z.
+  const std::string list =
+      generatedList(30) + std::string("LAST.ZIP\r\n\n\r\0X\x1a", 15) + "after the end\r\n";
+  writeFile(dir / c.onDisk, list);
+  c.prepare(dir);
+  const std::vector<std::string> before = treeOf(dir.path());
+  const std::string identity = identityOf(dir / c.onDisk);
+
+  const std::vector<std::string> args = c.args(dir);
+  RedirectedRun run = runRedirected(feldoIn(dir, args));
+
+  EXPECT_EQ(run.status, c.status) << run.err;
+  const std::string catalog = args.size() == 1 ? args[0] : args[1];
+  if (c.status == kFileAlreadyOpen) {
+    EXPECT_EQ(run.err.rfind("feldo: " + catalog + ": File already open (the same file as ", 0), 0u)
+        << run.err;
+  }
+  EXPECT_EQ(run.out, usageOnly());
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(readFile(dir / c.onDisk) == list) << "the file list changed";
+  EXPECT_EQ(identityOf(dir / c.onDisk), identity);
+  EXPECT_EQ(treeOf(dir.path()), before) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CatalogNamesTheFileList,
+    ::testing::Values(
+        SameFileCase{"LowerCaseOnDiskMixedCaseTyped", "list.lst",
+                     fixedArgs({"list.lst", "List.Lst"}), nothing},
+        SameFileCase{"DefaultFileListNamedAsTheCatalog", "files.lst", fixedArgs({"FILES.LST"}),
+                     nothing},
+        SameFileCase{"WrittenOutPath", "LIST.LST",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{"LIST.LST", dir / "list.lst"};
+                     },
+                     nothing},
+        SameFileCase{"WrittenOutPathWithBackslashes", "LIST.LST",
+                     [](const ScratchDir& dir) {
+                       std::string path = dir / "LIST.LST";
+                       std::replace(path.begin(), path.end(), '/', '\\');
+                       return std::vector<std::string>{"LIST.LST", path};
+                     },
+                     nothing},
+        SameFileCase{"FileListWrittenOutCatalogShort", "LIST.LST",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{dir / "LIST.LST", "list.lst"};
+                     },
+                     nothing},
+        SameFileCase{"ThroughDotDot", "LIST.LST", fixedArgs({"LIST.LST", "SUB/../LIST.LST"}),
+                     [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "SUB"); }},
+        SameFileCase{"ThroughDotDotOfAMissingDirectory", "LIST.LST",
+                     fixedArgs({"LIST.LST", "NOSUCH/../list.lst"}), nothing, 76},
+        SameFileCase{
+            "UpAndBackIntoTheDirectory", "LIST.LST",
+            [](const ScratchDir& dir) {
+              return std::vector<std::string>{"LIST.LST", "../" + lastPart(dir) + "/LIST.LST"};
+            },
+            nothing},
+        SameFileCase{"SymbolicLink", "LIST.LST", fixedArgs({"LIST.LST", "LINK.TXT"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink("LIST.LST", dir / "LINK.TXT");
+                     }},
+        SameFileCase{"SymbolicLinkInOtherLetterCase", "LIST.LST",
+                     fixedArgs({"LIST.LST", "link.txt"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink("LIST.LST", dir / "LINK.TXT");
+                     }},
+        SameFileCase{"AbsoluteSymbolicLink", "LIST.LST", fixedArgs({"LIST.LST", "LINK.TXT"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink(dir / "LIST.LST", dir / "LINK.TXT");
+                     }},
+        SameFileCase{"FileListThroughTheLink", "LIST.LST", fixedArgs({"LINK.LST", "LIST.LST"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_symlink("LIST.LST", dir / "LINK.LST");
+                     }},
+        SameFileCase{"LinkedDirectory", "LIST.LST", fixedArgs({"LIST.LST", "HERE/LIST.LST"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_directory_symlink(".", dir / "HERE");
+                     }},
+        // The list is the program's first file after its standard three.
+        SameFileCase{"ItsOwnDescriptorLink", "LIST.LST", fixedArgs({"LIST.LST", "/dev/fd/3"}),
+                     nothing},
+        SameFileCase{"HardLink", "LIST.LST", fixedArgs({"LIST.LST", "HARD.TXT"}),
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_hard_link(dir / "LIST.LST", dir / "HARD.TXT");
+                     }}),
+    CaseName());
+
+// --- Names the host allows, and names refused ----------------------------------
+
+// Dots anywhere, the characters of long names, doubled slashes and ".." at
+// the root are ordinary names here: each converts the list into its catalog.
+struct AcceptedCase {
+  const char* name;
+  std::function<std::vector<std::string>(const ScratchDir&)> args;
+  const char* list;     // where the file list is written, below the directory
+  const char* catalog;  // where the catalog must end up
+};
+
+std::string aboveTheRoot() {
+  std::string path;
+  for (int i = 0; i < 64; ++i) path += "../";
+  return path;
+}
+
+class AcceptedName : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedName, ConvertsIntoTheCatalogOfThatName) {
+  const AcceptedCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = generatedList(10);
+  std::filesystem::create_directories(std::filesystem::path(dir / c.list).parent_path());
+  writeFile(dir / c.list, list);
+
+  RedirectedRun run = runRedirected(feldoIn(dir, c.args(dir)));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, completed());
+  EXPECT_TRUE(exists(dir / c.catalog)) << "no catalog at " << c.catalog;
+  if (exists(dir / c.catalog)) {
+    EXPECT_TRUE(readFile(dir / c.catalog) == model::catalogFor(list));
+  }
+  EXPECT_EQ(readFile(dir / c.list), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AcceptedName,
+    ::testing::Values(
+        AcceptedCase{"DotDirectory", fixedArgs({".bbs/files.lst", "out.cat"}), ".bbs/files.lst",
+                     "out.cat"},
+        AcceptedCase{"SeveralDots", fixedArgs({"files.1995.lst", "files.cat"}), "files.1995.lst",
+                     "files.cat"},
+        AcceptedCase{"Brackets", fixedArgs({"area[1].lst", "a.cat"}), "area[1].lst", "a.cat"},
+        AcceptedCase{"LeadingDot", fixedArgs({"in.lst", ".catalog"}), "in.lst", ".catalog"},
+        AcceptedCase{"TwoDotsInTheCatalog", fixedArgs({"in.lst", "CATALOG.TXT.GZ"}), "in.lst",
+                     "CATALOG.TXT.GZ"},
+        AcceptedCase{"PlusCommaSemicolonEquals", fixedArgs({"in.lst", "a+b,c;d=e.txt"}), "in.lst",
+                     "a+b,c;d=e.txt"},
+        AcceptedCase{"DoubledSlash",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{dir.path() + "//sub/files.lst", "out.cat"};
+                     },
+                     "sub/files.lst", "out.cat"},
+        AcceptedCase{"DoubledBackslash", fixedArgs({"sub\\\\files.lst", "sub\\\\x.cat"}),
+                     "sub/files.lst", "sub/x.cat"},
+        AcceptedCase{"DotDotAboveTheRootStaysThere",
+                     [](const ScratchDir& dir) {
+                       return std::vector<std::string>{aboveTheRoot() + dir.path() + "/in.lst",
+                                                       "/.." + dir.path() + "/out.cat"};
+                     },
+                     "in.lst", "out.cat"},
+        // ".." after a symbolic link goes where the system goes: to the
+        // directory above the one the link leads to.
+        AcceptedCase{"DotDotAfterASymbolicLink",
+                     [](const ScratchDir& dir) {
+                       std::filesystem::create_directories(dir / "real/deep");
+                       std::filesystem::create_directory_symlink("real/deep", dir / "link");
+                       return std::vector<std::string>{"link/../in.lst", "link/../out.cat"};
+                     },
+                     "real/in.lst", "real/out.cat"}),
+    CaseName());
+
+// What would change what a name does, or what no file system here can hold:
+// refused before anything is opened, with the reason on standard error.
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string err;  // the line on standard error, without its line end
+};
+
+const std::string kLongPart = std::string(300, 'N');  // longer than a name may be
+std::string pathLongerThanTheLimit() {
+  std::string path;
+  while (path.size() <= PATH_MAX) path += "DIR/";
+  return path + "CATALOG.TXT";
+}
+const std::string kTooLong =
+    ": Bad file name (longer than " + std::to_string(PATH_MAX - 1) + " bytes)";
+const std::string kControl = ": Bad file name (a name may not hold control characters)";
+std::string mayNotHold(const std::string& name, const std::string& character) {
+  return "feldo: " + name + ": Bad file name (a name may not hold \"" + character + "\")";
+}
+std::string dosDevice(const std::string& name) {
+  return "feldo: " + name + ": Device unavailable (\"" + name.substr(0, 5) +
+         "\" names a DOS device)";
+}
+
+class RefusedName : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedName, IsRefusedWithItsReasonAndNothingIsCreated) {
+  const RefusedCase& c = GetParam();
+  ScratchDir dir;
+  const std::string list = generatedList(10);
+  writeFile(dir / "LIST.LST", list);
+  writeFile(dir / "files.lst", list);
+
+  RedirectedRun run = runRedirected(feldoIn(dir, c.args));
+
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.err + "\n");
+  EXPECT_EQ(run.out, usageOnly());
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(treeOf(dir.path()),
+            (std::vector<std::string>{"LIST.LST " + std::to_string(list.size()),
+                                      "files.lst " + std::to_string(list.size())}))
+      << "nothing is created";
+  EXPECT_EQ(readFile(dir / "LIST.LST"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedName,
+    ::testing::Values(
+        RefusedCase{"PrinterPrefix", {"LIST.LST", "LPT1:x"}, 68, dosDevice("LPT1:x")},
+        RefusedCase{"ConsolePrefixInLowerCase", {"LIST.LST", "cons:"}, 68, dosDevice("cons:")},
+        RefusedCase{
+            "SerialPrefix", {"LIST.LST", "COM2:CATALOG.TXT"}, 68, dosDevice("COM2:CATALOG.TXT")},
+        RefusedCase{"KeyboardPrefixAsTheOnlyName", {"kybd:"}, 68, dosDevice("kybd:")},
+        RefusedCase{
+            "PipePrefixAsTheFileList", {"PIPE:LIST", "CATALOG.TXT"}, 68, dosDevice("PIPE:LIST")},
+        RefusedCase{
+            "DriveLetter", {"LIST.LST", "C:CATALOG.TXT"}, 64, mayNotHold("C:CATALOG.TXT", ":")},
+        RefusedCase{"Asterisk", {"LIST.LST", "*.TXT"}, 64, mayNotHold("*.TXT", "*")},
+        RefusedCase{
+            "QuestionMark", {"LIST.LST", "CATALOG?.TXT"}, 64, mayNotHold("CATALOG?.TXT", "?")},
+        RefusedCase{"WildcardFileList", {"*.LST", "CATALOG.TXT"}, 64, mayNotHold("*.LST", "*")},
+        RefusedCase{
+            "ControlByte", {"LIST.LST", "CAT\x01LOG.TXT"}, 64, "feldo: CAT\\x01LOG.TXT" + kControl},
+        RefusedCase{"EscapeSequence",
+                    {"LIST.LST", "\x1b[2J\x1b]0;x\x07"},
+                    64,
+                    "feldo: \\x1b[2J\\x1b]0;x\\x07" + kControl},
+        RefusedCase{
+            "NewLine", {"LIST.LST", "CATALOG\n.TXT"}, 64, "feldo: CATALOG\\x0a.TXT" + kControl},
+        RefusedCase{"Tab", {"LIST.LST", "CATALOG\t.TXT"}, 64, "feldo: CATALOG\\x09.TXT" + kControl},
+        RefusedCase{"DoubleQuote",
+                    {"LIST.LST", "\"[A]\".TXT"},
+                    64,
+                    "feldo: \"[A]\".TXT: Bad file name (a name may not hold a double quote)"},
+        RefusedCase{"RedirectionSigns", {"LIST.LST", "<A>=B"}, 64, mayNotHold("<A>=B", "<")},
+        RefusedCase{"VerticalBar", {"LIST.LST", "A|B"}, 64, mayNotHold("A|B", "|")},
+        RefusedCase{
+            "EmptyCatalogName", {"LIST.LST", ""}, 52, "feldo: \"\": Bad file name or number"},
+        RefusedCase{"PartLongerThanANameMayBe",
+                    {"LIST.LST", kLongPart},
+                    64,
+                    "feldo: " + kLongPart + ": Bad file name (File name too long)"},
+        RefusedCase{"PathLongerThanTheLimit",
+                    {"LIST.LST", pathLongerThanTheLimit()},
+                    64,
+                    "feldo: " + pathLongerThanTheLimit() + kTooLong},
+        RefusedCase{"AbsolutePathLongerThanTheLimit",
+                    {"LIST.LST", "/" + pathLongerThanTheLimit()},
+                    64,
+                    "feldo: /" + pathLongerThanTheLimit() + kTooLong},
+        RefusedCase{"FileListLongerThanTheLimit",
+                    {pathLongerThanTheLimit(), "CATALOG.TXT"},
+                    64,
+                    "feldo: " + pathLongerThanTheLimit() + kTooLong},
+        // A first word like an option is no name; the line says how to give
+        // a file of such a name.
+        RefusedCase{"UnknownOption",
+                    {"--frob"},
+                    64,
+                    "feldo: --frob: Bad file name (no such option; for a file, write ./--frob)"},
+        RefusedCase{"UnknownOptionBeforeAName",
+                    {"-x", "CATALOG.TXT"},
+                    64,
+                    "feldo: -x: Bad file name (no such option; for a file, write ./-x)"},
+        RefusedCase{"HelpBeforeAName",
+                    {"--help", "CATALOG.TXT"},
+                    64,
+                    "feldo: --help: Bad file name (no such option; for a file, write ./--help)"}),
+    CaseName());
+
+// The words users type first: help shows the usage screen and ends well,
+// the version is one line; neither opens or writes anything.
+struct WordCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string (*out)();
+};
+
+std::string versionLine() {
+  return std::string("feldo ") + FELDO_VERSION + "\n";
+}
+
+class FirstWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(FirstWords, AnswerWithoutTouchingAFile) {
+  ScratchDir dir;
+  writeFile(dir / "files.lst", generatedList(10));
+  const std::vector<std::string> before = treeOf(dir.path());
+
+  RedirectedRun run = runRedirected(feldoIn(dir, GetParam().args));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, GetParam().out());
+  EXPECT_EQ(treeOf(dir.path()), before) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, FirstWords,
+                         ::testing::Values(WordCase{"LongHelp", {"--help"}, usageOnly},
+                                           WordCase{"ShortHelp", {"-h"}, usageOnly},
+                                           WordCase{"QuestionMark", {"-?"}, usageOnly},
+                                           WordCase{"SlashQuestionMark", {"/?"}, usageOnly},
+                                           WordCase{"Version", {"--version"}, versionLine}),
+                         CaseName());
+
+// Where letter case tells names apart, the catalog is the file of exactly
+// the name typed: a file whose name differs in letter case alone is not
+// touched. The file list is read forgivingly: the exact name, else the only
+// one in another letter case.
+TEST(LetterCase, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
+  ScratchDir dir;
+  const std::string list = generatedList(10);
+  writeFile(dir / "in.lst", list);
+  writeFile(dir / "NOTES.TXT", "the user's own notes\r\n");
+
+  RedirectedRun run = runRedirected(feldoIn(dir, {"IN.LST", "notes.txt"}));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(dir / "NOTES.TXT"), "the user's own notes\r\n");
+  EXPECT_TRUE(readFile(dir / "notes.txt") == model::catalogFor(list));
+}
+
+TEST(LetterCase, FileListIsTheExactNameBeforeAnyOther) {
+  ScratchDir dir;
+  const std::string exact = generatedList(10);
+  writeFile(dir / "list.lst", exact);
+  writeFile(dir / "LIST.LST", generatedList(20));
+  writeFile(dir / "List.Lst", generatedList(30));
+
+  RedirectedRun run = runRedirected(feldoIn(dir, {"list.lst", "out.cat"}));
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(dir / "out.cat") == model::catalogFor(exact));
+}
+
+}  // namespace
+}  // namespace feldo::e2e
