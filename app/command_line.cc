@@ -41,7 +41,8 @@ bool looksLikeAnOption(const std::string& word, CommandSyntax syntax) {
 Failure unknownOption(const std::string& word, CommandSyntax syntax) {
   const std::string reason =
       word.front() == '-'
-          ? "no such option; for a file, write " + std::string(isWindows(syntax) ? ".\\" : "./") + word
+          ? "no such option; for a file, write " + std::string(isWindows(syntax) ? ".\\" : "./") +
+                word
           : "no such option; for the file in the drive's root, write \\" + word.substr(1);
   Failure failure(kBadFileName, "commandLine", reason);
   failure.setSubjectIfNone(word);
@@ -86,7 +87,9 @@ std::size_t CommandLine::separator() const {
   return std::string::npos;
 }
 
-bool CommandLine::hasSeparator() const { return separator() != std::string::npos; }
+bool CommandLine::hasSeparator() const {
+  return separator() != std::string::npos;
+}
 
 std::string CommandLine::firstWord() const {
   const std::string word = text_.substr(0, separator());

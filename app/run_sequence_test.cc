@@ -111,7 +111,8 @@ TEST_F(RunSequenceTest, FullDiskKeepsWhatTheDiskTook) {
   EXPECT_EQ(device_.output, kBanner + kWorking + kUsage);
   EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: out.txt: Disk full"});
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), std::string("\r\nFILE0.ZIP     - \r\n\r\nFILE1.ZIP     - "
-                                                       "\r\n\r\nFILE2.ZIP ").substr(0, 50));
+                                                      "\r\n\r\nFILE2.ZIP ")
+                                              .substr(0, 50));
 }
 
 TEST_F(RunSequenceTest, FailureWhileTheUsageScreenRunsEndsTheProgramAnyway) {

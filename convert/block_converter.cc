@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "io/files/line_scan.h"
 #include "io/files/text_file_fast.h"
 #include "io/item_end.h"
-#include "io/files/line_scan.h"
 
 namespace feldo {
 
@@ -18,7 +18,8 @@ constexpr std::size_t kDescriptionColumn = 35;
 constexpr char kBlanks[] = "                ";  // sixteen
 
 std::string_view descriptionOf(std::string_view line) {
-  return line.size() < kDescriptionColumn ? std::string_view() : line.substr(kDescriptionColumn - 1);
+  return line.size() < kDescriptionColumn ? std::string_view()
+                                          : line.substr(kDescriptionColumn - 1);
 }
 
 // The most a file-list line's catalog lines add to its own length: an

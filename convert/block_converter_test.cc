@@ -75,19 +75,38 @@ std::string readFixture(const std::string& name) {
 }
 
 std::vector<std::string> fileLists() {
-  std::vector<std::string> lists = {
-      "", "\r\n", "A", "A\r", "A\r\n", "A\r\n\r\n", "\n", "\r\r\n", "A\rB\r\nC",
-      "A\nB\r\n", "A\n\rB\r\n", "A\n\n\r\rB\r\n", std::string("A\n\0\rB\r\n", 7), std::string("A\0B\r\n\0\0", 7),
-      " x\r\n", "\tGO\t1.ZIP    text\r\n", "GO\r1.ZIP\n\r                      desc\r\n",
-      "README.TXT\r\n\x1a" "after\r\n", "LIST\r\n\n\r\n", "\r\n\r\n\r", std::string(40, 'x') + "\r\n",
-      std::string(32766, 'L') + "\r\nNEXT\r\n", "A\r\n" + std::string(32767, 'L') + "\r\nB\r\n",
-      "A\r\n" + std::string(40000, 'L'), std::string(32766, '\n') + "x\r\n",
-      std::string(32767, '\n') + "x\r\n"};
-  for (const char* fixture :
-       {"samples/files.lst", "test/fixtures/real/aminet_cd_10-1996.lst",
-        "test/fixtures/real/clipart_area-unknown1.lst",
-        "test/fixtures/real/expanding_your_bbs-1995.lst",
-        "test/fixtures/real/gus_archive-toastednet.lst", "test/fixtures/real/night_owl_7-1992.lst"}) {
+  std::vector<std::string> lists = {"",
+                                    "\r\n",
+                                    "A",
+                                    "A\r",
+                                    "A\r\n",
+                                    "A\r\n\r\n",
+                                    "\n",
+                                    "\r\r\n",
+                                    "A\rB\r\nC",
+                                    "A\nB\r\n",
+                                    "A\n\rB\r\n",
+                                    "A\n\n\r\rB\r\n",
+                                    std::string("A\n\0\rB\r\n", 7),
+                                    std::string("A\0B\r\n\0\0", 7),
+                                    " x\r\n",
+                                    "\tGO\t1.ZIP    text\r\n",
+                                    "GO\r1.ZIP\n\r                      desc\r\n",
+                                    "README.TXT\r\n\x1a"
+                                    "after\r\n",
+                                    "LIST\r\n\n\r\n",
+                                    "\r\n\r\n\r",
+                                    std::string(40, 'x') + "\r\n",
+                                    std::string(32766, 'L') + "\r\nNEXT\r\n",
+                                    "A\r\n" + std::string(32767, 'L') + "\r\nB\r\n",
+                                    "A\r\n" + std::string(40000, 'L'),
+                                    std::string(32766, '\n') + "x\r\n",
+                                    std::string(32767, '\n') + "x\r\n"};
+  for (const char* fixture : {"samples/files.lst", "test/fixtures/real/aminet_cd_10-1996.lst",
+                              "test/fixtures/real/clipart_area-unknown1.lst",
+                              "test/fixtures/real/expanding_your_bbs-1995.lst",
+                              "test/fixtures/real/gus_archive-toastednet.lst",
+                              "test/fixtures/real/night_owl_7-1992.lst"}) {
     lists.push_back(readFixture(fixture));
     EXPECT_FALSE(lists.back().empty()) << fixture;
   }
@@ -101,8 +120,9 @@ TEST(BlockConverterTest, GivesTheSequentialCatalogInBlocksOfAnySize) {
                             std::size_t{64}, std::size_t{4096}, list.size() + 1}) {
       const Sequential blocks = convertInBlocks(list, cut);
       EXPECT_TRUE(blocks.catalog == reference.catalog)
-          << "blocks of " << cut << " of a list of " << list.size() << " bytes: "
-          << blocks.catalog.size() << " catalog bytes, expected " << reference.catalog.size();
+          << "blocks of " << cut << " of a list of " << list.size()
+          << " bytes: " << blocks.catalog.size() << " catalog bytes, expected "
+          << reference.catalog.size();
       EXPECT_EQ(blocks.lineTooLong, reference.lineTooLong) << cut;
     }
   }
@@ -146,9 +166,9 @@ TEST(BlockConverterTest, CertainLineStartsFollowACrLfAfterAnOrdinaryByte) {
     std::size_t start;  // bytes.size() for none
   } cases[] = {
       {"AB\r\nC", 0, 4},
-      {"\r\nC", 0, 3},        // nothing before the CR tells
-      {"A\n\r\nC", 0, 5},     // the CR after an LF stays in the line
-      {"A\r\r\nC", 0, 5},     // the CR after a CR begins the next line, which it ends
+      {"\r\nC", 0, 3},                     // nothing before the CR tells
+      {"A\n\r\nC", 0, 5},                  // the CR after an LF stays in the line
+      {"A\r\r\nC", 0, 5},                  // the CR after a CR begins the next line, which it ends
       {std::string("A\0\r\nC", 5), 0, 5},  // NUL is no ordinary byte
       {"A\tx\r\nB\r\nC", 0, 5},
       {"A\tx\r\nB\r\nC", 6, 8},  // from a later place on

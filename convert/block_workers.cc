@@ -146,9 +146,8 @@ void BlockWorkers::convert(std::size_t index, Block& block) const {
       endFound = end < limit;
     }
     const bool last = endFound || contentEnds || origin + limit >= nominalEnd + piece;
-    const BlockConversion conversion =
-        convertBlock(bytes.substr(at, end - at), !endFound && contentEnds, block.catalog,
-                     &block.lineEnds);
+    const BlockConversion conversion = convertBlock(
+        bytes.substr(at, end - at), !endFound && contentEnds, block.catalog, &block.lineEnds);
     if (conversion.lineTooLong) return;
     at += conversion.consumed;
     if (last) {

@@ -37,8 +37,8 @@ class BlockWorkers {
     // line whose end was known from the bytes read.
     bool complete = false;
     std::size_t lines = 0;
-    CatalogBytes catalog;                // the catalog lines of its lines
-    std::vector<std::size_t> lineEnds;   // where in `catalog` each line's end
+    CatalogBytes catalog;               // the catalog lines of its lines
+    std::vector<std::size_t> lineEnds;  // where in `catalog` each line's end
     // What was read, kept for the next block in the same place.
     std::unique_ptr<char[]> bytes;
     std::size_t capacity = 0;
@@ -84,7 +84,7 @@ class BlockWorkers {
   std::size_t taken_ = 0;      // blocks the taker is done with; their slots are free
   bool handedOut_ = false;     // block taken_ has been handed out
   bool stopping_ = false;
-  const Block none_;           // what a block past the file's end is
+  const Block none_;  // what a block past the file's end is
   std::vector<std::thread> threads_;
 };
 

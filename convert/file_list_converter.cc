@@ -16,7 +16,8 @@ constexpr char kNameLineMark[] = "- ";
 constexpr char kTextLineIndent[] = "  ";
 
 std::string_view descriptionOf(std::string_view line) {
-  return line.size() < kDescriptionColumn ? std::string_view() : line.substr(kDescriptionColumn - 1);
+  return line.size() < kDescriptionColumn ? std::string_view()
+                                          : line.substr(kDescriptionColumn - 1);
 }
 
 }  // namespace

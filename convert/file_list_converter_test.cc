@@ -81,7 +81,8 @@ TEST(FileListConverterTest, CatalogBytes) {
        "\r\nA             - \r\n\r\n\n" + std::string(14, ' ') + "- t\r\n"},
       {"LF-only line ends make one line", "A.ZIP" + std::string(29, ' ') + "one\nB.ZIP\n",
        "\r\nA.ZIP         - one\nB.ZIP\n\r\n"},
-      {"NUL bytes never reach the catalog", std::string("A\0B.ZIP\r\n", 9), "\r\nAB.ZIP        - \r\n"},
+      {"NUL bytes never reach the catalog", std::string("A\0B.ZIP\r\n", 9),
+       "\r\nAB.ZIP        - \r\n"},
       {"high bytes pass through", entry("\xe1\xff.ZIP", "\xb0\xdb"),
        "\r\n\xe1\xff.ZIP        - \xb0\xdb\r\n"},
       {"a file list starting with a continuation line", kNeeds + "\r\n" + kArcade,
@@ -97,7 +98,8 @@ TEST(FileListConverterTest, CatalogBytes) {
 }
 
 TEST(FileListConverterTest, EmptyFileListFailsOnTheFirstReadAndLeavesTheCatalogEmpty) {
-  for (const std::string& fileList : {std::string(), std::string("\x1a" "ARCADE.ZIP\r\n")}) {
+  for (const std::string& fileList : {std::string(), std::string("\x1a"
+                                                                 "ARCADE.ZIP\r\n")}) {
     const Conversion result = convert(fileList);
     EXPECT_EQ(result.failure, kInputPastEndOfFile);
     EXPECT_EQ(result.catalog, "");
@@ -120,8 +122,8 @@ class BlockConversionTest : public testing::Test {
     std::string catalog;
     int failure = 0;
     int spinnerColumn = 0;
-    std::string row;  // the progress row as shown
-    int blockReads = 0;     // reads of the file list's blocks
+    std::string row;          // the progress row as shown
+    int blockReads = 0;       // reads of the file list's blocks
     bool lineByLine = false;  // the loop went on line by line from a place
   };
 
@@ -164,8 +166,7 @@ class BlockConversionTest : public testing::Test {
   static std::string listWith(const std::string& odd, std::size_t bytes) {
     std::string list;
     for (int i = 0; list.size() < bytes; ++i) {
-      list += entry("F" + std::to_string(i) + ".ZIP", "file number " + std::to_string(i)) +
-              "\r\n";
+      list += entry("F" + std::to_string(i) + ".ZIP", "file number " + std::to_string(i)) + "\r\n";
       if (i % 7 == 3) list += continuation("more text") + "\r\n";
       if (i % 53 == 17) list += odd;
     }

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "io/interrupt.h"
-
 #include <string>
 
+#include "io/interrupt.h"
 #include "test/support/recording_console_device.h"
 
 namespace feldo {

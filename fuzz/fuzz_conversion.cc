@@ -152,8 +152,7 @@ int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   try {
     feldo::TextFile& list = files.openForReading("files.lst", 1);
     feldo::TextFile& catalog = files.openForWriting("out.txt", 2);
-    feldo::FileListConverter(setup.diskFiles ? setup.helpers : 0, setup.blockSize,
-                             setup.blockSize)
+    feldo::FileListConverter(setup.diskFiles ? setup.helpers : 0, setup.blockSize, setup.blockSize)
         .convert(list, catalog, nullptr);
     files.closeAll();
   } catch (const feldo::Failure& f) {

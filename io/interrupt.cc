@@ -27,20 +27,30 @@ void actOnRetake() {
 }
 }  // namespace
 
-void setSafePointHandler(SafePointHandler* newHandler) { handler = newHandler; }
+void setSafePointHandler(SafePointHandler* newHandler) {
+  handler = newHandler;
+}
 
 void requestInterrupt(int signal) {
   pendingSignal = signal;
   detail::requestPending = 1;
 }
 
-int pendingInterrupt() { return pendingSignal; }
+int pendingInterrupt() {
+  return pendingSignal;
+}
 
-void requestSuspend() { request(suspendPending); }
+void requestSuspend() {
+  request(suspendPending);
+}
 
-void requestRetake() { request(retakePending); }
+void requestRetake() {
+  request(retakePending);
+}
 
-void requestFrame() { request(framePending); }
+void requestFrame() {
+  request(framePending);
+}
 
 void raiseIfInterrupted() {
   if (pendingSignal != 0 && !raised) {

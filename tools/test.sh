@@ -12,9 +12,7 @@ cd "$(dirname "$0")/.."
 sh tools/install-deps.sh test
 
 # The sources' layout and names (clang-format, clang-tidy's naming check).
-# Off until app/, convert/ and io/ pass it too: the test, fuzz and bench
-# sources do.
-# sh tools/lint.sh
+sh tools/lint.sh
 
 cmake --preset ci
 cmake --build --preset ci

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "io/console/vt_sequences.h"
 #include "io/failure.h"
 #include "io/interrupt.h"
-#include "io/console/vt_sequences.h"
 
 namespace feldo {
 
@@ -90,7 +90,9 @@ int Console::cursorRow() const {
   return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
 }
 
-void Console::failIllegal(const char* place) { throw Failure(kIllegalFunctionCall, place); }
+void Console::failIllegal(const char* place) {
+  throw Failure(kIllegalFunctionCall, place);
+}
 
 void Console::keepRow(KeptRow* owner, int row, int pastColumn) {
   rowOwner_ = owner;

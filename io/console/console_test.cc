@@ -15,7 +15,9 @@ namespace feldo {
 namespace {
 
 // A 25 by 80 terminal with the cursor at (row, 1).
-ConsoleDevice::Terminal pcScreen(int row = 1) { return {25, 80, row, 1}; }
+ConsoleDevice::Terminal pcScreen(int row = 1) {
+  return {25, 80, row, 1};
+}
 
 std::string rowText(const Console& console, int row) {
   std::string text;
@@ -104,7 +106,8 @@ TEST(ConsoleTest, ItemThatDoesNotFitStartsOnTheNextRow) {
   RecordingConsoleDevice device(pcScreen());
   Console console(device);
   console.printItem(std::string(60, 'a'), ItemEnd::zoneSeparator);  // ends in column 60
-  EXPECT_EQ(console.cursorRow(), 2) << "a text ending in column 56 or later is followed by a line end";
+  EXPECT_EQ(console.cursorRow(), 2)
+      << "a text ending in column 56 or later is followed by a line end";
   console.printItem(std::string(20, 'b'), ItemEnd::zoneSeparator);  // blanks to column 28
   console.printItem(std::string(60, 'c'), ItemEnd::lineEnd);        // does not fit after it
   EXPECT_EQ(rowText(console, 2), std::string(20, 'b') + std::string(8, ' '));

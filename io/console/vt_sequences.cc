@@ -5,7 +5,9 @@ namespace vt {
 
 namespace {
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 }  // namespace
 

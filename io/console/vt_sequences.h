@@ -14,8 +14,12 @@ constexpr const char* kResetAttributes = "\x1b[0m";
 // Also homes the cursor, so a cursor move must follow.
 constexpr const char* kResetScrollRegion = "\x1b[r";
 // The cursor's place (and colours) kept, and brought back.
-constexpr const char* kSaveCursor = "\x1b" "7";
-constexpr const char* kRestoreCursor = "\x1b" "8";
+constexpr const char* kSaveCursor =
+    "\x1b"
+    "7";
+constexpr const char* kRestoreCursor =
+    "\x1b"
+    "8";
 // Blanks from the cursor to the end of its row, in the current background.
 constexpr const char* kEraseToRowEnd = "\x1b[K";
 

@@ -82,17 +82,14 @@ TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
 TEST_F(FileTableTest, FileNumberRules) {
   for (int number : {0, -1, 256}) {
     SCOPED_TRACE(number);
-    EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", number); }),
-              kBadFileNameOrNumber);
-    EXPECT_EQ(failureOf([&] { files_.openForWriting("out.txt", number); }),
-              kBadFileNameOrNumber);
+    EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", number); }), kBadFileNameOrNumber);
+    EXPECT_EQ(failureOf([&] { files_.openForWriting("out.txt", number); }), kBadFileNameOrNumber);
   }
   EXPECT_FALSE(fs_.exists("/home/bob/work/out.txt"));
   files_.openForReading("files.lst", 1);
   files_.openForWriting("out.txt", 255);
   EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", 1); }), kFileAlreadyOpen);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("other.txt", 255); }),
-            kFileAlreadyOpen);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("other.txt", 255); }), kFileAlreadyOpen);
   EXPECT_FALSE(fs_.exists("/home/bob/work/other.txt"));
   files_.closeAll();
   files_.openForReading("files.lst", 255);

@@ -21,7 +21,6 @@ struct NameCase {
   int failure;
 };
 
-
 class FullNameTest : public testing::Test {
  protected:
   FullNameTest() {
@@ -85,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"../x.txt", "/HOME/BOB/WORK/../X.TXT", 0},
         NameCase{"/data/list.txt", "/DATA/LIST.TXT", 0},
         NameCase{"\\data/sub\\list", "/DATA/SUB/LIST", 0},
-        NameCase{"//data//sub/", "/DATA/SUB/", 0}, NameCase{"sub//notes.txt", "/HOME/BOB/WORK/SUB/NOTES.TXT", 0},
-        NameCase{"/", "/", 0}, NameCase{"/../x", "/../X", 0},
-        NameCase{"my list.txt ", "/HOME/BOB/WORK/MY LIST.TXT ", 0},
+        NameCase{"//data//sub/", "/DATA/SUB/", 0},
+        NameCase{"sub//notes.txt", "/HOME/BOB/WORK/SUB/NOTES.TXT", 0}, NameCase{"/", "/", 0},
+        NameCase{"/../x", "/../X", 0}, NameCase{"my list.txt ", "/HOME/BOB/WORK/MY LIST.TXT ", 0},
         NameCase{"kybd", "/HOME/BOB/WORK/KYBD", 0},
         NameCase{"caf\xe9.txt", "/HOME/BOB/WORK/CAF\xe9.TXT", 0},
         NameCase{"..", "/HOME/BOB/WORK/..", 0},
@@ -138,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Each drive with its own current directory; a separator starts at
         // the root of the name's drive.
         NameCase{"files.lst", "C:/BBS/FILES.LST", 0}, NameCase{"\\x.txt", "C:/X.TXT", 0},
-        NameCase{"c:/bbs/files.lst", "C:/BBS/FILES.LST", 0},
-        NameCase{"c:x.txt", "C:/BBS/X.TXT", 0}, NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
-        NameCase{"D:..\\readme.txt", "D:/GAMES/README.TXT", 0},
-        NameCase{"d:\\x", "D:/X", 0}, NameCase{"D:..", "D:/GAMES", 0},
+        NameCase{"c:/bbs/files.lst", "C:/BBS/FILES.LST", 0}, NameCase{"c:x.txt", "C:/BBS/X.TXT", 0},
+        NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
+        NameCase{"D:..\\readme.txt", "D:/GAMES/README.TXT", 0}, NameCase{"d:\\x", "D:/X", 0},
+        NameCase{"D:..", "D:/GAMES", 0},
         // ".." by the letters, and at the root it stays there; an empty part
         // is dropped; no name after the drive is its directory.
         NameCase{"D:\\..", "D:/", 0}, NameCase{"c:\\..\\..\\x", "C:/X", 0},
@@ -155,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
   EXPECT_EQ(buildFullName("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
-  EXPECT_EQ(buildFullName("d:\\games\\README.TXT", NameUse::reading, fs_).path, "D:/GAMES/Readme.Txt");
+  EXPECT_EQ(buildFullName("d:\\games\\README.TXT", NameUse::reading, fs_).path,
+            "D:/GAMES/Readme.Txt");
 }
 
 TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
@@ -173,8 +173,7 @@ TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
 
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/cache:1/a|b");
-  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).text,
-            "/SRV/CACHE:1/A|B/OUT.TXT");
+  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).text, "/SRV/CACHE:1/A|B/OUT.TXT");
   EXPECT_EQ(failureOf("../x:y"), kBadFileName);
 }
 
@@ -251,16 +250,14 @@ TEST_F(FullNameTest, FileWrittenKeepsItsTypedLettersAndNamesItsLookAlikes) {
   EXPECT_EQ(lookAlikes.path, "/home/bob/work/notes.txt");
   EXPECT_EQ(lookAlikes.otherSpellings,
             (std::vector<std::string>{"/home/bob/work/NOTES.TXT", "/home/bob/work/Notes.txt"}));
-  EXPECT_EQ(buildFullName("Out.Txt", NameUse::writing, fs_).path,
-            "/home/bob/work/Out.Txt");
+  EXPECT_EQ(buildFullName("Out.Txt", NameUse::writing, fs_).path, "/home/bob/work/Out.Txt");
 }
 
 TEST_F(FullNameTest, SpellingIsTakenFromTypedNotFromText) {
   // The default file-list name arrives in lower case in both fields.
   fs_.addFile("/home/bob/work/Sub/files.lst");
   fs_.setCurrentDirectory("/home/bob/work/Sub");
-  EXPECT_EQ(buildFullName("files.lst", NameUse::reading, fs_).path,
-            "/home/bob/work/Sub/files.lst");
+  EXPECT_EQ(buildFullName("files.lst", NameUse::reading, fs_).path, "/home/bob/work/Sub/files.lst");
   EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/out.txt");
 }
 

@@ -21,7 +21,8 @@ inline const char* findLineBreak(const char* p, const char* end) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, highestBreak), zero));
   };
   while (end - p >= 32) {
-    const unsigned mask = static_cast<unsigned>(breaks(p)) | static_cast<unsigned>(breaks(p + 16)) << 16;
+    const unsigned mask = static_cast<unsigned>(breaks(p)) | static_cast<unsigned>(breaks(p + 16))
+                                                                 << 16;
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 32;
   }
@@ -31,7 +32,7 @@ inline const char* findLineBreak(const char* p, const char* end) {
     p += 16;
   }
 #endif
-  while (p < end && static_cast<unsigned char>(*p) > 0x0D) ++p;
+  while (p<end&& static_cast<unsigned char>(*p)> 0x0D) ++p;
   return p;
 }
 

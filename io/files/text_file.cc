@@ -29,7 +29,9 @@ TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fu
       characterDevice_(handle_->isCharacterDevice()),
       identity_(handle_->identity()),
       byteAtATime_(handle_->kind() == FileKind::device),
-      capacity_(byteAtATime_ ? 1 : bufferSize != 0 ? bufferSize : kDiskBufferSize),
+      capacity_(byteAtATime_      ? 1
+                : bufferSize != 0 ? bufferSize
+                                  : kDiskBufferSize),
       // A file that is empty already needs no cut, and so none can fail.
       cutPending_(mode == Mode::writing && !characterDevice_ && !handle_->startsEmpty()) {
   if (mode_ == Mode::writing && handle_->kind() == FileKind::diskFile) {
@@ -119,7 +121,9 @@ bool TextFile::refill() {
 
 // True when a readable byte waits at readNext_. A NUL counts: it is a byte
 // of the file, dropped only when it is gathered into a line.
-bool TextFile::byteWaits() { return readNext_ < readEnd_ || refill(); }
+bool TextFile::byteWaits() {
+  return readNext_ < readEnd_ || refill();
+}
 
 bool TextFile::atEndAfterRefill() {
   require(Mode::reading, "atEnd");

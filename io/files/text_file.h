@@ -177,7 +177,9 @@ inline std::string_view TextFile::readLine() {
   return readAnyLine();
 }
 
-inline bool TextFile::atEnd() { return readNext_ < readEnd_ ? false : atEndAfterRefill(); }
+inline bool TextFile::atEnd() {
+  return readNext_ < readEnd_ ? false : atEndAfterRefill();
+}
 
 inline void TextFile::printItem(std::string_view first, std::string_view second, ItemEnd end) {
   const std::size_t size = first.size() + second.size();

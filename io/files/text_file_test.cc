@@ -23,8 +23,8 @@ class TextFileTest : public testing::Test {
   }
   std::unique_ptr<TextFile> openForWriting(const std::string& path,
                                            std::size_t bufferSize = TextFile::kDiskBufferSize) {
-    return std::make_unique<TextFile>(fs_.openForWriting(path), TextFile::Mode::writing, path,
-                                      path, bufferSize);
+    return std::make_unique<TextFile>(fs_.openForWriting(path), TextFile::Mode::writing, path, path,
+                                      bufferSize);
   }
   // The sizes of the transfers the journal holds for `kind` ("read", "write").
   std::vector<std::size_t> transfers(const std::string& kind, const std::string& path) const {
@@ -333,7 +333,8 @@ TEST_F(TextFileTest, WriteBehindReportsAFailedWriteOnceAndWritesNothingAfterIt) 
   auto full = openForWriting("/full", 4);
   std::vector<int> failures;
   for (int line = 0; line < 50 && full->isOpen(); ++line) {
-    if (int f = failureOf([&] { full->printItem("0123456789ABCDEF", kLine); })) failures.push_back(f);
+    if (int f = failureOf([&] { full->printItem("0123456789ABCDEF", kLine); }))
+      failures.push_back(f);
   }
   if (int f = failureOf([&] { full->close(); })) failures.push_back(f);
   EXPECT_EQ(failures, std::vector<int>{kDiskFull});

@@ -56,9 +56,9 @@ class WriteBehind {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t handed_ = 0;   // chunks handed over so far
-  std::size_t written_ = 0;  // chunks written, or dropped after a failure
-  bool failed_ = false;      // a failure waits to be reported; chunks are dropped meanwhile
+  std::size_t handed_ = 0;      // chunks handed over so far
+  std::size_t written_ = 0;     // chunks written, or dropped after a failure
+  bool failed_ = false;         // a failure waits to be reported; chunks are dropped meanwhile
   std::exception_ptr failure_;  // null for a short write
   bool writerWaits_ = false;
   bool helperWaits_ = false;

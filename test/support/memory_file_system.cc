@@ -74,7 +74,8 @@ class MemoryFileSystem::Handle : public FileHandle {
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (node_->readFailure != 0) throw Failure(node_->readFailure, "read");
-    const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, node_->bytes.size()));
+    const std::size_t from =
+        static_cast<std::size_t>(std::min<std::uint64_t>(offset, node_->bytes.size()));
     const std::size_t count = std::min(size, node_->bytes.size() - from);
     std::memcpy(buffer, node_->bytes.data() + from, count);
     fs_.journal_.push_back("read " + path_ + " at " + std::to_string(offset) + " " +

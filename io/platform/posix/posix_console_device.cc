@@ -42,13 +42,19 @@ constexpr char kCursorPositionQuery[] = "\x1b[6n";
 constexpr char kDeviceAttributesQuery[] = "\x1b[c";
 
 // Acted on at the next safe point, which a read waiting on a pipe reaches too.
-void onFrameTimer(int) { requestFrame(); }
+void onFrameTimer(int) {
+  requestFrame();
+}
 
-void onStopRequest(int) { requestSuspend(); }
+void onStopRequest(int) {
+  requestSuspend();
+}
 
 // A resize, or going on after a stop of any kind: the terminal may be
 // another size, and the shell may have written on it.
-void onTerminalChange(int) { requestRetake(); }
+void onTerminalChange(int) {
+  requestRetake();
+}
 
 long millisecondsSince(const timespec& start) {
   timespec now{};
@@ -79,7 +85,9 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-PosixConsoleDevice::~PosixConsoleDevice() { release(); }
+PosixConsoleDevice::~PosixConsoleDevice() {
+  release();
+}
 
 std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   if (!isatty(STDOUT_FILENO)) return std::nullopt;
@@ -96,7 +104,8 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   colours_ = noColor == nullptr || *noColor == '\0';
 
   terminalFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminalFd_ < 0 && isatty(STDIN_FILENO)) terminalFd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (terminalFd_ < 0 && isatty(STDIN_FILENO))
+    terminalFd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
 
   Terminal terminal;
   terminal.rows = rows_;

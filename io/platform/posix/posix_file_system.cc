@@ -107,7 +107,8 @@ class PosixFileHandle : public FileHandle {
   }
 
   void seek(std::uint64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw transferFailure(errno, "seek");
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+      throw transferFailure(errno, "seek");
   }
 
   Written writeOnce(const char* data, std::size_t size) override {

@@ -51,7 +51,6 @@ class PosixFileSystemTest : public testing::Test {
     if (!directory_.empty()) fsys::remove_all(directory_, ignored);
   }
 
-
   // A tmpfs at `name` with `options`; false where mounting is not allowed.
   bool mountTmpfs(const std::string& name, const char* options) {
     fsys::create_directory(name);
@@ -88,8 +87,7 @@ TEST_F(PosixFileSystemTest, OpeningFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(failureOf([&] {
-                c.forWriting ? files_.openForWriting(c.name, 2)
-                             : files_.openForReading(c.name, 1);
+                c.forWriting ? files_.openForWriting(c.name, 2) : files_.openForReading(c.name, 1);
               }),
               c.failure);
   }
@@ -221,10 +219,8 @@ TEST_F(PosixFileSystemTest, ReadOnlyDiskRefusesTheCatalogWith70) {
   }
   writeFile("ro/existing.txt", "kept");
   ASSERT_TRUE(remountReadOnly("ro")) << std::strerror(errno);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/new.txt", 2); }),
-            kPermissionDenied);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/existing.txt", 2); }),
-            kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/new.txt", 2); }), kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/existing.txt", 2); }), kPermissionDenied);
   EXPECT_EQ(files_.openForReading("ro/existing.txt", 1).readLine(), "kept");
 }
 

@@ -13,7 +13,9 @@ namespace feldo {
 
 namespace {
 
-void onInterrupt(int signal) { requestInterrupt(signal); }
+void onInterrupt(int signal) {
+  requestInterrupt(signal);
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ std::string commandTail(int argc, char** argv) {
   return tail;
 }
 
-CommandSyntax commandSyntax() { return CommandSyntax::shellArguments; }
+CommandSyntax commandSyntax() {
+  return CommandSyntax::shellArguments;
+}
 
 void installInterruptHandlers() {
   struct sigaction action {};
@@ -59,6 +63,8 @@ std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
   return std::make_unique<PosixConsoleDevice>();
 }
 
-std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> makeFileSystem() {
+  return std::make_unique<PosixFileSystem>();
+}
 
 }  // namespace feldo

@@ -73,7 +73,9 @@ void Win32ConsoleDevice::noticeResize() {
 Win32ConsoleDevice::Win32ConsoleDevice()
     : output_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(GetStdHandle(STD_INPUT_HANDLE)) {}
 
-Win32ConsoleDevice::~Win32ConsoleDevice() { release(); }
+Win32ConsoleDevice::~Win32ConsoleDevice() {
+  release();
+}
 
 std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
   DWORD mode = 0;
@@ -92,7 +94,8 @@ std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
 
   // A console that takes no escape sequences (before Windows 10) gets plain
   // lines, as a file does.
-  if (!SetConsoleMode(output_, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+  if (!SetConsoleMode(output_,
+                      mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
     return std::nullopt;
   }
   modeChanged_ = true;

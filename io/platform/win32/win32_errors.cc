@@ -76,9 +76,8 @@ std::string reasonForWindowsError(unsigned long error) {
                      text, static_cast<DWORD>(sizeof text / sizeof text[0]), nullptr);
   std::wstring_view reason(text, length);
   // The system ends its sentence with a full stop and a line end.
-  while (!reason.empty() &&
-         (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ' ||
-          reason.back() == L'.')) {
+  while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' ||
+                             reason.back() == L' ' || reason.back() == L'.')) {
     reason.remove_suffix(1);
   }
   if (reason.empty()) return "error " + std::to_string(error);

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "io/failure.h"
-#include "io/interrupt.h"
 #include "io/files/letter_case.h"
+#include "io/interrupt.h"
 #include "io/platform/win32/win32_errors.h"
 #include "io/platform/win32/win32_platform.h"
 #include "io/platform/win32/win32_text.h"
@@ -78,9 +78,9 @@ FileKind kindOf(HANDLE handle) {
 std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
-  return FileIdentity{information.dwVolumeSerialNumber,
-                      static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                          information.nFileIndexLow};
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
 }
 
 class Win32FileHandle : public FileHandle {
@@ -199,9 +199,8 @@ class Win32FileHandle : public FileHandle {
 
  private:
   Failure transferFailure(DWORD error, const char* place) const {
-    return FileHandle::transferFailure(
-        failureNumberForWindowsError(error, FileOperation::transfer), place,
-        reasonForWindowsError(error));
+    return FileHandle::transferFailure(failureNumberForWindowsError(error, FileOperation::transfer),
+                                       place, reasonForWindowsError(error));
   }
 
   HANDLE handle_;
@@ -212,9 +211,10 @@ class Win32FileHandle : public FileHandle {
 };
 
 std::unique_ptr<FileHandle> openFile(const std::string& path, DWORD access, DWORD sharing,
-                                 DWORD disposition, FileOperation operation, const char* place) {
-  const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr,
-                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                     DWORD disposition, FileOperation operation,
+                                     const char* place) {
+  const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory is refused with "access denied", as no text file can be
   // read from or written to it.
   if (handle == INVALID_HANDLE_VALUE) {
@@ -230,7 +230,8 @@ std::unique_ptr<FileHandle> openFile(const std::string& path, DWORD access, DWOR
 std::optional<std::string> Win32FileSystem::currentDirectory() {
   std::wstring directory(MAX_PATH, L'\0');
   while (true) {
-    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+    const DWORD length =
+        GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
     if (length == 0) return std::nullopt;
     if (length < directory.size()) {
       directory.resize(length);
@@ -248,8 +249,8 @@ std::optional<std::string> Win32FileSystem::driveDirectory(char letter) {
   const wchar_t drive[] = {root[0], L':', L'\0'};
   std::wstring directory(MAX_PATH, L'\0');
   while (true) {
-    const DWORD length = GetFullPathNameW(drive, static_cast<DWORD>(directory.size()),
-                                          directory.data(), nullptr);
+    const DWORD length =
+        GetFullPathNameW(drive, static_cast<DWORD>(directory.size()), directory.data(), nullptr);
     if (length == 0) return std::nullopt;
     if (length < directory.size()) {
       directory.resize(length);
@@ -283,12 +284,12 @@ std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path)
 
 std::unique_ptr<FileHandle> Win32FileSystem::openForReading(const std::string& path) {
   return openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-              FileOperation::openForReading, "openForReading");
+                  FileOperation::openForReading, "openForReading");
 }
 
 std::unique_ptr<FileHandle> Win32FileSystem::openForWriting(const std::string& path) {
   return openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FileOperation::openForWriting,
-              "openForWriting");
+                  "openForWriting");
 }
 
 }  // namespace feldo

@@ -13,7 +13,8 @@ namespace feldo {
 // a current directory each, names matched by the file system (without
 // regard to letter case), and the reserved device names (NUL, CON, PRN,
 // AUX, COM1 to COM9, LPT1 to LPT9) opened as the character devices they
-// are, NUL told apart as the null device. Errors are turned into failure numbers by the table in win32_errors.h.
+// are, NUL told apart as the null device. Errors are turned into failure numbers by the table in
+// win32_errors.h.
 class Win32FileSystem : public FileSystem {
  public:
   NameRules nameRules() const override { return NameRules::drives; }

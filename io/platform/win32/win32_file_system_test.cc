@@ -24,9 +24,9 @@ class Win32FileSystemTest : public testing::Test {
  protected:
   void SetUp() override {
     previousDirectory_ = fsys::current_path();
-    directory_ = fsys::temp_directory_path() /
-                 ("feldo-win32-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(GetTickCount()));
+    directory_ =
+        fsys::temp_directory_path() / ("feldo-win32-" + std::to_string(GetCurrentProcessId()) +
+                                       "-" + std::to_string(GetTickCount()));
     fsys::create_directory(directory_);
     fsys::current_path(directory_);
   }
@@ -37,7 +37,6 @@ class Win32FileSystemTest : public testing::Test {
     std::error_code ignored;
     fsys::remove_all(directory_, ignored);
   }
-
 
   fsys::path directory_;
   fsys::path previousDirectory_;
@@ -60,8 +59,7 @@ TEST_F(Win32FileSystemTest, OpeningFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(failureOf([&] {
-                c.forWriting ? files_.openForWriting(c.name, 2)
-                             : files_.openForReading(c.name, 1);
+                c.forWriting ? files_.openForWriting(c.name, 2) : files_.openForReading(c.name, 1);
               }),
               c.failure);
   }
@@ -73,10 +71,8 @@ TEST_F(Win32FileSystemTest, FileOpenedByAnotherProgramWithoutSharingIsRefusedWit
   const HANDLE other = CreateFileW(L"locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(failureOf([&] { files_.openForReading("locked.txt", 1); }),
-            kPermissionDenied);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("locked.txt", 2); }),
-            kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.openForReading("locked.txt", 1); }), kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { files_.openForWriting("locked.txt", 2); }), kPermissionDenied);
   CloseHandle(other);
 }
 
@@ -109,10 +105,11 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
   files_.openForWriting("out.txt", 2).printItem("new", ItemEnd::lineEnd);
   files_.openForWriting("REPORT.TXT", 4).printItem("new", ItemEnd::lineEnd);
   files_.closeAll();
-  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
+  EXPECT_EQ(entriesOf(directory_),
+            (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
   EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
-  EXPECT_TRUE(fs_.entriesFor(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME")
-                  .empty());
+  EXPECT_TRUE(
+      fs_.entriesFor(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME").empty());
 }
 
 TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {

@@ -25,9 +25,9 @@ struct WaitState {
   std::mutex lock;
   HANDLE mainThread = nullptr;
   bool waiting = false;
-  bool frameMayCut = true;  // whether the frame clock may cut the wait under way short
-  bool cut = false;  // the wait under way has been cut short
-  unsigned long long wait = 0;  // counts the waits begun
+  bool frameMayCut = true;          // whether the frame clock may cut the wait under way short
+  bool cut = false;                 // the wait under way has been cut short
+  unsigned long long wait = 0;      // counts the waits begun
   unsigned long long lastSeen = 0;  // the wait the frame clock saw at its last tick
 };
 
@@ -114,14 +114,16 @@ std::string commandTail(int, char**) {
   return bytesFromWide(afterProgramName(GetCommandLineW()));
 }
 
-CommandSyntax commandSyntax() { return CommandSyntax::windowsCommandLine; }
+CommandSyntax commandSyntax() {
+  return CommandSyntax::windowsCommandLine;
+}
 
 void installInterruptHandlers() {
   WaitState& state = waitState();
   {
     const std::lock_guard<std::mutex> hold(state.lock);
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
-                    &state.mainThread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &state.mainThread,
+                    0, FALSE, DUPLICATE_SAME_ACCESS);
   }
   // A process started to ignore Ctrl-C keeps ignoring it: the handler is
   // then called for Ctrl-Break only.
@@ -141,6 +143,8 @@ std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
   return std::make_unique<Win32ConsoleDevice>();
 }
 
-std::unique_ptr<FileSystem> makeFileSystem() { return std::make_unique<Win32FileSystem>(); }
+std::unique_ptr<FileSystem> makeFileSystem() {
+  return std::make_unique<Win32FileSystem>();
+}
 
 }  // namespace feldo

@@ -27,12 +27,11 @@ std::string bytesFromWide(std::wstring_view wide) {
   // different letter that names another file.
   const DWORD flags = takesNoFlags(codePage) ? 0 : WC_NO_BEST_FIT_CHARS;
   const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::string(wide.size(), '?');
   std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(codePage, flags, wide.data(), length, bytes.data(), size, nullptr,
-                      nullptr);
+  WideCharToMultiByte(codePage, flags, wide.data(), length, bytes.data(), size, nullptr, nullptr);
   return bytes;
 }
 
