@@ -2,12 +2,14 @@
 # Benchmark of feldo against cat and an awk program on generated file lists.
 # Run by hand; see bench/README.md. Nothing here is a test.
 #
-#   bench/run.sh [-d DIR] [-f FELDO] [-g GEN] [-r RUNS] [-s SEED] [-l LFSIZE] [SIZE...]
+#   bench/run.sh [-d DIR]... [-f FELDO] [-g GEN] [-r RUNS] [-s SEED] [-l LFSIZE] [SIZE...]
 #
 #   SIZE     sizes of the generated file lists (default: 10M 100M 1G; K, M, G are
 #            powers of 1024)
 #   -d DIR   where the input and output files go (default: $TMPDIR, else /tmp); all of
-#            them are made in one fresh directory there and deleted at the end
+#            them are made in one fresh directory there and deleted at the end. Given
+#            more than once (an ordinary disk and a tmpfs, say), every size is measured
+#            on each, one after the other
 #   -f FELDO the program (default: build/release/feldo beside this script's directory)
 #   -g GEN   the generator (default: build/release/bench/gen_filelist if it exists, else
 #            compiled from gen_filelist.cc with ${CXX:-g++} into the work directory)
@@ -22,7 +24,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 
-dir=${TMPDIR:-/tmp}
+dirs=()
 feldo=$root/build/release/feldo
 gen=
 runs=
@@ -30,19 +32,20 @@ seed=1
 lfsize=1G
 while getopts "d:f:g:r:s:l:h" opt; do
   case $opt in
-    d) dir=$OPTARG ;;
+    d) dirs+=("$OPTARG") ;;
     f) feldo=$OPTARG ;;
     g) gen=$OPTARG ;;
     r) runs=$OPTARG ;;
     s) seed=$OPTARG ;;
     l) lfsize=$OPTARG ;;
-    h) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    h) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10M 100M 1G)
+[ ${#dirs[@]} -gt 0 ] || dirs=("${TMPDIR:-/tmp}")
 
 die() { echo "run.sh: $*" >&2; exit 2; }
 note() { echo "== $*" >&2; }
@@ -78,13 +81,16 @@ bytes_of() {
 # Single-quote a word for sh -c (hyperfine runs its commands through a shell).
 q() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 
-# --- work directory ----------------------------------------------------------------
-[ -d "$dir" ] || die "no directory $dir"
-work=$(mktemp -d "$dir/feldo-bench.XXXXXX")
+# --- scratch directory -------------------------------------------------------------
+# The scripts, the runs' notes and the table go here; the data files go to a
+# directory of their own on each disk measured.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/feldo-bench-scratch.XXXXXX")
+work=
 sock=feldo-bench-$$
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "$work" ] && rm -rf "$work"
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -96,22 +102,25 @@ for s in "${sizes[@]}"; do
 done
 lfbytes=$(bytes_of "$lfsize")
 [ "$lfbytes" -gt $need ] && need=$lfbytes
-avail=$(($(df -Pk "$work" | awk 'NR == 2 { print $4 }') * 1024))
-[ "$avail" -gt "$need" ] || die "$work has $((avail >> 20)) MiB free, needs about $((need >> 20)) MiB"
+for d in "${dirs[@]}"; do
+  [ -d "$d" ] || die "no directory $d"
+  avail=$(($(df -Pk "$d" | awk 'NR == 2 { print $4 }') * 1024))
+  [ "$avail" -gt "$need" ] || die "$d has $((avail >> 20)) MiB free, needs about $((need >> 20)) MiB"
+done
 
 if [ -z "$gen" ]; then
   if [ -x "$root/build/release/bench/gen_filelist" ]; then
     gen=$root/build/release/bench/gen_filelist
   else
-    gen=$work/gen_filelist
+    gen=$scratch/gen_filelist
     ${CXX:-g++} -std=c++17 -O2 -o "$gen" "$here/gen_filelist.cc" || die "cannot build the generator"
   fi
 fi
 
 # --- results -----------------------------------------------------------------------
-rows=$work/rows.tsv   # size, command, median s, MiB/s, ratio, max RSS KiB, note
+rows=$scratch/rows.tsv   # size, disk, catalog, command, median s, MiB/s, x cat, x write, max RSS KiB, note
 : > "$rows"
-row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >> "$rows"; }
+row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >> "$rows"; }
 problems=()
 
 mibs() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%.1f", b / 1048576 / t; else print "-" }'; }
@@ -123,16 +132,19 @@ rss_of() { tail -n 1 "$1"; }   # /usr/bin/time -o puts "Command exited..." lines
 # One run of a shell command under /usr/bin/time: sets last_rss (KiB) and last_rc.
 measure_once() {
   set +e
-  /usr/bin/time -f %M -o "$work/rss" sh -c "$1"
+  /usr/bin/time -f %M -o "$scratch/rss" sh -c "$1"
   last_rc=$?
   set -e
-  last_rss=$(rss_of "$work/rss")
+  last_rss=$(rss_of "$scratch/rss")
 }
 
-# Median wall time of a shell command over $nruns runs with hyperfine.
+# Median wall time of a shell command over $nruns runs with hyperfine; with a
+# second argument, that command runs before each of them, untimed.
 hf_median() {
-  hyperfine -i --style basic --runs "$nruns" --export-json "$work/hf.json" "$1" >&2
-  grep -o '"median": *[0-9.eE+-]*' "$work/hf.json" | head -n 1 | sed 's/.*: *//'
+  local prepare=()
+  [ -n "${2:-}" ] && prepare=(--prepare "$2")
+  hyperfine -i --style basic --runs "$nruns" "${prepare[@]}" --export-json "$scratch/hf.json" "$1" >&2
+  grep -o '"median": *[0-9.eE+-]*' "$scratch/hf.json" | head -n 1 | sed 's/.*: *//'
 }
 
 # One run of feldo on a pseudo-terminal of a detached 80x25 tmux session. Sets
@@ -140,7 +152,7 @@ hf_median() {
 # terminal receives into it; after the program has ended the wrapper prints an end
 # mark, and once the mark is in the log, all of the program's bytes are there too.
 endmark='<<feldo-bench-end>>'
-cat > "$work/tty-run.sh" <<'EOF'
+cat > "$scratch/tty-run.sh" <<'EOF'
 #!/bin/sh
 # $1 program, $2 file list, $3 catalog, $4 result file, $5 go file, $6 quit file or empty
 while [ ! -e "$5" ]; do sleep 0.01; done
@@ -156,20 +168,20 @@ fi
 EOF
 tty_once() {
   local in=$1 out=$2 log=${3:-} quit=
-  rm -f "$work/tty.res" "$work/tty.res.rss" "$work/tty.go" "$work/tty.quit"
-  [ -n "$log" ] && quit=$work/tty.quit
+  rm -f "$scratch/tty.res" "$scratch/tty.res.rss" "$scratch/tty.go" "$scratch/tty.quit"
+  [ -n "$log" ] && quit=$scratch/tty.quit
   tmux -L "$sock" -f /dev/null new-session -d -s bench -x 80 -y 25 \
-    "sh $(q "$work/tty-run.sh") $(q "$feldo") $(q "$in") $(q "$out") $(q "$work/tty.res") $(q "$work/tty.go") $(q "$quit")"
+    "sh $(q "$scratch/tty-run.sh") $(q "$feldo") $(q "$in") $(q "$out") $(q "$scratch/tty.res") $(q "$scratch/tty.go") $(q "$quit")"
   [ -n "$log" ] && tmux -L "$sock" pipe-pane -t bench "cat > $(q "$log")"
-  touch "$work/tty.go"
-  while [ ! -e "$work/tty.res" ]; do sleep 0.05; done
+  touch "$scratch/tty.go"
+  while [ ! -e "$scratch/tty.res" ]; do sleep 0.05; done
   if [ -n "$log" ]; then
     while [ "$(tail -c ${#endmark} "$log" 2>/dev/null)" != "$endmark" ]; do sleep 0.05; done
     touch "$quit"
   fi
   while tmux -L "$sock" has-session -t bench 2>/dev/null; do sleep 0.05; done
-  read -r t0 t1 last_rc < "$work/tty.res"
-  last_rss=$(rss_of "$work/tty.res.rss")
+  read -r t0 t1 last_rc < "$scratch/tty.res"
+  last_rss=$(rss_of "$scratch/tty.res.rss")
   last_time=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
 }
 
@@ -178,16 +190,18 @@ tty_once() {
 # timed from inside the pane as tty_once times its run. So both runs of a pair start
 # from the same shell, under the same terminal server, a moment apart: they differ
 # only in where standard output goes. The pane's wrapper writes a line per run,
-# "pair mode start end status rss", to $work/pairs.res.
-cat > "$work/pane-pairs.sh" <<'EOF'
+# "pair mode start end status rss", to $scratch/pairs.res.
+cat > "$scratch/pane-pairs.sh" <<'EOF'
 #!/bin/sh
-# $1 program, $2 file list, $3 catalog, $4 result file, $5 pairs, $6 go file
+# $1 program, $2 file list, $3 catalog, $4 result file, $5 pairs, $6 go file,
+# $7 "fresh" to remove the catalog before each run, untimed
 while [ ! -e "$6" ]; do sleep 0.01; done
 : > "$4.part"
 i=1
 while [ "$i" -le "$5" ]; do
   if [ $((i % 2)) = 1 ]; then order="null tty"; else order="tty null"; fi
   for mode in $order; do
+    [ "$7" = fresh ] && rm -f "$3"
     s=$(date +%s.%N)
     if [ "$mode" = null ]; then
       /usr/bin/time -f %M -o "$4.rss" "$1" "$2" "$3" > /dev/null
@@ -203,12 +217,12 @@ done
 mv "$4.part" "$4"
 EOF
 pane_pairs() {
-  local in=$1 out=$2 pairs=$3
-  rm -f "$work/pairs.res" "$work/pairs.go"
+  local in=$1 out=$2 pairs=$3 catalog=$4
+  rm -f "$scratch/pairs.res" "$scratch/pairs.go"
   tmux -L "$sock" -f /dev/null new-session -d -s bench -x 80 -y 25 \
-    "sh $(q "$work/pane-pairs.sh") $(q "$feldo") $(q "$in") $(q "$out") $(q "$work/pairs.res") $pairs $(q "$work/pairs.go")"
-  touch "$work/pairs.go"
-  while [ ! -e "$work/pairs.res" ]; do
+    "sh $(q "$scratch/pane-pairs.sh") $(q "$feldo") $(q "$in") $(q "$out") $(q "$scratch/pairs.res") $pairs $(q "$scratch/pairs.go") $catalog"
+  touch "$scratch/pairs.go"
+  while [ ! -e "$scratch/pairs.res" ]; do
     tmux -L "$sock" has-session -t bench 2>/dev/null || die "the pane's session ended before its runs did"
     sleep 0.1
   done
@@ -216,91 +230,122 @@ pane_pairs() {
 }
 
 # --- the sizes ---------------------------------------------------------------------
-for s in "${sizes[@]}"; do
-  b=$(bytes_of "$s")
-  if [ -n "$runs" ]; then nruns=$runs; elif [ "$b" -ge $((1 << 30)) ]; then nruns=3; else nruns=5; fi
-  in=$work/in-$s.lst
-  ref=$work/out-$s.feldo
-  note "size $s: generating $b bytes (seed $seed)"
-  "$gen" "$b" "$seed" > "$in"
-  lines=$(wc -l < "$in")
-  cat "$in" > /dev/null   # warm the page cache
+# Every command that writes an output runs twice: with a fresh output (removed
+# before each run, untimed) and over an existing one (the run before's), which
+# must be cut first. "x write" is the median over that of writing the catalog
+# alone, `cat CATALOG > OUT`, with the output in the same state: the least that
+# any converter must do, as every one of them writes this catalog.
+measure_disk() {
+  local disk=$1 fstype
+  fstype=$(df -PT "$disk" | awk 'NR == 2 { print $2 }')
+  work=$(mktemp -d "$disk/feldo-bench.XXXXXX")
+  for s in "${sizes[@]}"; do
+    b=$(bytes_of "$s")
+    if [ -n "$runs" ]; then nruns=$runs; elif [ "$b" -ge $((1 << 30)) ]; then nruns=3; else nruns=5; fi
+    in=$work/in-$s.lst
+    ref=$work/out-$s.feldo
+    out=$work/out-$s.out
+    note "size $s on $fstype: generating $b bytes (seed $seed)"
+    "$gen" "$b" "$seed" > "$in"
+    lines=$(wc -l < "$in")
+    cat "$in" > /dev/null   # warm the page cache
 
-  # cat, the floor.
-  measure_once "cat $(q "$in") > $(q "$work/out-$s.cat")"
-  cat_rss=$last_rss
-  cat_t=$(hf_median "cat $(q "$in") > $(q "$work/out-$s.cat")")
-  rm -f "$work/out-$s.cat"
+    # The reference catalog, and feldo's peak memory.
+    measure_once "$(q "$feldo") $(q "$in") $(q "$ref") > /dev/null"
+    f_rss=$last_rss f_rc=$last_rc
+    [ "$f_rc" = 0 ] || problems+=("$s: feldo >/dev/null exited with $f_rc")
+    cat "$ref" > /dev/null
 
-  # feldo, standard output to /dev/null. Its catalog is the reference.
-  measure_once "$(q "$feldo") $(q "$in") $(q "$ref") > /dev/null"
-  f_rss=$last_rss f_rc=$last_rc
-  f_t=$(hf_median "$(q "$feldo") $(q "$in") $(q "$work/out-$s.tmp") > /dev/null")
-  rm -f "$work/out-$s.tmp"
-  n="exit $f_rc, catalog $(wc -c < "$ref") bytes"
-  [ "$f_rc" = 0 ] || problems+=("$s: feldo >/dev/null exited with $f_rc")
-  row "$s" "feldo IN OUT >/dev/null" "$f_t" "$(mibs "$b" "$f_t")" "$(ratio "$f_t" "$cat_t")" "$f_rss" "$n"
+    for catalog in fresh existing; do
+      prepare=
+      [ "$catalog" = fresh ] && prepare="rm -f $(q "$out")"
+      cat "$in" > "$out"   # an existing output for the first run of "existing"
 
-  # Writing the catalog's bytes alone, from the page cache: the least that any
-  # converter of this input must do, as all of them write this catalog.
-  measure_once "cat $(q "$ref") > $(q "$work/out-$s.cat")"
-  w_rss=$last_rss
-  w_t=$(hf_median "cat $(q "$ref") > $(q "$work/out-$s.cat")")
-  rm -f "$work/out-$s.cat"
+      # cat, the floor of a copy.
+      measure_once "cat $(q "$in") > $(q "$out")"
+      cat_rss=$last_rss
+      cat "$in" > "$out"
+      cat_t=$(hf_median "cat $(q "$in") > $(q "$out")" "$prepare")
 
-  # feldo on a terminal: one run that logs what the terminal receives, then the timed pairs.
-  note "size $s: feldo on an 80x25 tmux pane, one run with its bytes logged"
-  tty_once "$in" "$work/out-$s.tty" "$work/tty.log"
-  ttybytes=$(($(wc -c < "$work/tty.log") - ${#endmark}))
-  tty_rc=$last_rc
-  if cmp -s "$ref" "$work/out-$s.tty"; then same="same catalog"; else
-    same="CATALOG DIFFERS from >/dev/null run"; problems+=("$s: tty catalog differs from the >/dev/null catalog")
-  fi
-  rm -f "$work/out-$s.tty" "$work/tty.log"
-  note "size $s: $nruns pairs of runs in one pane, to /dev/null and on the pane"
-  pane_pairs "$in" "$work/out-$s.tty" "$nruns"
-  if ! cmp -s "$ref" "$work/out-$s.tty"; then
-    problems+=("$s: the last catalog of the pane's runs differs from the >/dev/null catalog")
-  fi
-  rm -f "$work/out-$s.tty"
-  awk '$2 == "tty" { print $4 - $3 }' "$work/pairs.res" > "$work/tty.times"
-  awk '{ t[$1 " " $2] = $4 - $3 }
-       END { for (k in t) { split(k, w, " "); if (w[2] == "tty" && t[w[1] " null"] > 0) printf "%.6f\n", t[k] / t[w[1] " null"] } }' \
-    "$work/pairs.res" > "$work/pair.ratios"
-  t_rss=$(awk '$2 == "tty" && $6 > m { m = $6 } END { print m + 0 }' "$work/pairs.res")
-  bad=$(awk '$5 != 0 { print $5; exit }' "$work/pairs.res")
-  [ -z "$bad" ] || tty_rc=$bad
-  while read -r i mode t0 t1 rc rss; do
-    note "  pair $i, $mode: $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') s"
-  done < "$work/pairs.res"
-  t_t=$(median < "$work/tty.times")
-  pair=$(median < "$work/pair.ratios")
-  n="exit $tty_rc, $same; terminal got $(human "$ttybytes") = $(awk -v x="$ttybytes" -v l="$lines" 'BEGIN { printf "%.1f", l ? 1000 * x / l : 0 }') B per 1000 lines, $(human "$(awk -v x="$ttybytes" -v t="$t_t" 'BEGIN { printf "%d", (t > 0) ? x / t : 0 }')")/s; $(awk -v r="$pair" 'BEGIN { printf "%.3f", r }') x the paired run to /dev/null in the same pane"
-  [ "$tty_rc" = 0 ] || problems+=("$s: feldo on the terminal exited with $tty_rc")
-  row "$s" "feldo IN OUT (tty 80x25)" "$t_t" "$(mibs "$b" "$t_t")" "$(ratio "$t_t" "$cat_t")" "$t_rss" "$n"
+      # Writing the catalog's bytes alone, from the page cache.
+      measure_once "cat $(q "$ref") > $(q "$out")"
+      w_rss=$last_rss
+      w_t=$(hf_median "cat $(q "$ref") > $(q "$out")" "$prepare")
 
-  row "$s" "cat IN > OUT" "$cat_t" "$(mibs "$b" "$cat_t")" "1.00" "$cat_rss" "$lines lines"
-  row "$s" "cat CATALOG > OUT" "$w_t" "$(mibs "$b" "$w_t")" "$(ratio "$w_t" "$cat_t")" "$w_rss" \
-    "writes the catalog only; feldo >/dev/null takes $(ratio "$f_t" "$w_t") x this"
+      # feldo, standard output to /dev/null.
+      f_t=$(hf_median "$(q "$feldo") $(q "$in") $(q "$out") > /dev/null" "$prepare")
+      if cmp -s "$ref" "$out"; then same="same catalog"; else
+        same="CATALOG DIFFERS"; problems+=("$s $fstype $catalog: feldo's catalog differs from its first")
+      fi
+      row "$s" "$fstype" "$catalog" "feldo IN OUT >/dev/null" "$f_t" "$(mibs "$b" "$f_t")" \
+        "$(ratio "$f_t" "$cat_t")" "$(ratio "$f_t" "$w_t")" "$f_rss" "exit $f_rc, $same, catalog $(wc -c < "$ref") bytes"
 
-  # The awk program(s).
-  for a in "${awks[@]}"; do
-    cmd="LC_ALL=C $a -f $(q "$awkprog") $(q "$in") > $(q "$work/out-$s.awk")"
-    measure_once "$cmd"
-    a_rss=$last_rss
-    if cmp -s "$ref" "$work/out-$s.awk"; then same="catalog = feldo's"; else
-      same="CATALOG DIFFERS from feldo's: $(cmp "$ref" "$work/out-$s.awk" 2>&1 | head -n 1)"
-      problems+=("$s: $a catalog differs from feldo's")
-    fi
-    a_t=$(hf_median "$cmd")
-    row "$s" "$a -f catalog.awk" "$a_t" "$(mibs "$b" "$a_t")" "$(ratio "$a_t" "$cat_t")" "$a_rss" \
-      "$same; $(ratio "$a_t" "$f_t") x feldo >/dev/null, $(ratio "$a_t" "$w_t") x writing the catalog"
-    rm -f "$work/out-$s.awk"
+      # feldo on a terminal: one run that logs what the terminal receives (once),
+      # then the timed pairs.
+      if [ "$catalog" = fresh ]; then
+        note "size $s on $fstype: feldo on an 80x25 tmux pane, one run with its bytes logged"
+        rm -f "$out"
+        tty_once "$in" "$out" "$scratch/tty.log"
+        ttybytes=$(($(wc -c < "$scratch/tty.log") - ${#endmark}))
+        tty_rc=$last_rc
+        if ! cmp -s "$ref" "$out"; then problems+=("$s: tty catalog differs from the >/dev/null catalog"); fi
+        rm -f "$scratch/tty.log"
+      fi
+      note "size $s on $fstype, $catalog catalog: $nruns pairs of runs in one pane, to /dev/null and on the pane"
+      pane_pairs "$in" "$out" "$nruns" "$catalog"
+      if ! cmp -s "$ref" "$out"; then
+        problems+=("$s $fstype $catalog: the last catalog of the pane's runs differs from the >/dev/null catalog")
+      fi
+      awk '$2 == "tty" { print $4 - $3 }' "$scratch/pairs.res" > "$scratch/tty.times"
+      awk '{ t[$1 " " $2] = $4 - $3 }
+           END { for (k in t) { split(k, w, " "); if (w[2] == "tty" && t[w[1] " null"] > 0) printf "%.6f\n", t[k] / t[w[1] " null"] } }' \
+        "$scratch/pairs.res" > "$scratch/pair.ratios"
+      t_rss=$(awk '$2 == "tty" && $6 > m { m = $6 } END { print m + 0 }' "$scratch/pairs.res")
+      bad=$(awk '$5 != 0 { print $5; exit }' "$scratch/pairs.res")
+      [ -z "$bad" ] || tty_rc=$bad
+      while read -r i mode t0 t1 rc rss; do
+        note "  pair $i, $mode: $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') s"
+      done < "$scratch/pairs.res"
+      t_t=$(median < "$scratch/tty.times")
+      pair=$(median < "$scratch/pair.ratios")
+      n="exit $tty_rc; terminal got $(human "$ttybytes") = $(awk -v x="$ttybytes" -v l="$lines" 'BEGIN { printf "%.1f", l ? 1000 * x / l : 0 }') B per 1000 lines; $(awk -v r="$pair" 'BEGIN { printf "%.3f", r }') x the paired run to /dev/null in the same pane"
+      [ "$tty_rc" = 0 ] || problems+=("$s: feldo on the terminal exited with $tty_rc")
+      row "$s" "$fstype" "$catalog" "feldo IN OUT (tty 80x25)" "$t_t" "$(mibs "$b" "$t_t")" \
+        "$(ratio "$t_t" "$cat_t")" "$(ratio "$t_t" "$w_t")" "$t_rss" "$n"
+
+      row "$s" "$fstype" "$catalog" "cat IN > OUT" "$cat_t" "$(mibs "$b" "$cat_t")" "1.00" \
+        "$(ratio "$cat_t" "$w_t")" "$cat_rss" "$lines lines"
+      row "$s" "$fstype" "$catalog" "cat CATALOG > OUT" "$w_t" "$(mibs "$b" "$w_t")" \
+        "$(ratio "$w_t" "$cat_t")" "1.00" "$w_rss" "writes the catalog only"
+
+      # The awk program(s), over an existing output only.
+      if [ "$catalog" = existing ]; then
+        for a in "${awks[@]}"; do
+          cmd="LC_ALL=C $a -f $(q "$awkprog") $(q "$in") > $(q "$out")"
+          measure_once "$cmd"
+          a_rss=$last_rss
+          if cmp -s "$ref" "$out"; then same="catalog = feldo's"; else
+            same="CATALOG DIFFERS from feldo's: $(cmp "$ref" "$out" 2>&1 | head -n 1)"
+            problems+=("$s: $a catalog differs from feldo's")
+          fi
+          a_t=$(hf_median "$cmd")
+          row "$s" "$fstype" "$catalog" "$a -f catalog.awk" "$a_t" "$(mibs "$b" "$a_t")" \
+            "$(ratio "$a_t" "$cat_t")" "$(ratio "$a_t" "$w_t")" "$a_rss" \
+            "$same; $(ratio "$a_t" "$f_t") x feldo >/dev/null"
+        done
+      fi
+    done
+    rm -f "$in" "$ref" "$out"
   done
-  rm -f "$in" "$ref"
+}
+
+for d in "${dirs[@]}"; do
+  measure_disk "$d"
+  [ "$d" = "${dirs[-1]}" ] || { rm -rf "$work"; work=; }
 done
 
 # --- memory checks -----------------------------------------------------------------
+# On the last disk measured, whose directory is still there.
 note "memory check: one line of 30,000 bytes"
 long=$work/long.lst
 { printf 'LONGDESC.ZIP     30000  07-04-95  '; head -c $((30000 - 34)) /dev/zero | tr '\0' 'x'; printf '\r\n'; } > "$long"
@@ -313,7 +358,7 @@ if cmp -s "$work/long.feldo" "$work/long.awk"; then same="catalog = awk's"; else
 fi
 [ "$last_rc" = 0 ] || problems+=("30,000-byte line: feldo exited with $last_rc")
 lt=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
-row "30000 B" "feldo, one line of 30,000 bytes" "$lt" "-" "-" "$last_rss" "exit $last_rc, $same"
+row "30000 B" "-" "fresh" "feldo, one 30,000-byte line" "$lt" "-" "-" "-" "$last_rss" "exit $last_rc, $same"
 rm -f "$long" "$work/long.feldo" "$work/long.awk"
 
 note "memory check: a $lfsize file list joined by LF only"
@@ -329,22 +374,23 @@ lt=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
 if grep -q 'Syntax:' "$work/lf.screen"; then usage="usage screen shown"; else
   usage="NO USAGE SCREEN"; problems+=("LF-only: no usage screen on standard output")
 fi
-[ "$last_rc" = 0 ] || [ "$last_rc" = 1 ] || problems+=("LF-only: exit status $last_rc")
+[ "$last_rc" = 5 ] || problems+=("LF-only: exit status $last_rc, not 5 (a line too long)")
 cat_size=$( [ -e "$work/lf.out" ] && wc -c < "$work/lf.out" || echo none)
-row "$lfsize LF" "feldo, $lfsize joined by LF only" "$lt" "-" "-" "$last_rss" \
+row "$lfsize LF" "-" "fresh" "feldo, joined by LF only" "$lt" "-" "-" "-" "$last_rss" \
   "exit $last_rc, $usage, catalog $cat_size bytes"
 rm -f "$lf" "$work/lf.out" "$work/lf.screen"
 
 # --- the table ---------------------------------------------------------------------
 echo
 echo "feldo benchmark: $(nproc 2>/dev/null || echo '?') cores, $(uname -sm), runs per command: ${runs:-5 (3 from 1G)}, seed $seed"
-echo "median: of the timed runs; MiB/s: input bytes / 2^20 / median; ratio: median / median of cat"
+echo "median: of the timed runs; MiB/s: input bytes / 2^20 / median; x cat: median / median of cat IN > OUT,"
+echo "x write: median / median of cat CATALOG > OUT, both with the output in the same state (fresh or existing)"
 echo
 awk -F '\t' '
-  BEGIN { printf "%-8s  %-31s  %10s  %8s  %6s  %9s  %s\n", "size", "command", "median s", "MiB/s", "x cat", "max RSS", "notes"
-          printf "%-8s  %-31s  %10s  %8s  %6s  %9s  %s\n", "----", "-------", "--------", "-----", "-----", "-------", "-----" }
-  { t = ($3 == "-") ? "-" : sprintf("%.4f", $3)
-    printf "%-8s  %-31s  %10s  %8s  %6s  %6.1f MiB  %s\n", $1, $2, t, $4, $5, $6 / 1024, $7 }' "$rows"
+  BEGIN { printf "%-7s  %-6s  %-8s  %-25s  %9s  %8s  %6s  %7s  %9s  %s\n", "size", "disk", "catalog", "command", "median s", "MiB/s", "x cat", "x write", "max RSS", "notes"
+          printf "%-7s  %-6s  %-8s  %-25s  %9s  %8s  %6s  %7s  %9s  %s\n", "----", "----", "-------", "-------", "--------", "-----", "-----", "-------", "-------", "-----" }
+  { t = ($5 == "-") ? "-" : sprintf("%.4f", $5)
+    printf "%-7s  %-6s  %-8s  %-25s  %9s  %8s  %6s  %7s  %6.1f MiB  %s\n", $1, $2, $3, $4, t, $6, $7, $8, $9 / 1024, $10 }' "$rows"
 if [ ${#problems[@]} -gt 0 ]; then
   echo
   echo "Problems:"
