@@ -226,6 +226,23 @@ TEST(ExistingCatalog, IsCutAndWrittenAnew) {
   EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
 }
 
+// A list large enough for the conversion by helper threads, block by
+// block, with a line too long at the end: every line before it converted,
+// as the line-by-line loop converts them.
+TEST(LargeList, ConvertsAsTheLineByLineLoopDoes) {
+  ScratchDir dir;
+  std::string list;
+  while (list.size() < (3u << 20)) list += kList;
+  const std::string catalog = model::catalogFor(list);
+  list += std::string(40000, 'L') + "\r\n" + kList;
+  writeFile(dir / "LIST.LST", list);
+
+  RedirectedRun run = runFeldo(dir.path(), " LIST.LST CATALOG.TXT");
+
+  EXPECT_EQ(run.status, 5) << run.err;
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == catalog) << "the catalog differs";
+}
+
 TEST(Version, IsOneLine) {
   ScratchDir dir;
   RedirectedRun run = runFeldo(dir.path(), " --version");

@@ -1,0 +1,157 @@
+// feldo on file lists large enough for the conversion by helper threads,
+// block by block: the catalog, the failure, the status and the screen are
+// those of the line-by-line conversion, whatever the list holds where its
+// blocks meet, and however many processors the program may use.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test/e2e/feldo_checks.h"
+#include "test/e2e/tmpfs_disk.h"
+#include "test/support/case_name.h"
+#include "test/support/catalog_model.h"
+
+namespace feldo::e2e {
+
+namespace {
+
+using cases::operator<<;
+
+// A generated list of about `bytes` bytes, with `odd` every so often.
+std::string largeList(std::size_t bytes, const std::string& odd = "") {
+  const std::vector<std::string> lines = model::fileListLines(generatedList(3000));
+  std::string list;
+  for (std::size_t i = 0; list.size() < bytes; ++i) {
+    list += lines[i % lines.size()] + "\r\n";
+    if (!odd.empty() && i % 997 == 500) list += odd;
+  }
+  return list;
+}
+
+// The catalog of the lines before the first that is too long to read.
+std::string catalogBeforeTooLong(const std::string& list) {
+  std::string catalog;
+  for (const model::ReadLine& line : model::readLines(list)) {
+    if (line.text.size() >= model::kLineLimit) break;
+    catalog += model::catalogLinesOf(line.text);
+  }
+  return catalog;
+}
+
+bool haveTaskset() { return access("/usr/bin/taskset", X_OK) == 0; }
+
+struct LargeCase {
+  const char* name;
+  std::string list;
+  int status;
+  std::string errorLine;  // on standard error, without its line end
+};
+
+class LargeList : public ::testing::TestWithParam<LargeCase> {};
+
+// On one processor, on two and on all there are: the program's helpers, if
+// it has any, must give what the loop gives.
+TEST_P(LargeList, ConvertsAsTheLineByLineLoopDoes) {
+  const LargeCase& c = GetParam();
+  ScratchDir dir;
+  writeFile(dir / "LIST.LST", c.list);
+  const std::string expected = catalogBeforeTooLong(c.list);
+  std::vector<std::vector<std::string>> prefixes = {{}};
+  if (haveTaskset()) {
+    prefixes.push_back({"/usr/bin/taskset", "-c", "0"});
+    prefixes.push_back({"/usr/bin/taskset", "-c", "0,1"});
+  }
+  for (const std::vector<std::string>& prefix : prefixes) {
+    SCOPED_TRACE(prefix.empty() ? "every processor" : prefix.back());
+    Launch launch(prefix);
+    const Launch feldo = feldoIn(dir, kConvert);
+    launch.argv.insert(launch.argv.end(), feldo.argv.begin(), feldo.argv.end());
+    launch.cwd = feldo.cwd;
+
+    RedirectedRun run = runRedirected(launch);
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.errorLine.empty() ? "" : c.errorLine + "\n");
+    EXPECT_EQ(run.out, c.status == 0 ? completed() : usageAfterLabel());
+    EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == expected) << "the catalog differs";
+    EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
+  }
+}
+
+std::string withTooLongLineAt(std::size_t at) {
+  std::string list = largeList(2 * at);
+  const std::size_t lineStart = list.find("\r\n", at) + 2;
+  list.insert(lineStart, std::string(40000, 'L') + "\r\n");
+  return list;
+}
+
+std::string withCtrlZAt(std::size_t at) {
+  std::string list = largeList(2 * at);
+  list.insert(at, "\x1a");
+  return list;
+}
+
+const std::string kTooLong =
+    "feldo: LIST.LST: Illegal function call (a line of 32,767 bytes or more)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, LargeList,
+    ::testing::Values(
+        LargeCase{"Plain", largeList(4 << 20), 0, ""},
+        LargeCase{"LoneCrLineEnds", largeList(4 << 20, "A\rB\rC\r"), 0, ""},
+        LargeCase{"LfRuns", largeList(4 << 20, "X\n\n\rY\r\n\n"), 0, ""},
+        LargeCase{"NulBytes", largeList(4 << 20, std::string("N\0U\0L\r\n\0\0\r\n", 12)), 0, ""},
+        LargeCase{"LongLines", largeList(4 << 20, std::string(20000, 'w') + "\r\n"), 0, ""},
+        LargeCase{"CtrlZInTheMiddle", withCtrlZAt(3 << 20), 0, ""},
+        LargeCase{"NoLineEndAtTheEnd", largeList(4 << 20) + "LAST.ZIP", 0, ""},
+        LargeCase{"LineTooLongInTheMiddle", withTooLongLineAt(3 << 20), 5, kTooLong}),
+    CaseName());
+
+// On the screen, the run ends as the loop ends it: the completion line over
+// the progress row, the star nowhere.
+TEST(LargeListOnScreen, EndsWithTheCompletionLine) {
+  ScratchDir dir;
+  const std::string list = largeList(4 << 20);
+  writeFile(dir / "LIST.LST", list);
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+
+  EXPECT_EQ(term.run(feldoIn(dir, kConvert)), 0);
+
+  Flow flow(term.rows(), kStartRow);
+  flow.print(kBannerLines).print().print();
+  expectLines(term, flow, 0, bannerLines());
+  EXPECT_TRUE(shows(term, flow.rowOf(kProgressLine), 1, kDone, kLightGreen));
+  EXPECT_FALSE(anyRowShows(term, "*")) << term.dump();
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+  expectTerminalGivenBack(term, flow.printRow(), 1);
+}
+
+// A disk that fills while the blocks are written: the catalog holds what the
+// disk took, as it would from the loop.
+TEST(LargeListOnAFullDisk, CatalogHoldsWhatTheDiskTook) {
+  ScratchDir dir;
+  TmpfsDisk disk(dir / "DISK", 1024);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk.error())
+                 << "), so a full disk cannot be made";
+  }
+  const std::string list = largeList(4 << 20);
+  writeFile(dir / "LIST.LST", list);
+  const std::size_t room = disk.freeBytes();
+
+  RedirectedRun run = runRedirected(feldoIn(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
+
+  EXPECT_EQ(run.status, 61) << run.err;
+  EXPECT_EQ(run.err, "feldo: DISK/CATALOG.TXT: Disk full\n");
+  EXPECT_EQ(run.out, usageAfterLabel());
+  const std::string written = readFile(dir / "DISK/CATALOG.TXT");
+  EXPECT_EQ(written.size(), room);
+  EXPECT_TRUE(written == model::catalogFor(list).substr(0, written.size()));
+}
+
+}  // namespace
+}  // namespace feldo::e2e
