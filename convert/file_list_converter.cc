@@ -1,6 +1,9 @@
 #include "convert/file_list_converter.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
+#include <system_error>
 
 #include "convert/block_workers.h"
 #include "io/failure.h"
@@ -51,11 +54,18 @@ void FileListConverter::convert(TextFile& fileList, TextFile& catalog,
 
 FileListConverter::Blocks FileListConverter::convertInBlocks(TextFile& fileList, TextFile& catalog,
                                                              ProgressIndicator* progress) {
-  BlockWorkers workers(fileList, helpers_, blockSize_, pieceSize_);
   Blocks blocks;
+  std::optional<BlockWorkers> workers;
+  try {
+    workers.emplace(fileList, helpers_, blockSize_, pieceSize_);
+  } catch (const std::system_error&) {
+    return blocks;  // no thread to be had: the whole list line by line
+  } catch (const std::bad_alloc&) {
+    return blocks;
+  }
   for (;;) {
     checkInterrupt();  // between blocks, so the catalog holds whole lines
-    const BlockWorkers::Block& block = workers.next();
+    const BlockWorkers::Block& block = workers->next();
     if (!block.usable || block.start != blocks.readOnFrom) return blocks;
     std::size_t printed = 0;
     try {

@@ -335,20 +335,22 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
                                        kFileSizeLimit}),
                          CaseName());
 
-// With too little address space for the thread that writes the catalog
-// behind, or for its buffers, the program writes in place: from a limit
-// too small to load the program at all up to a roomy one, every run that
-// starts converts the whole list, none is killed by a failed allocation.
+// With too little address space for the helper threads (the one that
+// writes the catalog behind, those that convert blocks of the list) or for
+// their buffers, the program does their work itself: from a limit too small
+// to load the program at all up to a roomy one, every run that starts
+// converts the whole list, none is killed by a thread or an allocation
+// refused. The list is long enough to be converted in blocks.
 TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
   if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   if (kSanitized || kThreadSanitized) {
     GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
   }
   ScratchDir dir;
-  const std::string list = listWithCatalogOf(200 * 1024);
+  const std::string list = listWithCatalogOf(3 * 1024 * 1024);
   writeFile(dir / "LIST.LST", list);
   int converted = 0;
-  for (int mib = 4; mib <= 24; ++mib) {
+  for (int mib = 4; mib <= 48; mib += mib < 24 ? 1 : 8) {
     SCOPED_TRACE(std::to_string(mib) + " MiB");
     std::filesystem::remove(dir / "CATALOG.TXT");
     RedirectedRun run =
