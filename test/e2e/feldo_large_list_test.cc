@@ -41,7 +41,9 @@ std::string catalogBeforeTooLong(const std::string& list) {
   return catalog;
 }
 
-bool haveTaskset() { return access("/usr/bin/taskset", X_OK) == 0; }
+bool haveTaskset() {
+  return access("/usr/bin/taskset", X_OK) == 0;
+}
 
 struct LargeCase {
   const char* name;
