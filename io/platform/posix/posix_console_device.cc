@@ -107,21 +107,7 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   if (terminalFd_ < 0 && isatty(STDIN_FILENO))
     terminalFd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
 
-  Terminal terminal;
-  terminal.rows = rows_;
-  terminal.columns = columns_;
-  terminal.colours = colours_;
-  int row = 0;
-  int column = 0;
-  if (askCursorPosition(row, column)) {
-    terminal.cursorRow = row;
-    terminal.cursorColumn = column;
-  } else {
-    // No answer: take the cursor to be where a shell leaves it most often.
-    terminal.cursorRow = terminal.rows;
-    terminal.cursorColumn = 1;
-    terminal.cursorKnown = false;
-  }
+  const Terminal terminal = describeTerminal();
   screen_ = true;
   startFrameClock();
   catchStopRequests();
@@ -136,6 +122,10 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::takeAgain() {
     rows_ = rows;
     columns_ = columns;
   }
+  return describeTerminal();
+}
+
+ConsoleDevice::Terminal PosixConsoleDevice::describeTerminal() {
   Terminal terminal;
   terminal.rows = rows_;
   terminal.columns = columns_;
@@ -146,6 +136,7 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::takeAgain() {
     terminal.cursorRow = row;
     terminal.cursorColumn = column;
   } else {
+    // No answer: take the cursor to be where a shell leaves it most often.
     terminal.cursorRow = terminal.rows;
     terminal.cursorColumn = 1;
     terminal.cursorKnown = false;

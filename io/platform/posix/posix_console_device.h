@@ -34,6 +34,9 @@ class PosixConsoleDevice : public ConsoleDevice {
   // Asks the terminal where its cursor is; false when it was not asked or
   // no answer came in time.
   bool askCursorPosition(int& row, int& column);
+  // The terminal as it is now: its size as last read, and its cursor as
+  // answered, or on the last row where it gave no answer.
+  Terminal describeTerminal();
   void readAnswers(int milliseconds);
   // Ends the questions' business before the terminal is given back: an
   // answer still out is waited for a little, taken and dropped, the keys
