@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "convert/file_list_line.h"
 #include "io/files/line_scan.h"
 #include "io/files/text_file_fast.h"
 #include "io/item_end.h"
@@ -11,16 +12,6 @@
 namespace feldo {
 
 namespace {
-
-constexpr std::size_t kLineLimit = 32767;
-constexpr std::size_t kNameFieldLength = 12;
-constexpr std::size_t kDescriptionColumn = 35;
-constexpr char kBlanks[] = "                ";  // sixteen
-
-std::string_view descriptionOf(std::string_view line) {
-  return line.size() < kDescriptionColumn ? std::string_view()
-                                          : line.substr(kDescriptionColumn - 1);
-}
 
 // The most a file-list line's catalog lines add to its own length: an
 // empty line, the blanks to the zone, "- " and the line end.
@@ -32,7 +23,7 @@ constexpr std::size_t kMostAdded = 2 + kZoneWidth + 2 + 2 + 16;
 // text file's column counter does.
 char* appendCatalogLines(std::string_view line, char* to) {
   const std::string_view description = descriptionOf(line);
-  if (line.empty() || line[0] != ' ') {
+  if (isEntryLine(line)) {
     const std::string_view name = line.substr(0, kNameFieldLength);
     int column = fast::columnAfterPlainName(0, name);
     if (column < 0) {
@@ -61,10 +52,10 @@ char* appendCatalogLines(std::string_view line, char* to) {
   return to + 2;
 }
 
-// One line read from [at, end): its bytes (NULs dropped) into `line`, and
-// where the next line starts; nothing when the line does not end in the
-// block and the block is not the content's end. `tooLong` when the bytes
-// gathered reach the limit, which decides, wherever the line ends.
+// One line read from [at, end): its bytes into `line`, and where the next
+// line starts; nothing when the line does not end in the block and the
+// block is not the content's end. `tooLong` when the bytes gathered reach
+// the limit, which decides, wherever the line ends.
 struct ReadLine {
   const char* next = nullptr;
   bool tooLong = false;
@@ -72,37 +63,14 @@ struct ReadLine {
 
 ReadLine readLine(const char* at, const char* end, bool endsContent, std::string& line) {
   line.clear();
-  const auto gather = [&](const char* from, const char* to) {
-    line.append(from, static_cast<std::size_t>(to - from));
-    return line.size() >= kLineLimit;
-  };
-  bool afterLf = false;  // further LFs, and one CR, right after an LF stay in the line
-  while (at < end) {
-    if (afterLf) {
-      if (*at == '\n' || *at == '\r') {
-        afterLf = *at == '\n';
-        if (gather(at, at + 1)) return {nullptr, true};
-        ++at;
-        continue;
-      }
-      afterLf = false;  // any other byte, a NUL too, ends the run
-    }
-    const char* stop = findLineBreak(at, end);
-    if (gather(at, stop)) return {nullptr, true};
-    at = stop;
-    if (at == end) break;
-    if (*at == '\r') {
-      // An LF right after the CR belongs to the line end; any other byte
-      // begins the next line, and at the block's end that is not known.
-      if (at + 1 < end) return {at + 1 + (at[1] == '\n' ? 1 : 0), false};
-      if (endsContent) return {end, false};
-      return {};
-    }
-    if (*at == '\n') afterLf = true;
-    if (*at != '\0' && gather(at, at + 1)) return {nullptr, true};
-    ++at;
-  }
-  // The end of the block: the end of the line only where the content ends.
+  LineScanner scanner;
+  bool ended = false;
+  const char* const next = scanner.scan(at, end, line, ended);
+  if (line.size() >= kLineLimit) return {nullptr, true};
+  // An LF right after the ending CR belongs to the line end; at the block's
+  // end, whether one follows is not known.
+  if (ended && next < end) return {next + (*next == '\n' ? 1 : 0), false};
+  // Else the line ends with the block only where the content ends.
   if (endsContent) return {end, false};
   return {};
 }

@@ -160,8 +160,7 @@ void BlockWorkers::convert(std::size_t index, Block& block) const {
     if (conversion.consumed == 0 && held - at + piece > block.capacity) return;
     readPiece();
   }
-  block.lines = block.lineEnds.size();
-  if (block.lines == 0) return;
+  if (block.lineEnds.empty()) return;
   block.end = origin + at;
   block.usable = true;
 }

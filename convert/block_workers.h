@@ -36,9 +36,8 @@ class BlockWorkers {
     // Its lines run to the next block's start; else they stop at the last
     // line whose end was known from the bytes read.
     bool complete = false;
-    std::size_t lines = 0;
     CatalogBytes catalog;               // the catalog lines of its lines
-    std::vector<std::size_t> lineEnds;  // where in `catalog` each line's end
+    std::vector<std::size_t> lineEnds;  // for each line, where its catalog lines end
     // What was read, kept for the next block in the same place.
     std::unique_ptr<char[]> bytes;
     std::size_t capacity = 0;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "convert/block_workers.h"
+#include "convert/file_list_line.h"
 #include "io/failure.h"
 #include "io/interrupt.h"
 
@@ -13,15 +14,8 @@ namespace feldo {
 
 namespace {
 
-constexpr size_t kNameFieldLength = 12;
-constexpr size_t kDescriptionColumn = 35;
 constexpr char kNameLineMark[] = "- ";
 constexpr char kTextLineIndent[] = "  ";
-
-std::string_view descriptionOf(std::string_view line) {
-  return line.size() < kDescriptionColumn ? std::string_view()
-                                          : line.substr(kDescriptionColumn - 1);
-}
 
 }  // namespace
 
@@ -39,7 +33,7 @@ void FileListConverter::convert(TextFile& fileList, TextFile& catalog,
     if (progress != nullptr) progress->drawStar();
     const std::string_view line = fileList.readLine();
     const std::string_view description = descriptionOf(line);
-    if (line.empty() || line[0] != ' ') {  // an entry line
+    if (isEntryLine(line)) {
       catalog.printItem("", ItemEnd::lineEnd);
       catalog.printItem(line.substr(0, kNameFieldLength), ItemEnd::zoneSeparator);
       catalog.printItem(kNameLineMark, description, ItemEnd::lineEnd);
@@ -80,7 +74,7 @@ FileListConverter::Blocks FileListConverter::convertInBlocks(TextFile& fileList,
       }
       throw;
     }
-    if (progress != nullptr) progress->passes(block.lines);
+    if (progress != nullptr) progress->passes(block.lineEnds.size());
     blocks.readOnFrom = block.end;
     blocks.anyLine = true;
     if (block.endsContent) {

@@ -1,10 +1,20 @@
 #pragma once
 
+// How a file-list line is read from its bytes: where it may end, and what
+// stays in it. The text file reads its lines so, a buffer at a time, and the
+// block converter a block at a time.
+
+#include <cstddef>
+#include <string>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace feldo {
+
+// A line of this many bytes or more cannot be read (kIllegalFunctionCall).
+constexpr std::size_t kLineLimit = 32767;
 
 // The first byte in [p, end) from 0x00 to 0x0D, or `end`: every byte that
 // can end or change a line as it is read (NUL, LF, CR) is among them, with a
@@ -32,8 +42,23 @@ inline const char* findLineBreak(const char* p, const char* end) {
     p += 16;
   }
 #endif
-  while (p<end&& static_cast<unsigned char>(*p)> 0x0D) ++p;
+  const auto ordinary = [](char c) { return static_cast<unsigned char>(c) > 0x0D; };
+  while (p != end && ordinary(*p)) ++p;
   return p;
 }
+
+// Reads one line on, a stretch of its bytes at a time: appends them to the
+// line, NULs dropped, up to the CR that ends it. An LF is an ordinary byte,
+// and so are further LFs and one CR right after it. Whether an LF right
+// after the ending CR belongs to the line end is the caller's to look at.
+class LineScanner {
+ public:
+  // Reads [at, end) on into `line`; returns where it stopped: right after
+  // the ending CR, with `ended`, or `end`.
+  const char* scan(const char* at, const char* end, std::string& line, bool& ended);
+
+ private:
+  bool afterLf_ = false;
+};
 
 }  // namespace feldo

@@ -130,15 +130,6 @@ bool TextFile::atEndAfterRefill() {
   return aboutThisFile([&] { return !byteWaits(); });
 }
 
-void TextFile::gather(const char* from, const char* to) {
-  const std::size_t count = static_cast<std::size_t>(to - from);
-  // Checked while gathering, so that a file without line ends never fills memory.
-  if (line_.size() + count >= kLineLimit) {
-    throw Failure(kIllegalFunctionCall, "readLine", "a line of 32,767 bytes or more");
-  }
-  line_.append(from, count);
-}
-
 std::string_view TextFile::readAnyLine() {
   require(Mode::reading, "readLine");
   return aboutThisFile([&] { return readAnyLineHere(); });
@@ -148,35 +139,24 @@ std::string_view TextFile::readAnyLineHere() {
   try {
     if (!byteWaits()) throw Failure(kInputPastEndOfFile, "readLine", "nothing to read");
     line_.clear();
-    bool afterLf = false;  // further LFs, and one CR, right after an LF stay in the line
+    LineScanner scanner;
     for (;;) {
       if (readNext_ == readEnd_ && !refill()) break;
-      if (afterLf) {
-        const char c = *readNext_;
-        if (c == '\n' || c == '\r') {
-          gather(readNext_, readNext_ + 1);
-          ++readNext_;
-          afterLf = c == '\n';
-          continue;
-        }
-        afterLf = false;  // any other byte, a NUL too, ends the run
+      bool ended = false;
+      readNext_ = scanner.scan(readNext_, readEnd_, line_, ended);
+      // Checked after every buffer, so that a file without line ends never
+      // fills memory.
+      if (line_.size() >= kLineLimit) {
+        throw Failure(kIllegalFunctionCall, "readLine", "a line of 32,767 bytes or more");
       }
-      const char* stop = readNext_ <= nextBreak_ ? nextBreak_ : findLineBreak(readNext_, readEnd_);
-      gather(readNext_, stop);
-      readNext_ = stop;
-      if (stop == readEnd_) continue;
-      ++readNext_;
-      if (*stop == '\r') {
-        // The line ends; an LF right after the CR belongs to the line end,
-        // any other byte begins the next line.
+      if (ended) {
+        // An LF right after the CR belongs to the line end, any other byte
+        // begins the next line.
         if (readNext_ < readEnd_ || refill()) {
           if (*readNext_ == '\n') ++readNext_;
         }
         break;
       }
-      if (*stop == '\n') afterLf = true;
-      // A NUL is dropped; any other byte the scan stopped at is an ordinary one.
-      if (*stop != '\0') gather(stop, stop + 1);
     }
     if (readEnd_ != nullptr) nextBreak_ = findLineBreak(readNext_, readEnd_);
     return line_;

@@ -36,7 +36,7 @@ class TextFile {
   static constexpr std::size_t kWriteBehindBufferSize = 1024 * 1024;
   static constexpr std::size_t kWriteBehindBuffers = 4;
   // A line of this many bytes or more is refused with kIllegalFunctionCall.
-  static constexpr std::size_t kLineLimit = 32767;
+  static constexpr std::size_t kLineLimit = feldo::kLineLimit;
 
   // `name` is the name as typed, which every failure of the file is about.
   // Tests pass a small buffer size to make refills and flushes frequent;
@@ -113,7 +113,6 @@ class TextFile {
   bool atEndAfterRefill();
   bool byteWaits();
   bool refill();
-  void gather(const char* from, const char* to);
 
   // Writing.
   // The column counter after the item: CR sets it to 0, every byte of 0x20
