@@ -96,16 +96,16 @@ std::string CommandLine::firstWord() const {
   return isWindows(syntax_) ? withoutQuotes(word) : word;
 }
 
-CommandLine::Names CommandLine::split() const {
+Expected<CommandLine::Names> CommandLine::split() const {
   const std::string first = firstWord();
-  if (looksLikeAnOption(first, syntax_)) throw unknownOption(first, syntax_);
+  if (looksLikeAnOption(first, syntax_)) return unknownOption(first, syntax_);
   const auto name = [&](std::string_view typed) {
     return isWindows(syntax_) ? withoutQuotes(typed) : std::string(typed);
   };
   const size_t blank = separator();
-  if (blank == std::string::npos) return {kDefaultFileList, name(text_)};
-  return {name(std::string_view(text_).substr(0, blank)),
-          name(std::string_view(text_).substr(blank + 1))};
+  if (blank == std::string::npos) return Names{kDefaultFileList, name(text_)};
+  return Names{name(std::string_view(text_).substr(0, blank)),
+               name(std::string_view(text_).substr(blank + 1))};
 }
 
 }  // namespace feldo

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/platform/platform.h"
+#include "io/failure.h"
+#include "io/platform/command_tail.h"
 
 namespace feldo {
 
@@ -34,14 +35,14 @@ class CommandLine {
   // The two names: with no blank, "files.lst" and the whole line; otherwise
   // the bytes before the first blank and every byte after it. On a Windows
   // command line a blank inside double quotes separates nothing, and the
-  // quotes are no part of a name. Raises kBadFileName for a first word that looks
-  // like an option (it begins with '-', or on a Windows command line it is
-  // a '/' and a word).
+  // quotes are no part of a name. Fails with kBadFileName for a first word
+  // that looks like an option (it begins with '-', or on a Windows command
+  // line it is a '/' and a word).
   struct Names {
     std::string fileList;
     std::string catalog;
   };
-  Names split() const;
+  Expected<Names> split() const;
 
  private:
   // The first word as typed, and whether a separating blank follows it.

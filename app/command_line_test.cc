@@ -48,9 +48,10 @@ TEST(CommandLineTest, SplitGivesTheTwoNames) {
   for (const auto& c : cases) {
     const CommandLine line(c.typed, kShell);
     EXPECT_EQ(line.request(), CommandLine::Request::convert) << c.typed;
-    const CommandLine::Names names = line.split();
-    EXPECT_EQ(names.fileList, c.fileList) << c.typed;
-    EXPECT_EQ(names.catalog, c.catalog) << c.typed;
+    Expected<CommandLine::Names> names = line.split();
+    ASSERT_TRUE(names.ok()) << c.typed;
+    EXPECT_EQ(names->fileList, c.fileList) << c.typed;
+    EXPECT_EQ(names->catalog, c.catalog) << c.typed;
   }
 }
 
@@ -79,9 +80,10 @@ TEST(CommandLineTest, WindowsCommandLineDropsTrailingBlanksAndGroupsQuotedNames)
   for (const auto& c : cases) {
     const CommandLine line(c.typed, kWindows);
     EXPECT_EQ(line.request(), CommandLine::Request::convert) << c.typed;
-    const CommandLine::Names names = line.split();
-    EXPECT_EQ(names.fileList, c.fileList) << c.typed;
-    EXPECT_EQ(names.catalog, c.catalog) << c.typed;
+    Expected<CommandLine::Names> names = line.split();
+    ASSERT_TRUE(names.ok()) << c.typed;
+    EXPECT_EQ(names->fileList, c.fileList) << c.typed;
+    EXPECT_EQ(names->catalog, c.catalog) << c.typed;
   }
   EXPECT_TRUE(CommandLine("   ", kWindows).empty());
 }
@@ -142,27 +144,20 @@ TEST(CommandLineTest, FirstWordThatLooksLikeAnOptionIsRefused) {
       {"/", kWindows, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(failureOf([&] { CommandLine(c.typed, c.syntax).split(); }),
-              c.refused ? kBadFileName : 0)
+    EXPECT_EQ(failureOf(CommandLine(c.typed, c.syntax).split()), c.refused ? kBadFileName : 0)
         << c.typed;
   }
 }
 
 TEST(CommandLineTest, RefusedOptionSaysHowToNameSuchAFile) {
-  try {
-    CommandLine("-x out.cat", kShell).split();
-    FAIL() << "not refused";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.subject(), "-x");
-    EXPECT_NE(failure.reason().find("./-x"), std::string::npos) << failure.reason();
-  }
-  try {
-    CommandLine("/s", kWindows).split();
-    FAIL() << "not refused";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.subject(), "/s");
-    EXPECT_NE(failure.reason().find("\\s"), std::string::npos) << failure.reason();
-  }
+  Expected<CommandLine::Names> dash = CommandLine("-x out.cat", kShell).split();
+  ASSERT_FALSE(dash.ok()) << "not refused";
+  EXPECT_EQ(dash.failure().subject(), "-x");
+  EXPECT_NE(dash.failure().reason().find("./-x"), std::string::npos) << dash.failure().reason();
+  Expected<CommandLine::Names> slash = CommandLine("/s", kWindows).split();
+  ASSERT_FALSE(slash.ok()) << "not refused";
+  EXPECT_EQ(slash.failure().subject(), "/s");
+  EXPECT_NE(slash.failure().reason().find("\\s"), std::string::npos) << slash.failure().reason();
 }
 
 }  // namespace

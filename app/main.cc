@@ -1,31 +1,33 @@
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/run_sequence.h"
+#include "convert/conversion_helpers.h"
 #include "io/console/console.h"
+#include "io/failure.h"
 #include "io/files/file_table.h"
-#include "io/interrupt.h"
-#include "io/platform/platform.h"
+#include "io/platform/command_tail.h"
+#include "io/platform/console_device.h"
+#include "io/platform/file_system.h"
+#include "io/platform/processors.h"
+#include "io/platform/safe_point.h"
 
 namespace {
 
 // The usual answer to --version, on a line of its own.
 int printVersion(feldo::ConsoleDevice& device) {
-  try {
-    device.writeOutputLine("feldo " FELDO_VERSION);
-    return feldo::kExitNormal;
-  } catch (const feldo::Failure& failure) {
-    feldo::Failure report = failure;
-    report.setSubjectIfNone("standard output");
-    device.writeErrorLine(feldo::errorLineFor(report));
-    return failure.number();
-  }
+  feldo::Status status = device.writeOutputLine("feldo " FELDO_VERSION);
+  if (status.ok()) return feldo::kExitNormal;
+  status.failure().setSubjectIfNone("standard output");
+  device.writeErrorLine(feldo::errorLineFor(status.failure()));
+  return status.failure().number();
 }
 
 // Threads that convert the file list's blocks beside the main thread, which
-// commits them, and the one that writes the catalog: a few, where there
-// are processors to spare.
-int conversionHelpers() {
+// commits them: a few, where there are processors to spare.
+int blockThreads() {
   constexpr int kMostHelpers = 8;
   return std::clamp(feldo::availableProcessors() - 1, 0, kMostHelpers);
 }
@@ -39,17 +41,19 @@ int main(int argc, char** argv) {
   if (commandLine.request() == feldo::CommandLine::Request::version) return printVersion(*device);
 
   const std::unique_ptr<feldo::FileSystem> fileSystem = feldo::makeFileSystem();
+  const std::unique_ptr<feldo::ConversionHelpers> helpers =
+      feldo::makeConversionHelpers(blockThreads());
   feldo::RunOutcome outcome;
   {
     feldo::Console console(*device);
     feldo::FileTable files(*fileSystem);
-    outcome = feldo::RunSequence(console, files, conversionHelpers()).run(commandLine);
+    outcome = feldo::RunSequence(console, files, helpers.get()).run(commandLine);
   }
   // An interrupt that came after the last point that acts on one still ends
   // the run as an interrupted one, and says nothing more.
   const int signal = feldo::pendingInterrupt();
   if (signal != 0) return feldo::kExitSignalBase + signal;
-  // The terminal has been given back: each line stands below the screen.
+  // The screen has been given back: each line stands below it.
   for (const std::string& line : outcome.errorLines) device->writeErrorLine(line);
   return outcome.status;
 }

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "convert/file_list_converter.h"
 #include "convert/progress_indicator.h"
+#include "io/platform/safe_point.h"
 
 namespace feldo {
 
@@ -37,15 +38,6 @@ constexpr const char* kUsage[] = {
 constexpr const char* kModuleName = "FELDO";
 constexpr const char* kKeyPrompt = "Hit any key to return to system";
 
-// Runs a step of an ending that must not stop the steps after it.
-template <typename Step>
-void bestEffort(Step step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
-
 // A name as a message shows it: as typed, but with control bytes escaped
 // (a refused name may hold any), and in quotes when it is empty or begins
 // or ends with a blank, which would not show.
@@ -68,40 +60,40 @@ std::string quotedForMessage(std::string_view name) {
 
 }  // namespace
 
-RunSequence::RunSequence(Console& console, FileTable& files, int conversionHelpers)
-    : console_(console), files_(files), conversionHelpers_(conversionHelpers) {}
+RunSequence::RunSequence(Console& console, FileTable& files, ConversionHelpers* helpers)
+    : console_(console), files_(files), helpers_(helpers) {}
 
 RunOutcome RunSequence::run(const CommandLine& commandLine) {
   RunOutcome outcome;
-  try {
-    printBanner();
-    try {
-      runTrapped(commandLine);
-    } catch (const Failure& failure) {
+  Status status = printBanner();
+  if (status.ok()) {
+    status = runTrapped(commandLine);
+    if (!status.ok() && !status.failure().isInterrupt()) {
       // The trap: the usage screen, from wherever the failure left the screen.
-      outcome.status = failure.number();
-      outcome.errorLines.push_back(errorLineFor(failure));
-      showUsage();
+      outcome.status = status.failure().number();
+      outcome.errorLines.push_back(errorLineFor(status.failure()));
+      status = showUsage();
     }
-    ending();
-  } catch (const Failure& failure) {
-    endUncaught(failure);
-    // A failure the trap caught first is what ended the run; the same
-    // failure again (standard output gone for the usage screen too) is
-    // said once.
-    if (outcome.status == kExitNormal) outcome.status = failure.number();
-    const std::string line = errorLineFor(failure);
-    if (outcome.errorLines.empty() || outcome.errorLines.back() != line) {
-      outcome.errorLines.push_back(line);
-    }
-  } catch (const Interrupted& interrupted) {
+    if (status.ok()) status = ending();
+  }
+  if (status.ok()) return outcome;
+  if (status.failure().isInterrupt()) {
     endInterrupted();
-    return RunOutcome{kExitSignalBase + interrupted.signal, {}};
+    return RunOutcome{kExitSignalBase + pendingInterrupt(), {}};
+  }
+  endUncaught(status.failure());
+  // A failure the trap caught first is what ended the run; the same
+  // failure again (standard output gone for the usage screen too) is said
+  // once.
+  if (outcome.status == kExitNormal) outcome.status = status.failure().number();
+  const std::string line = errorLineFor(status.failure());
+  if (outcome.errorLines.empty() || outcome.errorLines.back() != line) {
+    outcome.errorLines.push_back(line);
   }
   return outcome;
 }
 
-void RunSequence::printBanner() {
+Status RunSequence::printBanner() {
   console_.setColor(kBrightWhite);
   console_.printItem("", ItemEnd::lineEnd);
   console_.printItem(kTitle, ItemEnd::lineEnd);
@@ -112,52 +104,66 @@ void RunSequence::printBanner() {
   console_.printItem("", ItemEnd::lineEnd);
   // Opening a file can wait (a pipe with no writer yet): show the banner first.
   console_.present();
+  return console_.takeFailure();
 }
 
-void RunSequence::runTrapped(const CommandLine& commandLine) {
-  if (commandLine.request() == CommandLine::Request::usage) {
-    showUsage();
-    return;
-  }
-  const CommandLine::Names names = commandLine.split();
-  TextFile& fileList = files_.openForReading(names.fileList, kFileListNumber);
-  TextFile& catalog = files_.openForWriting(names.catalog, kCatalogNumber);
+Status RunSequence::runTrapped(const CommandLine& commandLine) {
+  if (commandLine.request() == CommandLine::Request::usage) return showUsage();
+  Expected<CommandLine::Names> names = commandLine.split();
+  if (!names.ok()) return names.takeStatus();
+  Expected<TextFile*> fileList = files_.openForReading(names->fileList, kFileListNumber);
+  if (!fileList.ok()) return fileList.takeStatus();
+  Expected<TextFile*> catalog = files_.openForWriting(names->catalog, kCatalogNumber);
+  if (!catalog.ok()) return catalog.takeStatus();
   ProgressIndicator progress(console_);
   progress.start();
-  FileListConverter converter(conversionHelpers_);
-  converter.convert(fileList, catalog, &progress);
-  files_.closeAll();
+  if (Status status = console_.takeFailure(); !status.ok()) return status;
+  FileListConverter converter(helpers_);
+  if (Status status = converter.convert(**fileList, **catalog, &progress); !status.ok()) {
+    return status;
+  }
+  if (Status status = files_.closeAll(); !status.ok()) return status;
   progress.finish();
+  return console_.takeFailure();
 }
 
-void RunSequence::showUsage() {
+Status RunSequence::showUsage() {
   console_.setColor(kLightGrey);
   for (const char* line : kUsage) console_.printItem(line, ItemEnd::lineEnd);
   // Closing the files can wait (a slow device): show the screen first.
   console_.present();
+  return console_.takeFailure();
 }
 
-void RunSequence::ending() {
-  files_.closeAll();
+Status RunSequence::ending() {
+  if (Status status = files_.closeAll(); !status.ok()) return status;
+  console_.giveBackScreen();
   console_.restoreCursor();
+  return console_.takeFailure();
 }
 
+// Each step tries whatever the one before it met: what failed now is said
+// on standard error, not again here.
 void RunSequence::endUncaught(const Failure& failure) {
-  bestEffort([&] {
-    console_.startLine();
-    const std::string message =
-        std::string(failure.text()) + " in module " + kModuleName + " at " + failure.place();
-    console_.printItem(message, ItemEnd::lineEnd);
-    console_.present();
-    console_.promptForKey(kKeyPrompt);
-  });
-  bestEffort([&] { files_.closeAll(); });
-  bestEffort([&] { console_.restoreCursor(); });
+  console_.takeFailure().ignore();
+  console_.startLine();
+  const std::string message =
+      std::string(failure.text()) + " in module " + kModuleName + " at " + failure.place();
+  console_.printItem(message, ItemEnd::lineEnd);
+  console_.present();
+  console_.promptForKey(kKeyPrompt);
+  console_.takeFailure().ignore();
+  files_.closeAll().ignore();
+  console_.giveBackScreen();
+  console_.restoreCursor();
+  console_.takeFailure().ignore();
 }
 
 void RunSequence::endInterrupted() {
-  bestEffort([&] { files_.closeAll(); });
-  bestEffort([&] { console_.restoreCursor(); });
+  files_.closeAll().ignore();
+  console_.giveBackScreen();
+  console_.restoreCursor();
+  console_.takeFailure().ignore();
 }
 
 std::string errorLineFor(const Failure& failure) {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "convert/conversion_helpers.h"
 #include "io/console/console.h"
 #include "io/failure.h"
 #include "io/files/file_table.h"
-#include "io/interrupt.h"
 
 namespace feldo {
 
@@ -32,28 +32,32 @@ std::string errorLineFor(const Failure& failure);
 // The program from its start to its ending: the banner, the command line,
 // opening the two files, the conversion with its progress row, closing, and
 // the usage screen shown for an empty command line or from the failure trap.
+//
+// Each step reports its failure as a value, and the run stops at the first
+// one: the trap (the usage screen) for a failure of the steps it guards,
+// the ending with the failure's text for one that comes before them or
+// while the trap or the ending runs, the ending alone for an interrupt.
 class RunSequence {
  public:
-  // `conversionHelpers` threads may convert the file list beside the main
-  // one (FileListConverter).
-  RunSequence(Console& console, FileTable& files, int conversionHelpers = 0);
+  // `helpers` may be null: the conversion has no helper threads.
+  RunSequence(Console& console, FileTable& files, ConversionHelpers* helpers = nullptr);
 
   // Runs the whole program for the command line (other than a request for
   // the version, which needs neither screen nor files).
   RunOutcome run(const CommandLine& commandLine);
 
  private:
-  void printBanner();
+  Status printBanner();
   // The steps the failure trap guards.
-  void runTrapped(const CommandLine& commandLine);
-  void showUsage();
-  void ending();
+  Status runTrapped(const CommandLine& commandLine);
+  Status showUsage();
+  Status ending();
   void endUncaught(const Failure& failure);
   void endInterrupted();
 
   Console& console_;
   FileTable& files_;
-  int conversionHelpers_;
+  ConversionHelpers* helpers_;
 };
 
 }  // namespace feldo

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/platform/terminal/terminal_screen.h"
 #include "test/support/memory_file_system.h"
 #include "test/support/recording_console_device.h"
 
@@ -52,9 +53,9 @@ class RunSequenceTest : public ::testing::Test {
 
 TEST_F(RunSequenceTest, EmptyCommandLineOrHelpShowsTheUsageScreen) {
   for (const char* tail : {"   ", "--help", "-h", "-?", "/?"}) {
-    device_.output.clear();
+    device_.terminal.output.clear();
     EXPECT_EQ(run(tail), kExitNormal) << tail;
-    EXPECT_EQ(device_.output, kBanner + kUsage) << tail;
+    EXPECT_EQ(device_.terminal.output, kBanner + kUsage) << tail;
     EXPECT_TRUE(errorLines_.empty()) << tail;
   }
   EXPECT_EQ(fs_.openHandles(), 0);
@@ -65,7 +66,7 @@ TEST_F(RunSequenceTest, ConvertsAndShowsTheCompletionLine) {
   fs_.addFile("/bbs/files.lst", "README.TXT\r\n");
   EXPECT_EQ(run("out.txt"), kExitNormal);
   EXPECT_TRUE(errorLines_.empty());
-  EXPECT_EQ(device_.output, kBanner + kWorking + kDone);
+  EXPECT_EQ(device_.terminal.output, kBanner + kWorking + kDone);
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), "\r\nREADME.TXT    - \r\n");
   EXPECT_EQ(fs_.openHandles(), 0);
 }
@@ -73,7 +74,7 @@ TEST_F(RunSequenceTest, ConvertsAndShowsTheCompletionLine) {
 TEST_F(RunSequenceTest, MissingFileListLeavesTheCatalogAlone) {
   fs_.addFile("/bbs/out.txt", "old catalog");
   EXPECT_EQ(run("nothere.lst out.txt"), kFileNotFound);
-  EXPECT_EQ(device_.output, kBanner + kUsage);
+  EXPECT_EQ(device_.terminal.output, kBanner + kUsage);
   EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: nothere.lst: File not found"});
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), "old catalog");
 }
@@ -81,7 +82,7 @@ TEST_F(RunSequenceTest, MissingFileListLeavesTheCatalogAlone) {
 TEST_F(RunSequenceTest, EmptyFileListShowsTheLabelThenTheUsageScreen) {
   fs_.addFile("/bbs/in.lst", "");
   EXPECT_EQ(run("in.lst out.txt"), kInputPastEndOfFile);
-  EXPECT_EQ(device_.output, kBanner + kWorking + kUsage);
+  EXPECT_EQ(device_.terminal.output, kBanner + kWorking + kUsage);
   EXPECT_EQ(errorLines_,
             std::vector<std::string>{"feldo: in.lst: Input past end of file (nothing to read)"});
   EXPECT_TRUE(fs_.exists("/bbs/out.txt"));
@@ -108,7 +109,7 @@ TEST_F(RunSequenceTest, FullDiskKeepsWhatTheDiskTook) {
   fs_.addFile("/bbs/out.txt");
   fs_.limitSize("/bbs/out.txt", 50);
   EXPECT_EQ(run("in.lst out.txt"), kDiskFull);
-  EXPECT_EQ(device_.output, kBanner + kWorking + kUsage);
+  EXPECT_EQ(device_.terminal.output, kBanner + kWorking + kUsage);
   EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: out.txt: Disk full"});
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), std::string("\r\nFILE0.ZIP     - \r\n\r\nFILE1.ZIP     - "
                                                       "\r\n\r\nFILE2.ZIP ")
@@ -116,7 +117,7 @@ TEST_F(RunSequenceTest, FullDiskKeepsWhatTheDiskTook) {
 }
 
 TEST_F(RunSequenceTest, FailureWhileTheUsageScreenRunsEndsTheProgramAnyway) {
-  device_.refuseWrites = true;
+  device_.terminal.refuseWrites = true;
   EXPECT_EQ(run(""), kDeviceIoError);
   EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: standard output: Device I/O error"});
   EXPECT_EQ(fs_.openHandles(), 0);
@@ -126,7 +127,7 @@ TEST_F(RunSequenceTest, FailureWhileTheUsageScreenRunsEndsTheProgramAnyway) {
 // be shown either, and the one failure is said once.
 TEST_F(RunSequenceTest, StandardOutputGoneMidwayIsSaidOnce) {
   fs_.addFile("/bbs/in.lst", "README.TXT\r\n");
-  device_.refuseWritesAfter = 5;  // the banner's lines go through
+  device_.terminal.refuseWritesAfter = 5;  // the banner's lines go through
   EXPECT_EQ(run("in.lst out.txt"), kDeviceIoError);
   EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: standard output: Device I/O error"});
   EXPECT_EQ(fs_.openHandles(), 0);
@@ -135,7 +136,7 @@ TEST_F(RunSequenceTest, StandardOutputGoneMidwayIsSaidOnce) {
 TEST_F(RunSequenceTest, UnknownOptionIsABadNameAndOpensNothing) {
   fs_.addFile("/bbs/files.lst", "README.TXT\r\n");
   EXPECT_EQ(run("--frob"), kBadFileName);
-  EXPECT_EQ(device_.output, kBanner + kUsage);
+  EXPECT_EQ(device_.terminal.output, kBanner + kUsage);
   ASSERT_EQ(errorLines_.size(), 1u);
   EXPECT_EQ(errorLines_[0].rfind("feldo: --frob: Bad file name (", 0), 0u) << errorLines_[0];
   EXPECT_TRUE(fs_.journal().empty()) << "nothing is opened";
@@ -175,15 +176,15 @@ TEST(RunSequenceScreenTest, UsageScreenFillsTheRowsBelowTheBanner) {
             kExitNormal);
   const auto text = [&](int row) {
     std::string line;
-    for (int c = 1; c <= 80; ++c) line += console.screen().cell(row, c).character;
+    for (int c = 1; c <= 80; ++c) line += device.screen().cell(row, c).character;
     return line.substr(0, line.find_last_not_of(' ') + 1);
   };
   EXPECT_EQ(text(2), "Feldoplex! v1.0");
-  EXPECT_EQ(console.screen().cell(2, 1).attribute, 15);
-  EXPECT_EQ(console.screen().cell(3, 1).attribute, 11);
-  EXPECT_EQ(console.screen().cell(4, 1).attribute, 9);
+  EXPECT_EQ(device.screen().cell(2, 1).attribute, 15);
+  EXPECT_EQ(device.screen().cell(3, 1).attribute, 11);
+  EXPECT_EQ(device.screen().cell(4, 1).attribute, 9);
   EXPECT_EQ(text(6), "Syntax:");
-  EXPECT_EQ(console.screen().cell(6, 1).attribute, 7);
+  EXPECT_EQ(device.screen().cell(6, 1).attribute, 7);
   EXPECT_EQ(text(12).size(), 80u) << "line 7 of the usage screen fills the row";
   EXPECT_EQ(console.cursorRow(), 14) << "no empty row follows the full one";
 }

@@ -1,5 +1,7 @@
 #include "convert/progress_indicator.h"
 
+#include <algorithm>
+
 namespace feldo {
 
 namespace {
@@ -11,6 +13,7 @@ constexpr char kLabelAgain[] = " working         ";
 constexpr char kCompletion[] = "   Done!                         ";
 constexpr int kWorkingColor = 12;  // light red
 constexpr int kDoneColor = 10;     // light green
+constexpr int kCycle = 6;          // passes from one blanking to the next
 
 }  // namespace
 
@@ -29,6 +32,7 @@ void ProgressIndicator::start() {
   // The label's line end left the print position on the row below it, or
   // scrolled the window so that the label stands just above it.
   spinnerRow_ = console_.cursorRow() - 1;
+  spinnerColumn_ = kFirstStarColumn;
   keepRow();
   // The first read can wait (a slow pipe): show the label before it.
   console_.present();
@@ -41,22 +45,36 @@ void ProgressIndicator::keepRow() {
   kept_ = true;
 }
 
-// The cells the passes on this row leave from column 11 on. A pass draws
-// "* " and then " *" from its column, so after the passes of a cycle its
-// columns are blank and the star stands one column past the last; the sixth
-// pass's star, in column 17, goes with the blanking of columns 17 to 49.
-// Until a blanking the columns beyond the star keep what they held.
+// The sixth pass blanks columns 17 to 49, its own star with them.
+void ProgressIndicator::wrap() {
+  spinnerColumn_ = kFirstStarColumn;
+  star_ = 0;
+  drawnTo_ = kClearingLastColumn;
+  changed_ = true;
+}
+
+void ProgressIndicator::passes(std::size_t count) {
+  if (count == 0) return;
+  // The passes since the last blanking, once these are done; a blanking
+  // among them leaves the row blank but for the stars after it.
+  const std::size_t since = static_cast<std::size_t>(spinnerColumn_ - kFirstStarColumn) + count;
+  spinnerColumn_ = kFirstStarColumn + static_cast<int>(since % kCycle);
+  if (since >= kCycle) drawnTo_ = kClearingLastColumn;
+  star_ = spinnerColumn_ > kFirstStarColumn ? spinnerColumn_ : 0;
+  if (star_ > drawnTo_) drawnTo_ = star_;
+  starOnRow_ = true;
+  changed_ = true;
+}
+
+// The cells the passes on this row left from column 11 on. Until the first
+// star on a row nothing is put, so that a row drawn again shows the star
+// where the next pass draws it.
 void ProgressIndicator::bringUpToDate() {
-  if (starsDrawn_ == starsShown_ && passesDone_ == passesShown_) return;
-  starsShown_ = starsDrawn_;
-  passesShown_ = passesDone_;
-  if (starsDrawn_ == rowStars_) return;
-  const bool blanked = passesDone_ / kCycle > rowPasses_ / kCycle;
-  const int star = kFirstStarColumn + 1 + static_cast<int>((starsDrawn_ - 1) % kCycle);
-  const bool starBlanked = passesDone_ == starsDrawn_ && passesDone_ % kCycle == 0;
-  const int last = blanked ? kClearingLastColumn : star;
-  cells_.assign(static_cast<std::size_t>(last - kFirstStarColumn + 1), ' ');
-  if (!starBlanked) cells_[static_cast<std::size_t>(star - kFirstStarColumn)] = '*';
+  if (!changed_) return;
+  changed_ = false;
+  if (!starOnRow_) return;
+  cells_.assign(static_cast<std::size_t>(drawnTo_ - kFirstStarColumn + 1), ' ');
+  if (star_ != 0) cells_[static_cast<std::size_t>(star_ - kFirstStarColumn)] = '*';
   console_.putAt(spinnerRow_, kFirstStarColumn, cells_, kWorkingColor);
 }
 
@@ -66,8 +84,10 @@ void ProgressIndicator::drawAgain() {
   console_.setColor(kWorkingColor);
   console_.printItem(kLabelAgain, ItemEnd::lineEnd);
   spinnerRow_ = console_.cursorRow() - 1;
-  rowStars_ = starsShown_ = starsDrawn_;
-  rowPasses_ = passesShown_ = passesDone_;
+  star_ = 0;
+  drawnTo_ = kFirstStarColumn - 1;
+  starOnRow_ = false;
+  changed_ = false;
   keepRow();
 }
 

@@ -14,12 +14,12 @@ namespace feldo {
 // to standard output instead of a screen, the label and the completion line
 // are written once each and nothing per line.
 //
-// A pass costs two counts: the row is drawn only when it is to be seen (a
-// frame, a failure's usage screen, the end), as the cells those passes
-// would have left, which follow from the counts alone. Once the terminal has
-// been taken again (after a stop, or a resize), the row goes on where the
-// console's print position then is, as if the label had just been printed
-// there.
+// The passes draw the star into the row this keeps (Console::keepRow),
+// which reaches the console's screen only when it is to be seen (a frame, a
+// failure's usage screen, the end): a pass costs a few stores. Once a
+// changed terminal has been taken again (after a stop, or a resize), the
+// row goes on where the console's print position then is, as if the label
+// had just been printed there.
 class ProgressIndicator : private KeptRow {
  public:
   explicit ProgressIndicator(Console& console);
@@ -32,28 +32,34 @@ class ProgressIndicator : private KeptRow {
   void start();
   // At the top of every pass, before its line is read: the star in the
   // pass's column and at once one column to the right.
-  void drawStar() { ++starsDrawn_; }
-  // At the end of every pass, after its catalog lines are printed.
-  void advance() { ++passesDone_; }
-  // As many whole passes (drawStar and advance) at once.
-  void passes(std::size_t count) {
-    starsDrawn_ += count;
-    passesDone_ += count;
+  void drawStar() {
+    star_ = spinnerColumn_ + 1;
+    if (star_ > drawnTo_) drawnTo_ = star_;
+    starOnRow_ = true;
+    changed_ = true;
   }
+  // At the end of every pass, after its catalog lines are printed: the
+  // next column, and after the last one columns 17 to 49 blanked (the
+  // star's among them) and back to the first.
+  void advance() {
+    if (++spinnerColumn_ > kLastStarColumn) wrap();
+  }
+  // As many whole passes (drawStar and advance) at once.
+  void passes(std::size_t count);
   // Prints the completion line once all files are closed.
   void finish();
 
   // The column at which the next star drawing begins (11 to 16), and the
   // progress row.
-  int spinnerColumn() const { return kFirstStarColumn + static_cast<int>(passesDone_ % kCycle); }
+  int spinnerColumn() const { return spinnerColumn_; }
   int spinnerRow() const { return spinnerRow_; }
 
  private:
   static constexpr int kFirstStarColumn = 11;
   static constexpr int kLastStarColumn = 16;
-  static constexpr int kCycle = kLastStarColumn - kFirstStarColumn + 1;
   static constexpr int kClearingLastColumn = 49;
 
+  void wrap();
   void bringUpToDate() override;
   void drawAgain() override;
   void keepRow();
@@ -62,14 +68,14 @@ class ProgressIndicator : private KeptRow {
   bool onScreen_;
   bool kept_ = false;
   int spinnerRow_ = 0;
-  unsigned long long starsDrawn_ = 0;
-  unsigned long long passesDone_ = 0;
-  // The counts when the row began (at start, or drawn again), and when its
-  // cells from column 11 on were last put.
-  unsigned long long rowStars_ = 0;
-  unsigned long long rowPasses_ = 0;
-  unsigned long long starsShown_ = 0;
-  unsigned long long passesShown_ = 0;
+  int spinnerColumn_ = kFirstStarColumn;
+  // The row as the passes drew it since it began (at start, or drawn
+  // again): every cell from column 11 to drawnTo_ is blank but the star's
+  // (0 for none); the cells beyond keep what they held.
+  int star_ = 0;
+  int drawnTo_ = kFirstStarColumn - 1;
+  bool starOnRow_ = false;  // a star was drawn since the row began
+  bool changed_ = false;    // drawn since the row last reached the console
   std::string cells_;
 };
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "io/interrupt.h"
+#include "io/platform/safe_point.h"
+#include "io/platform/terminal/terminal_screen.h"
 #include "test/support/recording_console_device.h"
 
 namespace feldo {
@@ -19,7 +20,7 @@ class ProgressIndicatorTest : public ::testing::Test {
   // when it is to be seen.
   const TerminalScreen& shown() {
     console_.present();
-    return console_.screen();
+    return device_.screen();
   }
   char at(int row, int column) {
     const TerminalScreen::Cell& cell = shown().cell(row, column);
@@ -107,20 +108,20 @@ TEST_F(ProgressIndicatorTest, GoesOnAtThePrintPositionOnceTheTerminalIsTakenAgai
     for (int pass = 1; pass <= 8; ++pass) {
       progress.drawStar();
       if (pass == 3 && at == 1) {
-        device.changed = ConsoleDevice::Terminal{30, 100, 15, 1};
+        device.terminal.changed = ConsoleDevice::Screen{30, 100, 15, 1};
         requestRetake();
-        checkInterrupt();
+        EXPECT_TRUE(actAtSafePoint().ok());
       }
       progress.advance();
       if (pass == 3 && at == 0) {
-        device.changed = ConsoleDevice::Terminal{30, 100, 15, 1};
+        device.terminal.changed = ConsoleDevice::Screen{30, 100, 15, 1};
         requestRetake();
-        checkInterrupt();
+        EXPECT_TRUE(actAtSafePoint().ok());
       }
       if (pass == 3) {
         EXPECT_EQ(progress.spinnerRow(), 15);
         console.present();
-        const TerminalScreen& screen = console.screen();
+        const TerminalScreen& screen = device.screen();
         std::string row;
         for (int c = 1; c <= 17; ++c) row += screen.cell(15, c).character;
         EXPECT_EQ(row, " working         ") << "at " << at;
@@ -129,9 +130,9 @@ TEST_F(ProgressIndicatorTest, GoesOnAtThePrintPositionOnceTheTerminalIsTakenAgai
     }
     // Pass 8 leaves its star in column 12 + (8 - 1) mod 6, on the new row.
     console.present();
-    EXPECT_EQ(console.screen().cell(15, 13).character, '*') << "at " << at;
+    EXPECT_EQ(device.screen().cell(15, 13).character, '*') << "at " << at;
     progress.finish();
-    EXPECT_EQ(console.screen().cell(15, 4).character, 'D');
+    EXPECT_EQ(device.screen().cell(15, 4).character, 'D');
     EXPECT_EQ(console.cursorRow(), 17);
   }
 }
@@ -168,7 +169,7 @@ TEST(ProgressStandardOutputTest, LabelAndCompletionLineOnceEachAndNothingPerLine
   }
   progress.finish();
   console.restoreCursor();
-  EXPECT_EQ(device.output, " working  \r\n   Done!                         \r\n\r\n");
+  EXPECT_EQ(device.terminal.output, " working  \r\n   Done!                         \r\n\r\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "app/command_line.h"
 #include "fuzz/check.h"
 #include "io/failure.h"
-#include "io/platform/platform.h"
+#include "io/platform/command_tail.h"
 
 namespace feldo::fuzz {
 namespace {
@@ -37,13 +37,14 @@ std::string withoutQuotes(const std::string& text) {
 
 // The split, or nothing when it refuses the first word as an option.
 bool trySplit(const feldo::CommandLine& line, feldo::CommandLine::Names& names) {
-  try {
-    names = line.split();
-    return true;
-  } catch (const feldo::Failure& failure) {
-    FUZZ_CHECK(failure.number() == feldo::kBadFileName, "split raised " << failure.number());
+  feldo::Expected<feldo::CommandLine::Names> split = line.split();
+  if (!split.ok()) {
+    FUZZ_CHECK(split.failure().number() == feldo::kBadFileName,
+               "split failed with " << split.failure().number());
     return false;
   }
+  names = *split;
+  return true;
 }
 
 // Checks one command tail, and its split, against the rules of the shell's
@@ -135,8 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return !word.empty() && word.find_first_of(std::string(" \r\0", 3)) == std::string::npos;
   };
   if (words.size() == 3 && plain(words[1]) && plain(words[2]) && words[1].front() != '-') {
-    const feldo::CommandLine::Names names = feldo::CommandLine(joined, kShell).split();
-    FUZZ_CHECK(names.fileList == words[1] && names.catalog == words[2],
+    feldo::CommandLine::Names names;
+    FUZZ_CHECK(trySplit(feldo::CommandLine(joined, kShell), names) && names.fileList == words[1] &&
+                   names.catalog == words[2],
                "two words do not give the two names");
   }
   return 0;

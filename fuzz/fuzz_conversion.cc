@@ -42,8 +42,9 @@
 #include <vector>
 
 #include "app/run_sequence.h"
-#include "convert/block_converter.h"
 #include "convert/file_list_converter.h"
+#include "convert/parallel/block_converter.h"
+#include "convert/parallel/parallel_conversion.h"
 #include "fuzz/check.h"
 #include "io/console/console.h"
 #include "io/failure.h"
@@ -58,6 +59,10 @@ namespace {
 
 constexpr std::size_t kBufferSizes[16] = {
     1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 32, 33, 64, 512, 4096, feldo::TextFile::kDiskBufferSize};
+
+int numberOf(const feldo::Status& status) {
+  return status.ok() ? 0 : status.failure().number();
+}
 
 const char* const kListPath = "/bbs/files.lst";
 const char* const kCatalogPath = "/bbs/out.txt";
@@ -128,42 +133,41 @@ Expected expectedFor(const std::string& list, const Setup& setup) {
 int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   int failure = 0;
   if (setup.smallBuffers) {
-    feldo::TextFile list(fs.openForReading(kListPath), feldo::TextFile::Mode::reading, "/L", "list",
+    feldo::TextFile list(fs.open(kListPath, false), feldo::TextFile::Mode::reading, "/L", "list",
                          setup.bufferSize);
-    feldo::TextFile catalog(fs.openForWriting(kCatalogPath), feldo::TextFile::Mode::writing, "/C",
+    feldo::TextFile catalog(fs.open(kCatalogPath, true), feldo::TextFile::Mode::writing, "/C",
                             "catalog", kBufferSizes[(setup.bufferSize * 7 + 3) % 16]);
-    try {
-      feldo::FileListConverter().convert(list, catalog, nullptr);
-      list.close();
-      catalog.close();
-    } catch (const feldo::Failure& f) {
-      failure = f.number();
-    }
+    failure = numberOf(feldo::FileListConverter().convert(list, catalog, nullptr));
+    if (failure == 0) failure = numberOf(list.close());
+    if (failure == 0) failure = numberOf(catalog.close());
     // The ending: what is still open is closed; a failure here goes uncaught.
-    try {
-      list.close();
-      catalog.close();
-    } catch (const feldo::Failure& f) {
-      FUZZ_CHECK(f.number() == feldo::kDiskFull, "closing at the ending raised " << f.number());
+    for (feldo::TextFile* file : {&list, &catalog}) {
+      const int closing = numberOf(file->close());
+      FUZZ_CHECK(closing == 0 || closing == feldo::kDiskFull,
+                 "closing at the ending failed with " << closing);
     }
     return failure;
   }
   feldo::FileTable files(fs);
-  try {
-    feldo::TextFile& list = files.openForReading("files.lst", 1);
-    feldo::TextFile& catalog = files.openForWriting("out.txt", 2);
-    feldo::FileListConverter(setup.diskFiles ? setup.helpers : 0, setup.blockSize, setup.blockSize)
-        .convert(list, catalog, nullptr);
-    files.closeAll();
-  } catch (const feldo::Failure& f) {
-    failure = f.number();
-  }
-  try {
-    files.closeAll();
-  } catch (const feldo::Failure& f) {
-    FUZZ_CHECK(f.number() == feldo::kDiskFull, "closing at the ending raised " << f.number());
-    files.closeAll();
-  }
+  feldo::ParallelConversion parallel(setup.diskFiles ? setup.helpers : 0, setup.blockSize,
+                                     setup.blockSize);
+  const auto run = [&]() -> feldo::Status {
+    feldo::Expected<feldo::TextFile*> list = files.openForReading("files.lst", 1);
+    if (!list.ok()) return list.takeStatus();
+    feldo::Expected<feldo::TextFile*> catalog = files.openForWriting("out.txt", 2);
+    if (!catalog.ok()) return catalog.takeStatus();
+    if (feldo::Status status =
+            feldo::FileListConverter(&parallel).convert(**list, **catalog, nullptr);
+        !status.ok()) {
+      return status;
+    }
+    return files.closeAll();
+  };
+  failure = numberOf(run());
+  const int closing = numberOf(files.closeAll());
+  FUZZ_CHECK(closing == 0 || closing == feldo::kDiskFull,
+             "closing at the ending failed with " << closing);
+  if (closing != 0) FUZZ_CHECK(numberOf(files.closeAll()) == 0, "closing again failed");
   return failure;
 }
 
@@ -200,15 +204,16 @@ void runWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
   FUZZ_CHECK(normal ? status == feldo::kExitNormal : expected.failures.count(status) != 0,
              "exit status " << status);
   if (normal) {
-    FUZZ_CHECK(device.output == kBanner + kCompleted,
-               "standard output " << shown(device.output, 1000));
+    FUZZ_CHECK(device.terminal.output == kBanner + kCompleted,
+               "standard output " << shown(device.terminal.output, 1000));
   } else {
-    FUZZ_CHECK(device.output == kBanner + kUsage ||
+    FUZZ_CHECK(device.terminal.output == kBanner + kUsage ||
                    (expected.fullDiskWhileEnding &&
-                    device.output == kBanner + kUsage + kFullDiskWhileEnding),
-               "standard output " << shown(device.output, 1000));
+                    device.terminal.output == kBanner + kUsage + kFullDiskWhileEnding),
+               "standard output " << shown(device.terminal.output, 1000));
   }
-  FUZZ_CHECK(device.releases == 1, "the console released " << device.releases << " times");
+  FUZZ_CHECK(device.terminal.releases == 1,
+             "the console released " << device.terminal.releases << " times");
 }
 
 // The readable content in blocks of `cut` bytes, each converted as far as
@@ -224,7 +229,7 @@ void checkBlocks(const std::string& list, std::size_t cut) {
     }
     expected += feldo::model::catalogLinesOf(line.text);
   }
-  feldo::CatalogBytes catalog;
+  feldo::ByteBuffer catalog;
   std::size_t at = 0;
   std::size_t length = cut;
   bool stoppedTooLong = false;

@@ -211,16 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tree.addDirectory("/Mixed/Case");
 
   const ModelName want = modelNameOf(typed, cwd, tree);
-  int failure = 0;
-  feldo::FullName got;
-  try {
-    got = feldo::buildFullName(typed, feldo::NameUse::reading, fs);
-  } catch (const feldo::Failure& f) {
-    failure = f.number();
-  }
+  feldo::Expected<feldo::FullName> built = feldo::buildFullName(typed, feldo::NameUse::reading, fs);
+  const int failure = built.ok() ? 0 : built.failure().number();
   FUZZ_CHECK(failure == want.failure,
              "failure " << failure << " for " << shown(typed) << ", expected " << want.failure);
   if (failure != 0) return 0;
+  const feldo::FullName& got = *built;
 
   FUZZ_CHECK(got.text == want.text,
              "full name " << shown(got.text) << ", expected " << shown(want.text));

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs.addFile("/list", bytes);
   }
   fs.setReadChunk(chunk);
-  feldo::TextFile file(fs.openForReading("/list"), feldo::TextFile::Mode::reading, "/LIST", "list",
+  feldo::TextFile file(fs.open("/list", false), feldo::TextFile::Mode::reading, "/LIST", "list",
                        bufferSize);
 
   const std::vector<feldo::model::ReadLine> lines = feldo::model::readLines(bytes, device);
@@ -68,25 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(file.atEnd() == endExpected, "the end test before line " << n);
     }
     if (n == lines.size()) {
-      FUZZ_CHECK(failureOf([&] { file.readLine(); }) == feldo::kInputPastEndOfFile,
+      FUZZ_CHECK(feldo::readFailure(file) == feldo::kInputPastEndOfFile,
                  "reading past the last of " << n << " lines");
       FUZZ_CHECK(file.atEnd(), "the end test after reading past the end");
-      FUZZ_CHECK(failureOf([&] { file.readLine(); }) == feldo::kInputPastEndOfFile,
+      FUZZ_CHECK(feldo::readFailure(file) == feldo::kInputPastEndOfFile,
                  "reading past the end a second time");
       break;
     }
     const std::string& want = lines[n].text;
     if (want.size() >= feldo::model::kLineLimit) {
-      FUZZ_CHECK(failureOf([&] { file.readLine(); }) == feldo::kIllegalFunctionCall,
+      FUZZ_CHECK(feldo::readFailure(file) == feldo::kIllegalFunctionCall,
                  "line " << n << " of " << want.size() << " bytes");
       break;
     }
     std::string_view got;
-    const int failure = failureOf([&] { got = file.readLine(); });
+    const int failure = file.readLine(got) ? 0 : feldo::failureOf(file.takeFailure());
     FUZZ_CHECK(failure == 0, "line " << n << " raised " << failure);
     FUZZ_CHECK(got == want, "line " << n << ": got " << shown(got) << ", expected " << shown(want));
   }
-  file.close();
+  FUZZ_CHECK(file.close().ok(), "closing the file list");
   for (const std::string& entry : fs.journal()) {
     FUZZ_CHECK(entry.rfind("write", 0) != 0 && entry.rfind("truncate", 0) != 0,
                "reading wrote to the file: " << entry);

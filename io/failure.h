@@ -1,13 +1,14 @@
 #pragma once
 
-#include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace feldo {
 
-// The failure numbers the channels raise, each with a fixed text (failureText).
+// The failure numbers the channels report, each with a fixed text (failureText).
 enum FailureNumber : int {
   kIllegalFunctionCall = 5,
   kOutOfStringSpace = 14,
@@ -28,18 +29,21 @@ enum FailureNumber : int {
   kDiskMediaError = 72,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
+  // No number of the table: the run was asked to end (Ctrl-C, a request to
+  // terminate, a hang-up), as a safe point reports it. It ends the run the
+  // way a failure does, but is never shown.
+  kInterrupted = -1,
 };
 
 // The fixed text of a failure number ("Disk full" for kDiskFull).
 const char* failureText(int number);
 
-// What an operation raises instead of completing. `place` names the
-// operation that raised it; it is shown only when a failure goes uncaught.
-// On its way out a failure may learn what it was about (the name of the
-// file, as typed) and why, in the system's words or the program's
-// ("Read-only file system", "the file list is empty"): what the one line on
-// standard error says.
-class Failure : public std::exception {
+// What an operation reports instead of completing. `place` names the
+// operation; it is shown only when a failure goes uncaught. On its way out
+// a failure may learn what it was about (the name of the file, as typed)
+// and why, in the system's words or the program's ("Read-only file system",
+// "the file list is empty"): what the one line on standard error says.
+class Failure {
  public:
   Failure(int number, const char* place) : number_(number), place_(place) {}
   Failure(int number, const char* place, std::string reason)
@@ -48,7 +52,7 @@ class Failure : public std::exception {
   int number() const { return number_; }
   const char* text() const { return failureText(number_); }
   const char* place() const { return place_; }
-  const char* what() const noexcept override { return text(); }
+  bool isInterrupt() const { return number_ == kInterrupted; }
 
   // The name the failure is about, once someone who knows has said.
   bool hasSubject() const { return hasSubject_; }
@@ -71,6 +75,53 @@ class Failure : public std::exception {
   bool hasSubject_ = false;
   std::string subject_;
   std::string reason_;
+};
+
+// What an operation that gives nothing back reports: success, or the
+// failure that stopped it. Success costs a null pointer, so that it is
+// cheap to return from every step; the failure lives on the heap.
+//
+//   if (Status status = file.close(); !status.ok()) return status;
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  // Implicit, so that `return Failure(...)` reports it.
+  Status(Failure failure) : failure_(std::make_unique<Failure>(std::move(failure))) {}
+
+  bool ok() const { return failure_ == nullptr; }
+  // The failure; only when not ok().
+  Failure& failure() { return *failure_; }
+  const Failure& failure() const { return *failure_; }
+  // Marks a status seen where no one is to learn of it (a step of an
+  // ending that must not stop the steps after it).
+  void ignore() const {}
+
+ private:
+  std::unique_ptr<Failure> failure_;
+};
+
+// What an operation that gives a value back reports: the value, or the
+// failure that stopped it.
+template <typename T>
+class [[nodiscard]] Expected {
+ public:
+  Expected(T value) : value_(std::move(value)) {}
+  Expected(Failure failure) : status_(std::move(failure)) {}
+  // A status that is not ok().
+  Expected(Status failed) : status_(std::move(failed)) {}
+
+  bool ok() const { return status_.ok(); }
+  T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+  Failure& failure() { return status_.failure(); }
+  // The failure, to pass on.
+  Status takeStatus() { return std::move(status_); }
+
+ private:
+  std::optional<T> value_;
+  Status status_;
 };
 
 }  // namespace feldo

@@ -1,11 +1,11 @@
 #include "io/console/console.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
-#include "io/console/vt_sequences.h"
 #include "io/failure.h"
-#include "io/interrupt.h"
+#include "io/platform/safe_point.h"
 
 namespace feldo {
 
@@ -24,55 +24,74 @@ std::uint8_t attributeOf(int foreground) {
   return static_cast<std::uint8_t>((foreground & 0x0f) | (foreground >= 16 ? 0x80 : 0));
 }
 
+// A failure of the output, which is what it is about.
+Status aboutOutput(Status status) {
+  if (!status.ok()) status.failure().setSubjectIfNone(kStandardOutput);
+  return status;
+}
+
 }  // namespace
 
 Console::Console(ConsoleDevice& device) : device_(device) {
-  const std::optional<ConsoleDevice::Terminal> terminal = device_.openScreen();
-  if (!terminal) {
+  const std::optional<ConsoleDevice::Screen> screen = device_.openScreen();
+  if (!screen) {
     rows_ = kStandardRows;
     columns_ = kStandardColumns;
     windowBottom_ = rows_ - 1;
     return;
   }
-  adopt(*terminal);
+  screen_ = true;
+  adopt(*screen);
   setSafePointHandler(this);
 }
 
-// The terminal as it is before anything is sent to it.
-void Console::adopt(const ConsoleDevice::Terminal& terminal) {
-  rows_ = terminal.rows;
-  columns_ = terminal.columns;
+// The screen as it is before anything is drawn on it.
+void Console::adopt(const ConsoleDevice::Screen& screen) {
+  rows_ = screen.rows;
+  columns_ = screen.columns;
   windowBottom_ = rows_ - 1;
-  colours_ = terminal.colours;
-  row_ = std::clamp(terminal.cursorRow, 1, rows_);
-  column_ = std::clamp(terminal.cursorColumn, 1, columns_);
-  parkedRow_ = row_;
+  row_ = std::clamp(screen.cursorRow, 1, rows_);
+  column_ = std::clamp(screen.cursorColumn, 1, columns_);
   scrollPendingAtStart_ = false;
   if (row_ == rows_) {
     // The last row never scrolls: start on the row above it, after one scroll.
     row_ = windowBottom_;
     scrollPendingAtStart_ = true;
   }
-  screen_.emplace(rows_, columns_, colours_);
 }
 
 Console::~Console() {
-  try {
-    restoreCursor();
-  } catch (...) {
-    // The terminal is gone; nothing more can be given back.
-  }
+  // Nothing more can be given back than these try.
+  restoreCursor();
+}
+
+Status Console::takeFailure() {
+  Status failure = std::move(failure_);
+  failure_ = Status();
+  return failure;
+}
+
+void Console::keep(Status status) {
+  if (!status.ok() && failure_.ok()) failure_ = std::move(status);
 }
 
 void Console::setColor(int foreground) {
-  if (foreground < 0 || foreground > 31) throw Failure(kIllegalFunctionCall, "setColor");
+  if (failed()) return;
+  if (foreground < 0 || foreground > 31) {
+    keep(Failure(kIllegalFunctionCall, "setColor"));
+    return;
+  }
   settleKeptRow();
   beginOutput();
   attribute_ = attributeOf(foreground);
 }
 
 void Console::setCursor(int row, int column) {
-  if (row < 1 || row > rows_ || column < 1 || column > columns_) failIllegal("setCursor");
+  if (failed()) return;
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) {
+    keep(Failure(kIllegalFunctionCall, "setCursor"));
+    return;
+  }
   settleKeptRow();
   beginOutput();
   row_ = row;
@@ -80,18 +99,18 @@ void Console::setCursor(int row, int column) {
 }
 
 void Console::setCursor(int row, int column, int visible) {
-  if (visible != 0 && visible != 1) failIllegal("setCursor");
+  if (failed()) return;
+  if (visible != 0 && visible != 1) {
+    keep(Failure(kIllegalFunctionCall, "setCursor"));
+    return;
+  }
   setCursor(row, column);
-  cursorVisible_ = visible == 1;
+  if (!failed()) cursorVisible_ = visible == 1;
 }
 
 int Console::cursorRow() const {
   if (column_ <= columns_) return row_;
   return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
-}
-
-void Console::failIllegal(const char* place) {
-  throw Failure(kIllegalFunctionCall, place);
 }
 
 void Console::keepRow(KeptRow* owner, int row, int pastColumn) {
@@ -102,37 +121,36 @@ void Console::keepRow(KeptRow* owner, int row, int pastColumn) {
 
 void Console::putAt(int row, int column, std::string_view text, int foreground) {
   if (!started_) return;
-  screen_->put(row, column, text.data(), static_cast<int>(text.size()), attributeOf(foreground));
+  device_.putCells(row, column, text, attributeOf(foreground));
 }
 
 void Console::settleKeptRow() {
   if (rowOwner_ == nullptr || settling_) return;
   settling_ = true;
-  try {
-    rowOwner_->bringUpToDate();
-  } catch (...) {
-    settling_ = false;
-    throw;
-  }
+  rowOwner_->bringUpToDate();
   settling_ = false;
 }
 
 long long Console::columnCounter() const {
-  return isScreen() ? column_ - 1 : standardOutputColumn_;
+  return screen_ ? column_ - 1 : standardOutputColumn_;
 }
 
 void Console::printItem(std::string_view text, ItemEnd end) {
+  if (failed()) return;
   settleKeptRow();
   beginOutput();
   const long long room = columns_ - columnCounter();
-  if (columnCounter() > 0 && static_cast<long long>(text.size()) > room) lineEnd();
+  if (columnCounter() > 0 && static_cast<long long>(text.size()) > room) {
+    lineEnd();
+    if (failed()) return;
+  }
   writeBytes(text.data(), text.size());
   if (end == ItemEnd::zoneSeparator) {
     const long long c = columnCounter();
     const long long blanks = kZoneWidth - c % kZoneWidth;
     if (c + blanks + kZoneWidth <= columns_) {
-      static const std::string kBlanks(kZoneWidth, ' ');
-      writeBytes(kBlanks.data(), static_cast<size_t>(blanks));
+      static constexpr char kBlanks[kZoneWidth + 1] = "              ";
+      writeBytes(kBlanks, static_cast<size_t>(blanks));
     } else {
       lineEnd();
     }
@@ -142,147 +160,123 @@ void Console::printItem(std::string_view text, ItemEnd end) {
 }
 
 void Console::startLine() {
+  if (failed()) return;
   settleKeptRow();
   if (columnCounter() > 0) lineEnd();
 }
 
 void Console::promptForKey(std::string_view prompt) {
-  if (!isScreen() || !device_.inputIsConsole()) return;
+  if (failed() || !screen_ || !device_.inputIsConsole()) return;
   settleKeptRow();
   printItem("", ItemEnd::lineEnd);
   writeBytes(prompt.data(), prompt.size());
   present();
+  if (failed()) return;
   device_.waitForKey();
   lineEnd();
 }
 
 void Console::beginOutput() {
-  if (started_ || !isScreen()) return;
+  if (started_ || !screen_) return;
   started_ = true;
-  appendTakeOver();
+  device_.takeScreen(windowBottom_);
   if (scrollPendingAtStart_) scrollWindow();
 }
 
-void Console::appendTakeOver() {
-  if (withheld_) return;
-  pending_ += vt::kHideCursor;
-  vt::appendSetScrollRegion(pending_, 1, windowBottom_);
+// The hidden cursor waits on the kept row, past its drawing, else at the
+// print position: a terminal that moves its rows when it is resized moves
+// the cursor with them, and its place then tells where they went. (And a
+// key the terminal echoes meanwhile, Ctrl-C's ^C among them, lands beside
+// the drawing rather than on it.)
+ConsoleDevice::Cursor Console::waitingCursor() const {
+  if (cursorVisible_) return {row_, std::min(column_, columns_), true};
+  if (keptRow_ > 0) return {keptRow_, std::min(keptColumn_, columns_), false};
+  return {row_, std::min(column_, columns_), false};
 }
 
-void Console::appendGiveBack() {
-  if (givenBack_) return;  // and nothing has been drawn since
-  settleKeptRow();
-  if (withheld_) {
-    appendWithheldRows();
-    pending_ += vt::kResetAttributes;
-    pending_ += vt::kShowCursor;
-    return;
-  }
-  screen_->render(pending_);
-  pending_ += vt::kResetScrollRegion;
-  vt::appendMoveCursor(pending_, row_, std::min(column_, columns_));
-  pending_ += vt::kResetAttributes;
-  pending_ += vt::kShowCursor;
+Status Console::presentFrame() {
+  present();
+  return takeFailure();
 }
 
-// The rows from the one the terminal's cursor stands on to the print
-// position, as text from the cursor, which then stands at the print
-// position: what a terminal too small for frames is shown.
-void Console::appendWithheldRows() {
-  // The whole screen scrolls, and the cursor stays where it is.
-  pending_ += vt::kSaveCursor;
-  pending_ += vt::kResetScrollRegion;
-  pending_ += vt::kRestoreCursor;
-  const int last = std::max(frozenRow_, row_);
-  screen_->renderRowsAsText(frozenRow_, last, pending_);
-  if (row_ < last) vt::appendCursorUp(pending_, last - row_);
-  pending_ += '\r';
-  const int column = std::min(column_, columns_);
-  if (column > 1) vt::appendCursorRight(pending_, column - 1);
-  frozenRow_ = row_;
-}
-
-void Console::suspend() {
-  if (started_ && !restored_) {
-    appendGiveBack();
-    flushStandardOutput();
+Status Console::suspend() {
+  if (started_ && !restored_ && !givenBack_) {
+    settleKeptRow();
+    const int column = std::min(column_, columns_);
+    device_.giveBackScreen(row_, column);
+    keep(aboutOutput(device_.restoreCursor(row_, column)));
+    if (failed()) return takeFailure();
     givenBack_ = true;
   }
   device_.suspendProgram();
   // The shell may have written anything meanwhile.
   requestRetake();
+  return Status();
 }
 
-void Console::takeAgain() {
-  if (!isScreen() || restored_) return;
-  // The run ends at once: the terminal given back for the stop stays as the
+Status Console::takeAgain() {
+  if (!screen_ || restored_) return Status();
+  // The run ends at once: the screen given back for the stop stays as the
   // shell left it.
-  if (givenBack_ && pendingInterrupt() != 0) return;
-  // Lines printed while the terminal was too small are shown before it is
+  if (givenBack_ && pendingInterrupt() != 0) return Status();
+  // Lines printed while the screen was too small are shown before it is
   // taken again; the kept row is drawn anew instead.
-  if (withheld_ && !givenBack_ && rowOwner_ == nullptr) {
-    appendWithheldRows();
-    flushStandardOutput();
+  if (device_.withholding() && !givenBack_ && rowOwner_ == nullptr) {
+    keep(aboutOutput(device_.showWithheldRows(row_, std::min(column_, columns_))));
+    if (failed()) return takeFailure();
   }
-  const std::optional<ConsoleDevice::Terminal> terminal = device_.takeAgain();
-  if (!terminal) return;
+  const std::optional<ConsoleDevice::Screen> screen = device_.takeAgain();
+  if (!screen) return Status();
   if (!started_) {
-    // Nothing sent yet: the program starts where the cursor stands now.
-    if (terminal->rows >= ConsoleDevice::kFewestRows &&
-        terminal->columns >= ConsoleDevice::kFewestColumns) {
-      adopt(*terminal);
+    // Nothing drawn yet: the program starts where the cursor stands now.
+    if (ConsoleDevice::fits(*screen)) {
+      device_.startAgain(*screen);
+      adopt(*screen);
     }
-    return;
+    return Status();
   }
-  // What was made for the screen as it was is not sent.
-  pending_.clear();
   const bool wasGivenBack = givenBack_;
   givenBack_ = false;
-  if (terminal->rows < ConsoleDevice::kFewestRows ||
-      terminal->columns < ConsoleDevice::kFewestColumns) {
+  if (!ConsoleDevice::fits(*screen)) {
     if (wasGivenBack) {
       // Nothing of the screen is known now: the rows go on, as text, from the
       // cursor's row (the next one when the cursor is not in column 1).
-      screen_->forget();
-      frozenRow_ = 1;
-      row_ = terminal->cursorColumn > 1 ? 2 : 1;
+      device_.startAgain({rows_, columns_, 1, 1, true});
+      device_.withholdFrames();
+      row_ = screen->cursorColumn > 1 ? 2 : 1;
       column_ = 1;
       keptRow_ = 0;
-      withheld_ = true;
       if (KeptRow* owner = std::exchange(rowOwner_, nullptr)) owner->drawAgain();
-    } else if (!withheld_) {
+    } else if (!device_.withholding()) {
       // The frames stop; the cursor stays where the last one left it.
-      withheld_ = true;
-      frozenRow_ = parkedRow_;
+      device_.withholdFrames();
     }
-    return;
+    return takeFailure();
   }
   // Resized, the terminal has carried the cursor along with the kept row it
   // waited on: the row is drawn again there.
   const bool keptRowCarried = !wasGivenBack && keptRow_ > 0;
-  const bool onKeptRow = keptRowCarried && terminal->cursorKnown;
-  if (keptRowCarried && !terminal->cursorKnown) {
+  const bool onKeptRow = keptRowCarried && screen->cursorKnown;
+  if (keptRowCarried && !screen->cursorKnown) {
     // Where it went is not known (keys waited, so the terminal was not
     // asked): its drawing is blanked from the cursor, which waits on it, and
     // it goes on from the last row, as on a terminal that does not answer.
-    pending_ += '\r';
-    pending_.append(static_cast<size_t>(std::min(keptColumn_ - 1, columns_)), ' ');
+    device_.blankCursorRow(std::min(keptColumn_ - 1, columns_));
   }
-  withheld_ = false;
-  rows_ = terminal->rows;
-  columns_ = terminal->columns;
+  rows_ = screen->rows;
+  columns_ = screen->columns;
   windowBottom_ = rows_ - 1;
-  screen_.emplace(rows_, columns_, colours_);
+  device_.startAgain(*screen);
   keptRow_ = 0;
-  row_ = std::clamp(terminal->cursorRow, 1, rows_);
-  column_ = std::clamp(terminal->cursorColumn, 1, columns_);
-  appendTakeOver();
+  row_ = std::clamp(screen->cursorRow, 1, rows_);
+  column_ = std::clamp(screen->cursorColumn, 1, columns_);
+  device_.takeScreen(windowBottom_);
   if (row_ == rows_) {
     if (onKeptRow) {
       // It went onto the last row, which stays out of the window: its
       // drawing is blanked there, and it goes on above.
       const std::string blanks(static_cast<size_t>(std::min(keptColumn_ - 1, columns_)), ' ');
-      screen_->put(rows_, 1, blanks.data(), static_cast<int>(blanks.size()), attribute_);
+      device_.putCells(rows_, 1, blanks, attribute_);
     }
     // As at the start: the last row never scrolls; the row above it is made
     // free for the print position.
@@ -294,13 +288,13 @@ void Console::takeAgain() {
   } else if (wasGivenBack && column_ > 1) {
     lineEnd();
   }
-  parkedRow_ = row_;
   if (KeptRow* owner = std::exchange(rowOwner_, nullptr)) owner->drawAgain();
   present();
+  return takeFailure();
 }
 
 void Console::writeBytes(const char* bytes, size_t count) {
-  if (!isScreen()) {
+  if (!screen_) {
     pending_.append(bytes, count);
     standardOutputColumn_ += static_cast<long long>(count);
     return;
@@ -308,16 +302,16 @@ void Console::writeBytes(const char* bytes, size_t count) {
   while (count > 0) {
     if (column_ > columns_) lineEnd();
     const size_t room = static_cast<size_t>(columns_ + 1 - column_);
-    const int chunk = static_cast<int>(std::min(count, room));
-    screen_->put(row_, column_, bytes, chunk, attribute_);
-    column_ += chunk;
+    const size_t chunk = std::min(count, room);
+    device_.putCells(row_, column_, std::string_view(bytes, chunk), attribute_);
+    column_ += static_cast<int>(chunk);
     bytes += chunk;
-    count -= static_cast<size_t>(chunk);
+    count -= chunk;
   }
 }
 
 void Console::lineEnd() {
-  if (!isScreen()) {
+  if (!screen_) {
     pending_ += "\r\n";
     standardOutputColumn_ = 0;
     flushStandardOutput();
@@ -334,56 +328,17 @@ void Console::lineEnd() {
 
 void Console::scrollWindow() {
   if (keptRow_ > 0) --keptRow_;
-  if (withheld_) {
-    // Only the model scrolls; the rows it moves are sent as text at the end.
-    frozenRow_ = std::max(1, frozenRow_ - 1);
-    std::string unsent;
-    screen_->scrollUp(windowBottom_, attribute_, unsent);
-    return;
-  }
-  screen_->scrollUp(windowBottom_, attribute_, pending_);
+  device_.scrollWindow(windowBottom_, attribute_);
 }
 
 void Console::present() {
-  if (!isScreen()) {
+  if (!screen_) {
     flushStandardOutput();
     return;
   }
-  if (!started_ || givenBack_) return;
+  if (failed() || !started_ || givenBack_ || screenGivenBack_) return;
   settleKeptRow();
-  if (withheld_) {
-    // A prompt is shown even so.
-    if (cursorVisible_) {
-      appendWithheldRows();
-      pending_ += vt::kShowCursor;
-      flushStandardOutput();
-    }
-    return;
-  }
-  screen_->render(pending_);
-  if (cursorVisible_) {
-    vt::appendMoveCursor(pending_, row_, std::min(column_, columns_));
-    pending_ += vt::kShowCursor;
-    parkedRow_ = row_;
-  } else if (!pending_.empty()) {
-    parkCursor();
-  }
-  flushStandardOutput();
-}
-
-// The hidden cursor waits on the kept row, past its drawing, else at the
-// print position: a terminal that moves its rows when it is resized moves
-// the cursor with them, and its place then tells where they went. (And a
-// key the terminal echoes meanwhile, Ctrl-C's ^C among them, lands beside
-// the drawing rather than on it.)
-void Console::parkCursor() {
-  if (keptRow_ > 0) {
-    vt::appendMoveCursor(pending_, keptRow_, std::min(keptColumn_, columns_));
-    parkedRow_ = keptRow_;
-  } else {
-    vt::appendMoveCursor(pending_, row_, std::min(column_, columns_));
-    parkedRow_ = row_;
-  }
+  keep(aboutOutput(device_.present(waitingCursor())));
 }
 
 void Console::flushStandardOutput() {
@@ -391,32 +346,34 @@ void Console::flushStandardOutput() {
   // Bytes that the output refuses are lost; they are not sent again.
   std::string bytes;
   bytes.swap(pending_);
-  try {
-    device_.write(bytes);
-  } catch (Failure& failure) {
-    failure.setSubjectIfNone(kStandardOutput);
-    bytes.clear();
-    pending_.swap(bytes);
-    throw;
-  } catch (...) {
-    bytes.clear();
-    pending_.swap(bytes);
-    throw;
-  }
+  keep(aboutOutput(device_.write(bytes)));
   bytes.clear();
   pending_.swap(bytes);
+}
+
+void Console::giveBackScreen() {
+  if (!screen_ || screenGivenBack_) return;
+  screenGivenBack_ = true;
+  setSafePointHandler(nullptr);
+  // Given back for a stop, the screen stays as the shell left it.
+  if (!started_ || givenBack_) return;
+  settleKeptRow();
+  device_.giveBackScreen(row_, std::min(column_, columns_));
 }
 
 void Console::restoreCursor() {
   if (restored_) return;
   restored_ = true;
-  struct ReleaseAtExit {
-    ConsoleDevice& device;
-    ~ReleaseAtExit() { device.release(); }
-  } release{device_};
-  if (isScreen()) setSafePointHandler(nullptr);
-  if (isScreen() && started_) appendGiveBack();
-  flushStandardOutput();
+  if (screen_) {
+    giveBackScreen();
+    // Given back for a stop, the screen stays as the shell left it.
+    if (started_ && !givenBack_) {
+      keep(aboutOutput(device_.restoreCursor(row_, std::min(column_, columns_))));
+    }
+  } else {
+    flushStandardOutput();
+  }
+  device_.release();
 }
 
 }  // namespace feldo

@@ -1,22 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "io/console/console_device.h"
-#include "io/console/terminal_screen.h"
-#include "io/interrupt.h"
+#include "io/failure.h"
 #include "io/item_end.h"
+#include "io/platform/console_device.h"
+#include "io/platform/safe_point.h"
 
 namespace feldo {
 
 // A drawing kept in place on one row of the console (the progress row) and
 // brought up to date by its owner only when it is to be seen: the console
-// asks for that before it sends a frame, gives the terminal back or prints
-// anything else; and once the terminal has been taken again, it asks the
-// owner to draw the row anew at the print position.
+// asks for that before it sends a frame, gives the screen back or prints
+// anything else; and once a changed screen has been taken again, it asks
+// the owner to draw the row anew at the print position.
 class KeptRow {
  public:
   // Puts the row's cells as they are now (Console::putAt).
@@ -31,24 +30,22 @@ class KeptRow {
 
 // The screen channel: a PC-style text screen with a print position (whose
 // column may stand one past the last), a text window of every row but the
-// last, colours and a hidden cursor.
+// last, colours and a hidden cursor, drawn by the platform's ConsoleDevice.
 //
-// Screen mode: realised on the terminal through a model of its cells, sent
-// in coalesced frames at the safe points. The terminal may change under the
-// program: resized, or written on by the shell while the program was
-// stopped. The console then takes it anew from where its cursor stands, as
-// if the program started there, and draws none of the old cells again; the
-// kept row is drawn again by its owner. Between frames the hidden cursor
-// waits on that row, past its drawing (else at the print position), so that
-// a terminal that moves its rows when resized moves the cursor with them,
-// and keys echoed meanwhile land where the drawing does not need them. On a
-// terminal too small for the progress row no frame is sent until it is big
-// enough again; what was printed meanwhile is sent at the end as lines of
-// text from the cursor.
+// A host's terminal may change under the program: resized, or written on
+// by the shell while the program was stopped. The console then takes it
+// anew from where its cursor stands, as if the program started there, and
+// draws none of the old cells again; the kept row is drawn again by its
+// owner.
 //
-// Standard-output mode (standard output no such terminal): the console's
+// Standard-output mode (standard output no such screen): the console's
 // text goes to standard output as CR LF lines, and the print position only
 // moves where setCursor puts it.
+//
+// A failure (an illegal argument, standard output refusing bytes) is kept
+// until it is taken (takeFailure), as a stream's error flag is; the
+// printing after it prints nothing, so that the caller need look only once
+// a step.
 class Console : private SafePointHandler {
  public:
   explicit Console(ConsoleDevice& device);
@@ -56,9 +53,14 @@ class Console : private SafePointHandler {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Foreground 0 to 31 (16 to 31 blink); raises kIllegalFunctionCall above 31.
+  // The failure kept since it was last taken, or success; taken, the
+  // console goes on.
+  Status takeFailure();
+  bool failed() const { return !failure_.ok(); }
+
+  // Foreground 0 to 31 (16 to 31 blink); kIllegalFunctionCall above 31.
   void setColor(int foreground);
-  // Raises kIllegalFunctionCall for a row or column off the screen, or a
+  // kIllegalFunctionCall for a row or column off the screen, or a
   // visibility not 0 or 1.
   void setCursor(int row, int column);
   void setCursor(int row, int column, int visible);
@@ -71,14 +73,19 @@ class Console : private SafePointHandler {
   // When standard input is this console too: an empty line, then `prompt`;
   // waits for one key and ends the line.
   void promptForKey(std::string_view prompt);
-  // Gives the terminal back: the last frame, the whole screen as the scroll
-  // region, default colours, the cursor shown at the print position. Ends
-  // the console's use; later calls do nothing.
-  void restoreCursor();
 
-  // Sends the pending frame now; the frame clock asks for one at the next
+  // Shows the pending frame now; the frame clock asks for one at the next
   // safe point.
   void present();
+
+  // Gives the screen back as it was taken: the last frame, every row
+  // scrolling again. Nothing is drawn after it.
+  void giveBackScreen();
+  // Shows the cursor at the print position with the look it had when the
+  // program started, on a screen given back (or gives it back first). The
+  // console's last operation: it ends the console's use of the device, and
+  // later calls do nothing. Both try even after a failure.
+  void restoreCursor();
 
   // The kept row, `row`, whose drawing stands before `pastColumn`; null for
   // none, as its owner must say before it goes. Screen mode only.
@@ -88,33 +95,29 @@ class Console : private SafePointHandler {
   // text must fit in the row.
   void putAt(int row, int column, std::string_view text, int foreground);
 
-  bool isScreen() const { return screen_.has_value(); }
+  bool isScreen() const { return screen_; }
   int columns() const { return columns_; }
-  // The model of the terminal's cells; only in screen mode.
-  const TerminalScreen& screen() const { return *screen_; }
 
  private:
-  // The safe points' requests.
-  void takeAgain() override;
-  void presentFrame() override { present(); }
-  void suspend() override;
+  // The safe points' requests; each reports what failed, taken.
+  Status takeAgain() override;
+  Status presentFrame() override;
+  Status suspend() override;
 
-  [[noreturn]] static void failIllegal(const char* place);
+  void keep(Status status);
   // The kept row brought up to date, before the screen is shown or changed.
   void settleKeptRow();
-  void adopt(const ConsoleDevice::Terminal& terminal);
-  void parkCursor();
-  void appendWithheldRows();
+  void adopt(const ConsoleDevice::Screen& screen);
   long long columnCounter() const;
   void beginOutput();
   void writeBytes(const char* bytes, size_t count);
   void lineEnd();
   void scrollWindow();
   void flushStandardOutput();
-  void appendGiveBack();
-  void appendTakeOver();
+  ConsoleDevice::Cursor waitingCursor() const;
 
   ConsoleDevice& device_;
+  Status failure_;
   // Both modes: the PC screen's print position, colour and cursor.
   int rows_ = 25;
   int columns_ = 80;
@@ -124,25 +127,21 @@ class Console : private SafePointHandler {
   std::uint8_t attribute_ = 7;
   bool cursorVisible_ = false;
   bool restored_ = false;
-  std::string pending_;  // bytes waiting for the next write to standard output
 
-  // Standard-output mode: the bytes written since the last line end.
+  // Standard-output mode: the bytes waiting for the next write, and the
+  // bytes written since the last line end.
+  std::string pending_;
   long long standardOutputColumn_ = 0;
 
   // Screen mode.
-  std::optional<TerminalScreen> screen_;  // empty in standard-output mode
+  bool screen_ = false;
   bool started_ = false;
   bool scrollPendingAtStart_ = false;
-  bool colours_ = true;
   KeptRow* rowOwner_ = nullptr;
   bool settling_ = false;  // the kept row is being brought up to date
   int keptRow_ = 0;        // the kept row, 0 for none
   int keptColumn_ = 1;     // the first column past its drawing
-  int parkedRow_ = 1;      // where the last frame left the hidden cursor
-  // The terminal is too small: frames are withheld, and the terminal's
-  // cursor stands in column 1 of the row that shows frozenRow_.
-  bool withheld_ = false;
-  int frozenRow_ = 1;
+  bool screenGivenBack_ = false;
   bool givenBack_ = false;  // given back for a stop, not taken again since
 };
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "io/failure.h"
-#include "io/interrupt.h"
+#include "io/platform/safe_point.h"
+#include "io/platform/terminal/terminal_screen.h"
 #include "test/support/recording_console_device.h"
 #include "test/support/test_helpers.h"
 
@@ -15,14 +16,16 @@ namespace feldo {
 namespace {
 
 // A 25 by 80 terminal with the cursor at (row, 1).
-ConsoleDevice::Terminal pcScreen(int row = 1) {
+ConsoleDevice::Screen pcScreen(int row = 1) {
   return {25, 80, row, 1};
 }
 
-std::string rowText(const Console& console, int row) {
+// The console's cells of `row` as the terminal's model holds them; '.' for
+// a cell never written.
+std::string rowText(const RecordingConsoleDevice& device, const Console& console, int row) {
   std::string text;
   for (int column = 1; column <= console.columns(); ++column) {
-    const TerminalScreen::Cell& cell = console.screen().cell(row, column);
+    const TerminalScreen::Cell& cell = device.screen().cell(row, column);
     text += cell.known ? cell.character : '.';
   }
   while (!text.empty() && text.back() == '.') text.pop_back();
@@ -34,8 +37,8 @@ TEST(ConsoleTest, EightyCharactersAndLineEndFillOneRow) {
   Console console(device);
   console.printItem(std::string(80, 'x'), ItemEnd::lineEnd);
   console.printItem("next", ItemEnd::lineEnd);
-  EXPECT_EQ(rowText(console, 1), std::string(80, 'x'));
-  EXPECT_EQ(rowText(console, 2), "next");
+  EXPECT_EQ(rowText(device, console, 1), std::string(80, 'x'));
+  EXPECT_EQ(rowText(device, console, 2), "next");
   EXPECT_EQ(console.cursorRow(), 3);
 }
 
@@ -46,17 +49,17 @@ TEST(ConsoleTest, LineEndOnRow24ScrollsTheWindowButNotTheLastRow) {
   console.printItem("top", ItemEnd::lineEnd);
   console.setCursor(25, 1);
   console.printItem("bottom", ItemEnd::lineEnd);  // written on row 25, then one scroll
-  EXPECT_EQ(rowText(console, 25), "bottom");
-  EXPECT_EQ(rowText(console, 1), "") << "\"top\" scrolled away";
+  EXPECT_EQ(rowText(device, console, 25), "bottom");
+  EXPECT_EQ(rowText(device, console, 1), "") << "\"top\" scrolled away";
   EXPECT_EQ(console.cursorRow(), 24);
 
   console.setColor(12);
   console.setCursor(24, 1);
   console.printItem("window", ItemEnd::lineEnd);
-  EXPECT_EQ(rowText(console, 23), "window" + std::string(74, ' '));
-  EXPECT_EQ(rowText(console, 24), std::string(80, ' '));
-  EXPECT_EQ(console.screen().cell(24, 1).attribute, 12);  // blanked in the current colour
-  EXPECT_EQ(rowText(console, 25), "bottom");
+  EXPECT_EQ(rowText(device, console, 23), "window" + std::string(74, ' '));
+  EXPECT_EQ(rowText(device, console, 24), std::string(80, ' '));
+  EXPECT_EQ(device.screen().cell(24, 1).attribute, 12);  // blanked in the current colour
+  EXPECT_EQ(rowText(device, console, 25), "bottom");
 }
 
 TEST(ConsoleTest, StartOnLastRowPrintsFirstLineOnRow24AfterOneScroll) {
@@ -66,9 +69,9 @@ TEST(ConsoleTest, StartOnLastRowPrintsFirstLineOnRow24AfterOneScroll) {
   console.setColor(15);
   console.printItem("first", ItemEnd::lineEnd);
   // Printed on row 24, the row the start scroll blanked; its line end scrolled once more.
-  EXPECT_EQ(rowText(console, 23), "first" + std::string(75, ' '));
-  EXPECT_EQ(rowText(console, 24), std::string(80, ' '));
-  EXPECT_EQ(rowText(console, 22), "");
+  EXPECT_EQ(rowText(device, console, 23), "first" + std::string(75, ' '));
+  EXPECT_EQ(rowText(device, console, 24), std::string(80, ' '));
+  EXPECT_EQ(rowText(device, console, 22), "");
   EXPECT_EQ(console.cursorRow(), 24);
 }
 
@@ -79,8 +82,8 @@ TEST(ConsoleTest, ColoursStayWithTheTextPrintedInThem) {
   console.printItem("cyan", ItemEnd::lineEnd);
   console.setColor(20);  // blinking red
   console.printItem("blink", ItemEnd::lineEnd);
-  EXPECT_EQ(console.screen().cell(1, 1).attribute, 11);
-  EXPECT_EQ(console.screen().cell(2, 1).attribute, 0x80 | 4);
+  EXPECT_EQ(device.screen().cell(1, 1).attribute, 11);
+  EXPECT_EQ(device.screen().cell(2, 1).attribute, 0x80 | 4);
 }
 
 TEST(ConsoleTest, OutOfRangeArgumentsFailWithIllegalFunctionCall) {
@@ -97,9 +100,14 @@ TEST(ConsoleTest, OutOfRangeArgumentsFailWithIllegalFunctionCall) {
       {"column 81", [&] { console.setCursor(1, 81); }},
       {"visibility 2", [&] { console.setCursor(1, 1, 2); }},
   };
-  for (const auto& c : cases) EXPECT_EQ(failureOf(c.action), kIllegalFunctionCall) << c.what;
-  EXPECT_EQ(failureOf([&] { console.setColor(31); }), 0);
-  EXPECT_EQ(failureOf([&] { console.setCursor(25, 80, 0); }), 0);
+  for (const auto& c : cases) {
+    c.action();
+    EXPECT_EQ(failureOf(console.takeFailure()), kIllegalFunctionCall) << c.what;
+  }
+  console.setColor(31);
+  EXPECT_EQ(failureOf(console.takeFailure()), 0);
+  console.setCursor(25, 80, 0);
+  EXPECT_EQ(failureOf(console.takeFailure()), 0);
 }
 
 TEST(ConsoleTest, ItemThatDoesNotFitStartsOnTheNextRow) {
@@ -110,8 +118,8 @@ TEST(ConsoleTest, ItemThatDoesNotFitStartsOnTheNextRow) {
       << "a text ending in column 56 or later is followed by a line end";
   console.printItem(std::string(20, 'b'), ItemEnd::zoneSeparator);  // blanks to column 28
   console.printItem(std::string(60, 'c'), ItemEnd::lineEnd);        // does not fit after it
-  EXPECT_EQ(rowText(console, 2), std::string(20, 'b') + std::string(8, ' '));
-  EXPECT_EQ(rowText(console, 3), std::string(60, 'c'));
+  EXPECT_EQ(rowText(device, console, 2), std::string(20, 'b') + std::string(8, ' '));
+  EXPECT_EQ(rowText(device, console, 3), std::string(60, 'c'));
 }
 
 TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
@@ -121,21 +129,22 @@ TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
   console.printItem("abc", ItemEnd::lineEnd);
   console.printItem("def", ItemEnd::lineEnd);
   console.printItem("ghi", ItemEnd::lineEnd);
-  EXPECT_EQ(device.writes, 0) << "nothing is sent before a frame is due";
+  EXPECT_EQ(device.terminal.writes, 0) << "nothing is sent before a frame is due";
 
   requestFrame();
-  checkInterrupt();
-  EXPECT_EQ(device.writes, 1);
-  EXPECT_NE(device.output.find("abc"), std::string::npos);
-  EXPECT_NE(device.output.find("ghi"), std::string::npos);
-  EXPECT_EQ(device.output.find("\x1b[2J"), std::string::npos) << "the screen is never cleared";
+  EXPECT_TRUE(actAtSafePoint().ok());
+  EXPECT_EQ(device.terminal.writes, 1);
+  EXPECT_NE(device.terminal.output.find("abc"), std::string::npos);
+  EXPECT_NE(device.terminal.output.find("ghi"), std::string::npos);
+  EXPECT_EQ(device.terminal.output.find("\x1b[2J"), std::string::npos)
+      << "the screen is never cleared";
 
   // Writing the same cells again sends nothing new.
   console.setCursor(1, 1);
   console.printItem("abc", ItemEnd::lineEnd);
-  const size_t before = device.output.size();
+  const size_t before = device.terminal.output.size();
   console.present();
-  EXPECT_EQ(device.output.size(), before);
+  EXPECT_EQ(device.terminal.output.size(), before);
 }
 
 TEST(ConsoleTest, FrameClockRequestIsSentAtTheNextSafePoint) {
@@ -144,15 +153,15 @@ TEST(ConsoleTest, FrameClockRequestIsSentAtTheNextSafePoint) {
   console.setColor(12);
   console.printItem(" working  ", ItemEnd::lineEnd);
   console.putAt(6, 11, " *", 12);  // the kept row's drawing checks no clock itself
-  EXPECT_EQ(device.writes, 0);
+  EXPECT_EQ(device.terminal.writes, 0);
   requestFrame();
-  checkInterrupt();
-  EXPECT_EQ(device.writes, 1);
-  EXPECT_NE(device.output.find(" working   *"), std::string::npos);
+  EXPECT_TRUE(actAtSafePoint().ok());
+  EXPECT_EQ(device.terminal.writes, 1);
+  EXPECT_NE(device.terminal.output.find(" working   *"), std::string::npos);
   console.restoreCursor();
   requestFrame();
-  checkInterrupt();  // a console given back takes no more frames
-  EXPECT_EQ(device.writes, 2);
+  EXPECT_TRUE(actAtSafePoint().ok());  // a console given back takes no more frames
+  EXPECT_EQ(device.terminal.writes, 2);
 }
 
 TEST(ConsoleTest, ScrollReachesTheTerminalAfterTheTextBeforeIt) {
@@ -161,9 +170,9 @@ TEST(ConsoleTest, ScrollReachesTheTerminalAfterTheTextBeforeIt) {
   console.printItem("before", ItemEnd::lineEnd);  // on row 24: its line end scrolls
   console.printItem("after", ItemEnd::lineEnd);
   console.present();
-  const size_t before = device.output.find("before");
-  const size_t scroll = device.output.find("\x1b[24;1H\n");
-  const size_t after = device.output.find("after");
+  const size_t before = device.terminal.output.find("before");
+  const size_t scroll = device.terminal.output.find("\x1b[24;1H\n");
+  const size_t after = device.terminal.output.find("after");
   ASSERT_NE(before, std::string::npos);
   ASSERT_NE(scroll, std::string::npos);
   ASSERT_NE(after, std::string::npos);
@@ -177,25 +186,27 @@ TEST(ConsoleTest, RestoreGivesTheTerminalBack) {
   console.setColor(10);
   console.printItem("done", ItemEnd::lineEnd);
   console.restoreCursor();
-  const std::string& out = device.output;
+  const std::string& out = device.terminal.output;
   EXPECT_EQ(out.rfind("\x1b[?25l", 0), 0u) << "the cursor is hidden from the first print";
   EXPECT_NE(out.find("\x1b[1;24r"), std::string::npos) << "the last row stays out of the window";
   const std::string ending = "\x1b[r\x1b[4;1H\x1b[0m\x1b[?25h";
   ASSERT_GE(out.size(), ending.size());
   EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
-  EXPECT_EQ(device.releases, 1);
+  EXPECT_EQ(device.terminal.releases, 1);
   console.restoreCursor();
-  EXPECT_EQ(device.releases, 1);
+  EXPECT_EQ(device.terminal.releases, 1);
 }
 
 TEST(ConsoleTest, OtherScreenSizesUseEveryRowButTheLast) {
   RecordingConsoleDevice device({30, 100, 29, 1});
   Console console(device);
   console.printItem(std::string(100, 'w'), ItemEnd::lineEnd);  // row 29 is the window's bottom
-  EXPECT_EQ(rowText(console, 28), std::string(100, 'w'));
+  EXPECT_EQ(rowText(device, console, 28), std::string(100, 'w'));
   EXPECT_EQ(console.cursorRow(), 29);
-  EXPECT_EQ(failureOf([&] { console.setCursor(30, 100); }), 0);
-  EXPECT_EQ(failureOf([&] { console.setCursor(31, 1); }), kIllegalFunctionCall);
+  console.setCursor(30, 100);
+  EXPECT_EQ(failureOf(console.takeFailure()), 0);
+  console.setCursor(31, 1);
+  EXPECT_EQ(failureOf(console.takeFailure()), kIllegalFunctionCall);
 }
 
 TEST(ConsoleTest, StandardOutputModeWritesLinesWithCrLf) {
@@ -209,7 +220,7 @@ TEST(ConsoleTest, StandardOutputModeWritesLinesWithCrLf) {
   console.printItem("two", ItemEnd::zoneSeparator);
   console.printItem("three", ItemEnd::lineEnd);
   console.restoreCursor();
-  EXPECT_EQ(device.output, "one\r\n\r\ntwo" + std::string(11, ' ') + "three\r\n");
+  EXPECT_EQ(device.terminal.output, "one\r\n\r\ntwo" + std::string(11, ' ') + "three\r\n");
   EXPECT_EQ(console.cursorRow(), 7) << "printing does not move the print position";
 }
 
@@ -219,8 +230,9 @@ TEST(ConsoleTest, StandardOutputModeFitTestCountsBytesSinceTheLineEnd) {
   console.printItem(std::string(56, 'a'), ItemEnd::zoneSeparator);  // 56 + 14 + 14 > 80: line end
   console.printItem(std::string(30, 'b'), ItemEnd::zoneSeparator);  // 12 blanks, to column 43
   console.printItem(std::string(40, 'c'), ItemEnd::lineEnd);        // 40 > 80 - 42: new line first
-  EXPECT_EQ(device.output, std::string(56, 'a') + "\r\n" + std::string(30, 'b') +
-                               std::string(12, ' ') + "\r\n" + std::string(40, 'c') + "\r\n");
+  EXPECT_EQ(device.terminal.output, std::string(56, 'a') + "\r\n" + std::string(30, 'b') +
+                                        std::string(12, ' ') + "\r\n" + std::string(40, 'c') +
+                                        "\r\n");
 }
 
 // --- The terminal taken again (after a stop, or a resize) -------------------
@@ -245,12 +257,12 @@ class ConsoleTakenAgainTest : public ::testing::Test {
     console_.printItem("first", ItemEnd::lineEnd);
     console_.printItem("second", ItemEnd::lineEnd);
     console_.present();
-    device_.output.clear();
+    device_.terminal.output.clear();
   }
-  void takeAgainAs(ConsoleDevice::Terminal terminal) {
-    device_.changed = terminal;
+  void takeAgainAs(ConsoleDevice::Screen terminal) {
+    device_.terminal.changed = terminal;
     requestRetake();
-    checkInterrupt();
+    EXPECT_TRUE(actAtSafePoint().ok());
   }
 
   RecordingConsoleDevice device_;
@@ -261,8 +273,8 @@ TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAndDrawsNothingOld) {
   takeAgainAs({40, 120, 12, 1});
   EXPECT_EQ(console_.columns(), 120);
   EXPECT_EQ(console_.cursorRow(), 12);
-  EXPECT_EQ(rowText(console_, 3), "") << "what was shown is not known any more";
-  const std::string& out = device_.output;
+  EXPECT_EQ(rowText(device_, console_, 3), "") << "what was shown is not known any more";
+  const std::string& out = device_.terminal.output;
   EXPECT_NE(out.find("\x1b[?25l\x1b[1;39r"), std::string::npos) << "the window for the new size";
   EXPECT_EQ(out.find("first"), std::string::npos);
   console_.printItem("third", ItemEnd::lineEnd);
@@ -274,7 +286,7 @@ TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterASto
   const struct {
     const char* what;
     bool stopped;  // continued after a stop, else resized
-    ConsoleDevice::Terminal terminal;
+    ConsoleDevice::Screen terminal;
     int row;
   } cases[] = {
       {"resized, cursor inside a row: there", false, {25, 80, 9, 7}, 9},
@@ -287,17 +299,18 @@ TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterASto
   };
   for (const auto& c : cases) {
     if (c.stopped) {
-      device_.changed = c.terminal;
+      device_.terminal.changed = c.terminal;
       requestSuspend();
-      checkInterrupt();
+      EXPECT_TRUE(actAtSafePoint().ok());
     } else {
       takeAgainAs(c.terminal);
     }
     EXPECT_EQ(console_.cursorRow(), c.row) << c.what;
   }
-  device_.output.clear();
+  device_.terminal.output.clear();
   takeAgainAs({25, 80, 25, 1});
-  EXPECT_NE(device_.output.find("\x1b[24;1H\n"), std::string::npos) << device_.output;
+  EXPECT_NE(device_.terminal.output.find("\x1b[24;1H\n"), std::string::npos)
+      << device_.terminal.output;
 }
 
 // What keeps a row in place: it prints "kept" at the print position.
@@ -322,48 +335,50 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   console_.present();
   // Between frames the hidden cursor waits on the kept row, past its drawing.
   const std::string park = "\x1b[4;5H";
-  EXPECT_EQ(device_.output.substr(device_.output.size() - park.size()), park);
+  EXPECT_EQ(device_.terminal.output.substr(device_.terminal.output.size() - park.size()), park);
 
   // Resized: the terminal carried the cursor, and the row is drawn again
   // where it is now, at its start.
   takeAgainAs({25, 80, 15, 5});
   EXPECT_EQ(redrawn, 1);
-  EXPECT_EQ(rowText(console_, 15), "kept");
-  EXPECT_NE(device_.output.find("\x1b[15;1H\x1b[0;97;40mkept"), std::string::npos)
+  EXPECT_EQ(rowText(device_, console_, 15), "kept");
+  EXPECT_NE(device_.terminal.output.find("\x1b[15;1H\x1b[0;97;40mkept"), std::string::npos)
       << "sent at once";
   // Continued after a stop: on a new row at the cursor, not over the shell's.
   requestSuspend();
-  device_.changed = ConsoleDevice::Terminal{25, 80, 20, 3};
-  checkInterrupt();
+  device_.terminal.changed = ConsoleDevice::Screen{25, 80, 20, 3};
+  EXPECT_TRUE(actAtSafePoint().ok());
   EXPECT_EQ(redrawn, 2);
-  EXPECT_EQ(rowText(console_, 21), "kept");
+  EXPECT_EQ(rowText(device_, console_, 21), "kept");
   // Carried onto the last row, outside the window: blanked there, and drawn
   // again above it.
   takeAgainAs({25, 80, 25, 5});
   EXPECT_EQ(redrawn, 3);
-  EXPECT_EQ(rowText(console_, 25), "    ");
-  EXPECT_EQ(rowText(console_, 23), "kept" + std::string(76, ' '));  // a row the scroll blanked
+  EXPECT_EQ(rowText(device_, console_, 25), "    ");
+  EXPECT_EQ(rowText(device_, console_, 23),
+            "kept" + std::string(76, ' '));  // a row the scroll blanked
   // Resized while keys wait, so that where the row went is not asked: it is
   // blanked from the cursor, which waits on it, and goes on from the last row.
   console_.present();
-  device_.output.clear();
-  ConsoleDevice::Terminal unasked{30, 80, 30, 1};
+  device_.terminal.output.clear();
+  ConsoleDevice::Screen unasked{30, 80, 30, 1};
   unasked.cursorKnown = false;
   takeAgainAs(unasked);
   EXPECT_EQ(redrawn, 4);
-  EXPECT_EQ(device_.output.rfind("\r    \x1b[?25l\x1b[1;29r", 0), 0u) << device_.output;
-  EXPECT_EQ(rowText(console_, 28), "kept" + std::string(76, ' '));
+  EXPECT_EQ(device_.terminal.output.rfind("\r    \x1b[?25l\x1b[1;29r", 0), 0u)
+      << device_.terminal.output;
+  EXPECT_EQ(rowText(device_, console_, 28), "kept" + std::string(76, ' '));
 }
 
 TEST_F(ConsoleTakenAgainTest, FramesParkTheHiddenCursorAtThePrintPosition) {
   console_.printItem("third", ItemEnd::lineEnd);
   console_.present();
   const std::string park = "\x1b[6;1H";
-  ASSERT_GE(device_.output.size(), park.size());
-  EXPECT_EQ(device_.output.substr(device_.output.size() - park.size()), park);
-  const size_t before = device_.output.size();
+  ASSERT_GE(device_.terminal.output.size(), park.size());
+  EXPECT_EQ(device_.terminal.output.substr(device_.terminal.output.size() - park.size()), park);
+  const size_t before = device_.terminal.output.size();
   console_.present();
-  EXPECT_EQ(device_.output.size(), before) << "a frame with nothing to draw sends nothing";
+  EXPECT_EQ(device_.terminal.output.size(), before) << "a frame with nothing to draw sends nothing";
 }
 
 TEST_F(ConsoleTakenAgainTest, TooSmallStopsTheFramesAndEndsWithTheRowsAsText) {
@@ -371,11 +386,11 @@ TEST_F(ConsoleTakenAgainTest, TooSmallStopsTheFramesAndEndsWithTheRowsAsText) {
   console_.setColor(10);
   console_.printItem("done", ItemEnd::lineEnd);
   console_.present();
-  EXPECT_EQ(device_.output, "") << "no frame for a terminal too small";
+  EXPECT_EQ(device_.terminal.output, "") << "no frame for a terminal too small";
   console_.restoreCursor();
   // From the cursor, left at the print position (row 5) by the last frame:
   // the whole screen scrolling again, then the row as text, then the next.
-  EXPECT_EQ(device_.output,
+  EXPECT_EQ(device_.terminal.output,
             "\x1b"
             "7\x1b[r\x1b"
             "8\r\x1b[0;92;40mdone\r\n\r\x1b[0m\x1b[?25h");
@@ -387,7 +402,7 @@ TEST_F(ConsoleTakenAgainTest, BigEnoughAgainTakesTheTerminalAtTheCursor) {
   takeAgainAs({25, 80, 7, 1});
   EXPECT_EQ(console_.cursorRow(), 7);
   // The line printed meanwhile is sent as text from the cursor first.
-  const std::string& out = device_.output;
+  const std::string& out = device_.terminal.output;
   const size_t text = out.find("unsent");
   const size_t window = out.find("\x1b[1;24r");
   ASSERT_NE(text, std::string::npos) << out;
@@ -396,13 +411,13 @@ TEST_F(ConsoleTakenAgainTest, BigEnoughAgainTakesTheTerminalAtTheCursor) {
 }
 
 TEST_F(ConsoleTakenAgainTest, AStopGivesTheTerminalBackAndTakesItAgainAfter) {
-  device_.changed = ConsoleDevice::Terminal{25, 80, 20, 1};
+  device_.terminal.changed = ConsoleDevice::Screen{25, 80, 20, 1};
   requestSuspend();
-  checkInterrupt();
-  EXPECT_EQ(device_.suspensions, 1);
-  EXPECT_EQ(device_.retakes, 1);
+  EXPECT_TRUE(actAtSafePoint().ok());
+  EXPECT_EQ(device_.terminal.suspensions, 1);
+  EXPECT_EQ(device_.terminal.retakes, 1);
   EXPECT_EQ(console_.cursorRow(), 20);
-  const std::string& out = device_.output;
+  const std::string& out = device_.terminal.output;
   const size_t givenBack = out.find("\x1b[r\x1b[5;1H\x1b[0m\x1b[?25h");
   const size_t taken = out.find("\x1b[?25l\x1b[1;24r");
   ASSERT_NE(givenBack, std::string::npos) << out;
@@ -411,9 +426,7 @@ TEST_F(ConsoleTakenAgainTest, AStopGivesTheTerminalBackAndTakesItAgainAfter) {
 }
 
 TEST(ConsoleTest, WithoutColoursSendsNoneAndTheSameText) {
-  ConsoleDevice::Terminal terminal = pcScreen(3);
-  terminal.colours = false;
-  RecordingConsoleDevice device(terminal);
+  RecordingConsoleDevice device(pcScreen(3), false);
   Console console(device);
   console.setColor(12);
   console.printItem("red", ItemEnd::lineEnd);
@@ -422,11 +435,12 @@ TEST(ConsoleTest, WithoutColoursSendsNoneAndTheSameText) {
   console.setColor(26);
   console.printItem("blinking", ItemEnd::lineEnd);
   console.restoreCursor();
-  EXPECT_EQ(sgrSequences(device.output),
+  EXPECT_EQ(sgrSequences(device.terminal.output),
             (std::vector<std::string>{"\x1b[0m", "\x1b[0;5m", "\x1b[0m"}))
       << "one reset before the text, blinking, and the end";
-  EXPECT_NE(device.output.find("red\x1b[4;1Hgreen"), std::string::npos) << device.output;
-  EXPECT_EQ(console.screen().cell(3, 1).attribute, 12) << "the model keeps the colours";
+  EXPECT_NE(device.terminal.output.find("red\x1b[4;1Hgreen"), std::string::npos)
+      << device.terminal.output;
+  EXPECT_EQ(device.screen().cell(3, 1).attribute, 12) << "the model keeps the colours";
 }
 
 }  // namespace

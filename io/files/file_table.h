@@ -4,9 +4,10 @@
 #include <memory>
 #include <string_view>
 
-#include "io/files/file_system.h"
+#include "io/failure.h"
 #include "io/files/full_name.h"
 #include "io/files/text_file.h"
+#include "io/platform/file_system.h"
 
 namespace feldo {
 
@@ -18,23 +19,25 @@ class FileTable {
   explicit FileTable(FileSystem& fs);
   ~FileTable();
 
-  // Raise the failures of opening (kFileNotFound, kPathNotFound,
-  // kBadFileName, kPathFileAccessError, ...), each about the name as typed.
-  TextFile& openForReading(std::string_view name, int number);
-  // Also raises kFileAlreadyOpen when the name, or the file it opens, is that of an open
-  // disk file; that file is then left untouched.
-  TextFile& openForWriting(std::string_view name, int number);
-  // Writes out and closes every open file, in file-number order. A file
-  // whose close raises stays in the table unless the failure closed it.
-  void closeAll();
+  // The file, open; or the failure of opening (kFileNotFound,
+  // kPathNotFound, kBadFileName, kPathFileAccessError, ...), about the name
+  // as typed.
+  Expected<TextFile*> openForReading(std::string_view name, int number);
+  // Also fails with kFileAlreadyOpen when the name, or the file it opens, is
+  // that of an open disk file; that file is then left untouched.
+  Expected<TextFile*> openForWriting(std::string_view name, int number);
+  // Writes out and closes every open file, in file-number order, and
+  // reports the first failure. A file whose close fails stays in the table
+  // unless the failure closed it.
+  Status closeAll();
 
  private:
-  // Raises kBadFileNameOrNumber for a number outside 1 to 255,
-  // kFileAlreadyOpen for one in use.
-  void checkNumberIsFree(int number, const char* place) const;
+  // kBadFileNameOrNumber for a number outside 1 to 255, kFileAlreadyOpen
+  // for one in use.
+  Status checkNumberIsFree(int number, const char* place) const;
   // The open disk file that is that file, or null.
   const TextFile* openFile(const FileIdentity& identity) const;
-  TextFile& install(int number, std::unique_ptr<TextFile> file);
+  TextFile* install(int number, std::unique_ptr<TextFile> file);
 
   FileSystem& fs_;
   std::array<std::unique_ptr<TextFile>, kMaxFileNumber + 1> files_;

@@ -39,7 +39,7 @@ class FileTableTest : public testing::Test {
 TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
   fs_.addDirectory("/home/bob/work/sub");
   fs_.addHardLink(kFileList, "/home/bob/work/sub/link.lst");
-  files_.openForReading("files.lst", 1);
+  mustOpen(files_.openForReading("files.lst", 1));
   struct {
     const char* name;
     std::vector<std::string> journal;  // what the failed opening did
@@ -60,7 +60,7 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = fs_.journal().size();
-    EXPECT_EQ(failureOf([&] { files_.openForWriting(c.name, 2); }), kFileAlreadyOpen);
+    EXPECT_EQ(failureOf(files_.openForWriting(c.name, 2)), kFileAlreadyOpen);
     EXPECT_EQ(std::vector<std::string>(fs_.journal().begin() + before, fs_.journal().end()),
               c.journal);
     EXPECT_EQ(fs_.openHandles(), 1);
@@ -69,30 +69,30 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
   EXPECT_FALSE(fs_.exists("/home/bob/work/FILES.lst"));
   EXPECT_FALSE(fs_.exists("/home/bob/work/sub/LINK.LST"));
   // The number stayed free.
-  files_.openForWriting("out.txt", 2);
+  mustOpen(files_.openForWriting("out.txt", 2));
 }
 
 TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
   fs_.addCharacterDevice("/dev/tty");
-  files_.openForReading("/dev/tty", 1);
-  files_.openForWriting("/dev/tty", 2).printItem("x", ItemEnd::lineEnd);
+  mustOpen(files_.openForReading("/dev/tty", 1));
+  mustOpen(files_.openForWriting("/dev/tty", 2)).printItem("x", ItemEnd::lineEnd);
   EXPECT_EQ(fs_.contents("/dev/tty"), "x\r\n");
 }
 
 TEST_F(FileTableTest, FileNumberRules) {
   for (int number : {0, -1, 256}) {
     SCOPED_TRACE(number);
-    EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", number); }), kBadFileNameOrNumber);
-    EXPECT_EQ(failureOf([&] { files_.openForWriting("out.txt", number); }), kBadFileNameOrNumber);
+    EXPECT_EQ(failureOf(files_.openForReading("files.lst", number)), kBadFileNameOrNumber);
+    EXPECT_EQ(failureOf(files_.openForWriting("out.txt", number)), kBadFileNameOrNumber);
   }
   EXPECT_FALSE(fs_.exists("/home/bob/work/out.txt"));
-  files_.openForReading("files.lst", 1);
-  files_.openForWriting("out.txt", 255);
-  EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", 1); }), kFileAlreadyOpen);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("other.txt", 255); }), kFileAlreadyOpen);
+  mustOpen(files_.openForReading("files.lst", 1));
+  mustOpen(files_.openForWriting("out.txt", 255));
+  EXPECT_EQ(failureOf(files_.openForReading("files.lst", 1)), kFileAlreadyOpen);
+  EXPECT_EQ(failureOf(files_.openForWriting("other.txt", 255)), kFileAlreadyOpen);
   EXPECT_FALSE(fs_.exists("/home/bob/work/other.txt"));
-  files_.closeAll();
-  files_.openForReading("files.lst", 255);
+  EXPECT_TRUE(files_.closeAll().ok());
+  mustOpen(files_.openForReading("files.lst", 255));
 }
 
 TEST_F(FileTableTest, FailedOpeningLeavesNumberFree) {
@@ -107,32 +107,32 @@ TEST_F(FileTableTest, FailedOpeningLeavesNumberFree) {
                      {"a*b", kBadFileName}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf([&] { files_.openForReading(c.name, 1); }), c.failure);
+    EXPECT_EQ(failureOf(files_.openForReading(c.name, 1)), c.failure);
   }
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("nodir/x.txt", 1); }), kPathNotFound);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("adir", 1); }), kPathFileAccessError);
+  EXPECT_EQ(failureOf(files_.openForWriting("nodir/x.txt", 1)), kPathNotFound);
+  EXPECT_EQ(failureOf(files_.openForWriting("adir", 1)), kPathFileAccessError);
   EXPECT_EQ(fs_.openHandles(), 0);
-  files_.openForReading("files.lst", 1);
+  mustOpen(files_.openForReading("files.lst", 1));
 }
 
 TEST_F(FileTableTest, CloseAllGoesByNumberAndWritesOut) {
-  files_.openForWriting("c.txt", 3).printItem("c", ItemEnd::lineEnd);
-  files_.openForReading("files.lst", 1);
-  files_.openForWriting("b.txt", 2).printItem("b", ItemEnd::lineEnd);
-  files_.closeAll();
+  mustOpen(files_.openForWriting("c.txt", 3)).printItem("c", ItemEnd::lineEnd);
+  mustOpen(files_.openForReading("files.lst", 1));
+  mustOpen(files_.openForWriting("b.txt", 2)).printItem("b", ItemEnd::lineEnd);
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(closes(),
             (std::vector<std::string>{kFileList, "/home/bob/work/b.txt", "/home/bob/work/c.txt"}));
   EXPECT_EQ(fs_.contents("/home/bob/work/b.txt"), "b\r\n");
   EXPECT_EQ(fs_.contents("/home/bob/work/c.txt"), "c\r\n");
-  files_.closeAll();  // nothing is left to close
+  EXPECT_TRUE(files_.closeAll().ok());  // nothing is left to close
   EXPECT_EQ(closes().size(), 3u);
 }
 
 TEST_F(FileTableTest, ExistingCatalogClosedUnprintedIsEmpty) {
   fs_.addFile("/home/bob/work/OUT.TXT", "old catalog");
-  files_.openForWriting("OUT.TXT", 2);
+  mustOpen(files_.openForWriting("OUT.TXT", 2));
   EXPECT_EQ(fs_.contents("/home/bob/work/OUT.TXT"), "old catalog");
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(fs_.contents("/home/bob/work/OUT.TXT"), "");
 }
 
@@ -140,8 +140,8 @@ TEST_F(FileTableTest, ExistingCatalogClosedUnprintedIsEmpty) {
 // name: a file that differs from it in letter case alone stays as it was.
 TEST_F(FileTableTest, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
   fs_.addFile("/home/bob/work/NOTES.TXT", "the user's notes");
-  files_.openForWriting("notes.txt", 2).printItem("catalog", ItemEnd::lineEnd);
-  files_.closeAll();
+  mustOpen(files_.openForWriting("notes.txt", 2)).printItem("catalog", ItemEnd::lineEnd);
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(fs_.contents("/home/bob/work/NOTES.TXT"), "the user's notes");
   EXPECT_EQ(fs_.contents("/home/bob/work/notes.txt"), "catalog\r\n");
 }
@@ -150,9 +150,9 @@ TEST_F(FileTableTest, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
 TEST_F(FileTableTest, EmptyCatalogIsNotCut) {
   fs_.addFile("/home/bob/work/empty.txt");
   fs_.addFile("/home/bob/work/full.txt", "old");
-  files_.openForWriting("empty.txt", 2).printItem("new", ItemEnd::lineEnd);
-  files_.openForWriting("full.txt", 3).printItem("new", ItemEnd::lineEnd);
-  files_.closeAll();
+  mustOpen(files_.openForWriting("empty.txt", 2)).printItem("new", ItemEnd::lineEnd);
+  mustOpen(files_.openForWriting("full.txt", 3)).printItem("new", ItemEnd::lineEnd);
+  EXPECT_TRUE(files_.closeAll().ok());
   std::vector<std::string> cuts;
   for (const std::string& entry : fs_.journal()) {
     if (entry.rfind("truncate ", 0) == 0) cuts.push_back(entry);
@@ -167,9 +167,9 @@ TEST_F(FileTableTest, NullDeviceIsWrittenInBlocksOtherDevicesByteByByte) {
   fs_.addNullDevice("/dev/null");
   fs_.addCharacterDevice("/dev/lp0");
   for (const char* name : {"/dev/null", "/dev/lp0"}) {
-    TextFile& catalog = files_.openForWriting(name, 2);
+    TextFile& catalog = mustOpen(files_.openForWriting(name, 2));
     for (int i = 0; i < 100; ++i) catalog.printItem("ARCADE.ZIP", ItemEnd::lineEnd);
-    files_.closeAll();
+    EXPECT_TRUE(files_.closeAll().ok());
   }
   std::vector<std::string> writes;
   for (const std::string& entry : fs_.journal()) {
@@ -183,25 +183,26 @@ TEST_F(FileTableTest, NullDeviceIsWrittenInBlocksOtherDevicesByteByByte) {
 TEST_F(FileTableTest, FileClosedByShortWriteHasLeftTheTable) {
   fs_.addFile("/home/bob/work/out.txt");
   fs_.limitSize("/home/bob/work/out.txt", 3);
-  files_.openForReading("files.lst", 1);
-  TextFile& catalog = files_.openForWriting("out.txt", 2);
+  mustOpen(files_.openForReading("files.lst", 1));
+  TextFile& catalog = mustOpen(files_.openForWriting("out.txt", 2));
   const std::string fullBuffer(TextFile::kDiskBufferSize, 'x');
-  EXPECT_EQ(failureOf([&] { catalog.printItem(fullBuffer, ItemEnd::lineEnd); }), kDiskFull);
+  catalog.printItem(fullBuffer, ItemEnd::lineEnd);
+  EXPECT_EQ(failureOf(catalog.takeFailure()), kDiskFull);
   EXPECT_FALSE(catalog.isOpen());
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(closes(), (std::vector<std::string>{"/home/bob/work/out.txt", kFileList}));
   EXPECT_EQ(fs_.contents("/home/bob/work/out.txt"), "xxx");
-  files_.openForWriting("out.txt", 2);
+  mustOpen(files_.openForWriting("out.txt", 2));
 }
 
 TEST_F(FileTableTest, FileWhoseCloseIsRefusedStaysForTheNextCloseAll) {
-  files_.openForWriting("a.txt", 1).printItem("lost", ItemEnd::lineEnd);
-  files_.openForWriting("b.txt", 2).printItem("kept", ItemEnd::lineEnd);
+  mustOpen(files_.openForWriting("a.txt", 1)).printItem("lost", ItemEnd::lineEnd);
+  mustOpen(files_.openForWriting("b.txt", 2)).printItem("kept", ItemEnd::lineEnd);
   fs_.refuseWrites("/home/bob/work/a.txt", kPermissionDenied);
-  EXPECT_EQ(failureOf([&] { files_.closeAll(); }), kPermissionDenied);
+  EXPECT_EQ(failureOf(files_.closeAll()), kPermissionDenied);
   EXPECT_TRUE(closes().empty());
   fs_.refuseWrites("/home/bob/work/a.txt", 0);
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(closes().size(), 2u);
   EXPECT_EQ(fs_.contents("/home/bob/work/a.txt"), "");
   EXPECT_EQ(fs_.contents("/home/bob/work/b.txt"), "kept\r\n");

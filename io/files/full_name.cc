@@ -39,16 +39,17 @@ bool startsWithDevicePrefix(std::string_view name) {
 // A name may not hold what would change what it does (wildcards,
 // redirection, quoting) or what no file system here can hold. A colon may
 // follow a drive letter alone, which the caller has taken off.
-void checkCharacters(std::string_view name) {
+Status checkCharacters(std::string_view name) {
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) {
-      throw Failure(kBadFileName, kPlace, "a name may not hold control characters");
+      return Failure(kBadFileName, kPlace, "a name may not hold control characters");
     }
-    if (c == '"') throw Failure(kBadFileName, kPlace, "a name may not hold a double quote");
+    if (c == '"') return Failure(kBadFileName, kPlace, "a name may not hold a double quote");
     if (std::strchr("*?<>|:", c) != nullptr) {
-      throw Failure(kBadFileName, kPlace, std::string("a name may not hold \"") + c + '"');
+      return Failure(kBadFileName, kPlace, std::string("a name may not hold \"") + c + '"');
     }
   }
+  return Status();
 }
 
 struct Part {
@@ -67,10 +68,10 @@ struct Location {
 
 // A current directory as the file system gives it: "/HOME/BOB", or
 // "C:/WORK" where there are drives.
-Location locationOf(const std::optional<std::string>& directory, bool drives) {
+Expected<Location> locationOf(const std::optional<std::string>& directory, bool drives) {
   const std::size_t slash = directory ? directory->find('/') : std::string::npos;
   if (slash != (drives ? 2 : 0) || (drives && (*directory)[1] != ':')) {
-    throw Failure(kDeviceUnavailable, kPlace, "the current directory cannot be read");
+    return Failure(kDeviceUnavailable, kPlace, "the current directory cannot be read");
   }
   Location location{directory->substr(0, slash), {}};
   std::size_t start = slash + 1;
@@ -86,28 +87,25 @@ Location locationOf(const std::optional<std::string>& directory, bool drives) {
 // Where the typed name starts: its drive (given, or the current one) and,
 // unless it begins with a separator, that drive's current directory. The
 // current directory is asked for only when the name needs it.
-Location startOf(std::string_view& typed, FileSystem& fs) {
+Expected<Location> startOf(std::string_view& typed, FileSystem& fs) {
   if (fs.nameRules() == NameRules::posix) {
-    checkCharacters(typed);
+    if (Status status = checkCharacters(typed); !status.ok()) return status;
     if (isSeparator(typed.front())) return Location{};
     return locationOf(fs.currentDirectory(), false);
   }
   const bool driveGiven = typed.size() >= 2 && typed[1] == ':';
+  std::optional<std::string> directory;
   if (driveGiven) {
-    const std::optional<std::string> directory = fs.driveDirectory(upperCased(typed.front()));
+    directory = fs.driveDirectory(upperCased(typed.front()));
     if (!directory) {
-      throw Failure(kDeviceUnavailable, kPlace,
-                    std::string("there is no drive ") + typed.front() + ':');
+      return Failure(kDeviceUnavailable, kPlace,
+                     std::string("there is no drive ") + typed.front() + ':');
     }
     typed.remove_prefix(2);
-    checkCharacters(typed);
-    Location location = locationOf(directory, true);
-    if (!typed.empty() && isSeparator(typed.front())) location.parts.clear();
-    return location;
   }
-  checkCharacters(typed);
-  Location location = locationOf(fs.currentDirectory(), true);
-  if (isSeparator(typed.front())) location.parts.clear();
+  if (Status status = checkCharacters(typed); !status.ok()) return status;
+  Expected<Location> location = locationOf(driveGiven ? directory : fs.currentDirectory(), true);
+  if (location.ok() && !typed.empty() && isSeparator(typed.front())) location->parts.clear();
   return location;
 }
 
@@ -144,15 +142,15 @@ std::string entryPath(const std::string& directory, const std::string& part) {
 // The one entry a part denotes: the exact spelling, else the only one that
 // matches in another letter case; nothing when none does. Several that
 // differ in letter case alone, none of them exact, are not guessed between.
-std::optional<std::string> entryFor(FileSystem& fs, const std::string& directory,
-                                    const std::string& part) {
+Expected<std::optional<std::string>> entryFor(FileSystem& fs, const std::string& directory,
+                                              const std::string& part) {
   std::vector<std::string> entries = fs.entriesFor(directory, part);
-  if (entries.empty()) return std::nullopt;
+  if (entries.empty()) return std::optional<std::string>();
   if (entries.size() > 1) {
-    throw Failure(kFileNotFound, kPlace,
-                  "several names differ from \"" + part + "\" in letter case alone");
+    return Failure(kFileNotFound, kPlace,
+                   "several names differ from \"" + part + "\" in letter case alone");
   }
-  return std::move(entries.front());
+  return std::optional<std::string>(std::move(entries.front()));
 }
 
 }  // namespace
@@ -161,21 +159,23 @@ std::size_t longestFullName() {
   return kPathLimit - 1;
 }
 
-FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
-  if (typed.empty()) throw Failure(kBadFileNameOrNumber, kPlace);
+Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
+  if (typed.empty()) return Failure(kBadFileNameOrNumber, kPlace);
   if (startsWithDevicePrefix(typed)) {
-    throw Failure(kDeviceUnavailable, kPlace,
-                  "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
+    return Failure(kDeviceUnavailable, kPlace,
+                   "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
   }
   const NameRules rules = fs.nameRules();
   std::string_view rest = typed;
-  Location location = startOf(rest, fs);
+  Expected<Location> start = startOf(rest, fs);
+  if (!start.ok()) return start.takeStatus();
+  Location& location = *start;
   // A name that ends in a separator names a directory: every part is one.
   const bool endsWithSeparator = !rest.empty() && isSeparator(rest.back());
   appendTypedParts(rest, rules, location.parts);
   if (pathLength(location, endsWithSeparator) > longestFullName()) {
-    throw Failure(kBadFileName, kPlace,
-                  "longer than " + std::to_string(longestFullName()) + " bytes");
+    return Failure(kBadFileName, kPlace,
+                   "longer than " + std::to_string(longestFullName()) + " bytes");
   }
 
   // Each typed part spelled as the entry it matches, or as typed from the
@@ -197,8 +197,10 @@ FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
         }
       }
     } else if (!part.fromCurrentDirectory && directoryExists && spelling != "..") {
-      if (std::optional<std::string> entry = entryFor(fs, directory, spelling)) {
-        spelling = std::move(*entry);
+      Expected<std::optional<std::string>> entry = entryFor(fs, directory, spelling);
+      if (!entry.ok()) return entry.takeStatus();
+      if (*entry) {
+        spelling = std::move(**entry);
       } else {
         directoryExists = false;
       }

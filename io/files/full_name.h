@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "io/files/file_system.h"
+#include "io/failure.h"
+#include "io/platform/file_system.h"
 
 namespace feldo {
 
@@ -25,12 +26,12 @@ struct FullName {
   std::vector<std::string> otherSpellings;
 };
 
-// Builds the full name from the typed spelling; raises kBadFileNameOrNumber
+// Builds the full name from the typed spelling; fails with kBadFileNameOrNumber
 // (empty), kFileNotFound (several entries match a part and none exactly),
 // kBadFileName (a byte or character no name may hold, or longer than
 // longestFullName()) or kDeviceUnavailable (a device prefix, a drive that
 // does not exist, an unreadable current directory).
-FullName buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
+Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
 
 // The longest full name, in bytes, that the platform can open.
 std::size_t longestFullName();

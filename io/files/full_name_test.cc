@@ -14,6 +14,17 @@
 namespace feldo {
 namespace {
 
+// The full name of a name that has one; "" and a failed expectation for one
+// that fails.
+FullName built(std::string_view typed, NameUse use, FileSystem& fs) {
+  Expected<FullName> name = buildFullName(typed, use, fs);
+  if (!name.ok()) {
+    ADD_FAILURE() << std::string(typed) << " fails with " << name.failure().number();
+    return FullName{};
+  }
+  return *name;
+}
+
 // What a typed name must give: the full name's text, or a failure number.
 struct NameCase {
   std::string typed;
@@ -35,18 +46,14 @@ class FullNameTest : public testing::Test {
     if (c.failure != 0) {
       EXPECT_EQ(failureOf(c.typed), c.failure);
     } else {
-      EXPECT_EQ(buildFullName(c.typed, NameUse::reading, fs_).text, c.text);
+      EXPECT_EQ(built(c.typed, NameUse::reading, fs_).text, c.text);
     }
   }
 
-  // The failure number buildFullName raises, or 0.
+  // The failure number buildFullName reports, or 0.
   int failureOf(const std::string& typed) {
-    try {
-      buildFullName(typed, NameUse::reading, fs_);
-    } catch (const Failure& failure) {
-      return failure.number();
-    }
-    return 0;
+    Expected<FullName> name = buildFullName(typed, NameUse::reading, fs_);
+    return name.ok() ? 0 : name.failure().number();
   }
 
   MemoryFileSystem fs_;
@@ -153,40 +160,39 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"lpt1:", "", kDeviceUnavailable}));
 
 TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
-  EXPECT_EQ(buildFullName("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
-  EXPECT_EQ(buildFullName("d:\\games\\README.TXT", NameUse::reading, fs_).path,
-            "D:/GAMES/Readme.Txt");
+  EXPECT_EQ(built("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
+  EXPECT_EQ(built("d:\\games\\README.TXT", NameUse::reading, fs_).path, "D:/GAMES/Readme.Txt");
 }
 
 TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
   fs_.setCurrentDirectory(std::nullopt);
   EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
   EXPECT_EQ(failureOf("\\files.lst"), kDeviceUnavailable) << "the root of which drive?";
-  EXPECT_EQ(buildFullName("C:\\BBS\\FILES.LST", NameUse::reading, fs_).text, "C:/BBS/FILES.LST");
+  EXPECT_EQ(built("C:\\BBS\\FILES.LST", NameUse::reading, fs_).text, "C:/BBS/FILES.LST");
 }
 
 TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
   const std::string longest = "C:/" + std::string(longestFullName() - 3, 'x');
-  EXPECT_EQ(buildFullName(longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(built(longest, NameUse::reading, fs_).path, longest);
   EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
 }
 
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/cache:1/a|b");
-  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).text, "/SRV/CACHE:1/A|B/OUT.TXT");
+  EXPECT_EQ(built("out.txt", NameUse::reading, fs_).text, "/SRV/CACHE:1/A|B/OUT.TXT");
   EXPECT_EQ(failureOf("../x:y"), kBadFileName);
 }
 
 TEST_F(FullNameTest, UnreadableCurrentDirectoryFailsOnlyRelativeNames) {
   fs_.setCurrentDirectory(std::nullopt);
   EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
-  EXPECT_EQ(buildFullName("/home/bob/work/files.lst", NameUse::reading, fs_).path,
+  EXPECT_EQ(built("/home/bob/work/files.lst", NameUse::reading, fs_).path,
             "/home/bob/work/FILES.LST");
 }
 
 TEST_F(FullNameTest, LengthLimitIsThePlatformsPathLimit) {
   const std::string longest = "/" + std::string(longestFullName() - 1, 'x');
-  EXPECT_EQ(buildFullName(longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(built(longest, NameUse::reading, fs_).path, longest);
   EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
   // The limit applies to the name the system is handed.
   EXPECT_EQ(failureOf(longest + "/../y"), kBadFileName);
@@ -216,7 +222,7 @@ TEST_F(FullNameTest, PartsTakeTheSpellingOfTheirEntries) {
   fs_.addFile("/home/bob/work/CAF\xc9.TXT");  // only a to z have capitals
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const FullName name = buildFullName(c.typed, NameUse::reading, fs_);
+    const FullName name = built(c.typed, NameUse::reading, fs_);
     EXPECT_EQ(name.path, c.path);
     EXPECT_EQ(name.text, upperCased(c.path));
   }
@@ -230,8 +236,7 @@ TEST_F(FullNameTest, SeveralMatchesInOtherLetterCaseAreNotGuessedAt) {
   fs_.addDirectory("/home/bob/work/SUB");
   EXPECT_EQ(failureOf("mIxEd.TxT"), kFileNotFound);
   EXPECT_EQ(failureOf("sub/notes.txt"), kFileNotFound);
-  EXPECT_EQ(buildFullName("Sub/notes.txt", NameUse::reading, fs_).path,
-            "/home/bob/work/Sub/notes.txt");
+  EXPECT_EQ(built("Sub/notes.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/notes.txt");
 }
 
 // A file written is the file of exactly its typed name; the entries that
@@ -240,25 +245,25 @@ TEST_F(FullNameTest, SeveralMatchesInOtherLetterCaseAreNotGuessedAt) {
 TEST_F(FullNameTest, FileWrittenKeepsItsTypedLettersAndNamesItsLookAlikes) {
   fs_.addFile("/home/bob/work/NOTES.TXT");
   fs_.addFile("/home/bob/work/Notes.txt");
-  const FullName created = buildFullName("sub/NOTES.TXT", NameUse::writing, fs_);
+  const FullName created = built("sub/NOTES.TXT", NameUse::writing, fs_);
   EXPECT_EQ(created.path, "/home/bob/work/Sub/NOTES.TXT");
   EXPECT_EQ(created.otherSpellings, std::vector<std::string>{"/home/bob/work/Sub/notes.txt"});
-  const FullName exact = buildFullName("Notes.txt", NameUse::writing, fs_);
+  const FullName exact = built("Notes.txt", NameUse::writing, fs_);
   EXPECT_EQ(exact.path, "/home/bob/work/Notes.txt");
   EXPECT_TRUE(exact.otherSpellings.empty()) << "the exact one is the file";
-  const FullName lookAlikes = buildFullName("notes.txt", NameUse::writing, fs_);
+  const FullName lookAlikes = built("notes.txt", NameUse::writing, fs_);
   EXPECT_EQ(lookAlikes.path, "/home/bob/work/notes.txt");
   EXPECT_EQ(lookAlikes.otherSpellings,
             (std::vector<std::string>{"/home/bob/work/NOTES.TXT", "/home/bob/work/Notes.txt"}));
-  EXPECT_EQ(buildFullName("Out.Txt", NameUse::writing, fs_).path, "/home/bob/work/Out.Txt");
+  EXPECT_EQ(built("Out.Txt", NameUse::writing, fs_).path, "/home/bob/work/Out.Txt");
 }
 
 TEST_F(FullNameTest, SpellingIsTakenFromTypedNotFromText) {
   // The default file-list name arrives in lower case in both fields.
   fs_.addFile("/home/bob/work/Sub/files.lst");
   fs_.setCurrentDirectory("/home/bob/work/Sub");
-  EXPECT_EQ(buildFullName("files.lst", NameUse::reading, fs_).path, "/home/bob/work/Sub/files.lst");
-  EXPECT_EQ(buildFullName("out.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/out.txt");
+  EXPECT_EQ(built("files.lst", NameUse::reading, fs_).path, "/home/bob/work/Sub/files.lst");
+  EXPECT_EQ(built("out.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/out.txt");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // block converter a block at a time.
 
 #include <cstddef>
-#include <string>
+
+#include "io/files/byte_buffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,6 +48,19 @@ inline const char* findLineBreak(const char* p, const char* end) {
   return p;
 }
 
+// The usual line, which needs no copy: one that lies whole in [at, end),
+// holds no NUL, LF or CR and ends with CR LF, shorter than the limit. The CR
+// of its line end, or null when the line at `at` is no such line (the
+// LineScanner reads it then).
+inline const char* plainLineEnd(const char* at, const char* end) {
+  const char* stop = findLineBreak(at, end);
+  while (stop != end && *stop != '\r' && *stop != '\n' && *stop != '\0') {
+    stop = findLineBreak(stop + 1, end);
+  }
+  if (end - stop < 2 || stop[0] != '\r' || stop[1] != '\n') return nullptr;
+  return static_cast<std::size_t>(stop - at) < kLineLimit ? stop : nullptr;
+}
+
 // Reads one line on, a stretch of its bytes at a time: appends them to the
 // line, NULs dropped, up to the CR that ends it. An LF is an ordinary byte,
 // and so are further LFs and one CR right after it. Whether an LF right
@@ -54,8 +68,9 @@ inline const char* findLineBreak(const char* p, const char* end) {
 class LineScanner {
  public:
   // Reads [at, end) on into `line`; returns where it stopped: right after
-  // the ending CR, with `ended`, or `end`.
-  const char* scan(const char* at, const char* end, std::string& line, bool& ended);
+  // the ending CR, with `ended`, or `end`. Null when there is no memory for
+  // the line's bytes.
+  const char* scan(const char* at, const char* end, ByteBuffer& line, bool& ended);
 
  private:
   bool afterLf_ = false;

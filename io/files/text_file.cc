@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <system_error>
 #include <utility>
 
 #include "io/failure.h"
-#include "io/interrupt.h"
+#include "io/platform/safe_point.h"
 
 namespace feldo {
 
@@ -26,93 +24,86 @@ TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fu
       mode_(mode),
       fullName_(std::move(fullName)),
       name_(std::move(name)),
+      kind_(handle_->kind()),
       characterDevice_(handle_->isCharacterDevice()),
       identity_(handle_->identity()),
-      byteAtATime_(handle_->kind() == FileKind::device),
+      byteAtATime_(kind_ == FileKind::device),
       capacity_(byteAtATime_      ? 1
                 : bufferSize != 0 ? bufferSize
                                   : kDiskBufferSize),
+      buffer_(new char[capacity_]),
       // A file that is empty already needs no cut, and so none can fail.
       cutPending_(mode == Mode::writing && !characterDevice_ && !handle_->startsEmpty()) {
-  if (mode_ == Mode::writing && handle_->kind() == FileKind::diskFile) {
-    const std::size_t size = bufferSize != 0 ? bufferSize : kWriteBehindBufferSize;
-    try {
-      writeBehind_ = std::make_unique<WriteBehind>(*handle_, size, kWriteBehindBuffers);
-      capacity_ = size;
-    } catch (const std::system_error&) {
-      // No thread to be had: the writes are made in place.
-    } catch (const std::bad_alloc&) {
-      // Nor room for the helper's buffers.
-    }
-  }
-  if (!writeBehind_) buffer_.reset(new char[capacity_]);
-  if (mode_ == Mode::writing && !byteAtATime_) {
-    useWriteBuffer(writeBehind_ ? writeBehind_->buffer() : buffer_.get());
-  }
+  if (mode_ == Mode::writing && !byteAtATime_) useWriteBuffer(buffer_.get());
 }
 
 TextFile::~TextFile() {
-  try {
-    close();
-  } catch (...) {
-    // A destructor cannot report; closeAll is where failures are raised.
-  }
+  // A destructor cannot report; closeAll is where failures are reported.
+  close().ignore();
 }
 
-template <typename Transfer>
-auto TextFile::aboutThisFile(Transfer transfer) -> decltype(transfer()) {
-  try {
-    return transfer();
-  } catch (Failure& failure) {
-    failure.setSubjectIfNone(name_);
-    throw;
+Status TextFile::takeFailure() {
+  Status failure = std::move(failure_);
+  failure_ = Status();
+  // Printing goes on where it stopped.
+  if (open_ && mode_ == Mode::writing && !byteAtATime_) {
+    writeEnd_ = writeStart_ + capacity_;
   }
+  return failure;
 }
 
-void TextFile::require(Mode wanted, const char* place) const {
-  if (!open_) throw Failure(kBadFileNameOrNumber, place);
-  if (mode_ != wanted) throw Failure(kIllegalFunctionCall, place);
+void TextFile::keep(Status status) {
+  if (status.ok()) return;
+  status.failure().setSubjectIfNone(name_);
+  if (failure_.ok()) failure_ = std::move(status);
+  // Every print takes the general path, which prints nothing now.
+  writeEnd_ = writeNext_;
+}
+
+bool TextFile::require(Mode wanted, const char* place) {
+  if (!failure_.ok()) return false;
+  if (!open_) {
+    keep(Failure(kBadFileNameOrNumber, place));
+    return false;
+  }
+  if (mode_ != wanted) {
+    keep(Failure(kIllegalFunctionCall, place));
+    return false;
+  }
+  return true;
 }
 
 void TextFile::leaveInlinePaths() {
-  readNext_ = readEnd_ = nextBreak_ = nullptr;
+  readNext_ = readEnd_ = nullptr;
   writeStart_ = writeNext_ = writeEnd_ = nullptr;
-}
-
-std::size_t TextFile::columnAfterAny(std::string_view first, std::string_view second) const {
-  unsigned char column = column_;
-  for (std::string_view part : {first, second}) {
-    for (char c : part) {
-      if (c == '\r') {
-        column = 0;
-      } else if (static_cast<unsigned char>(c) >= 0x20) {
-        ++column;
-      }
-    }
-  }
-  return column;
 }
 
 // Reading.
 
 // Called only when every buffered byte is handed out. False once the end of
-// the readable content is met, for good.
+// the readable content is met, for good, or when the read fails (kept).
 bool TextFile::refill() {
   if (!moreData_) return false;
-  // A device that never ends a line (endless NULs) is still interruptible.
-  checkInterrupt();
+  // A device that never ends a line (endless NULs) still reaches safe points.
+  if (Status status = actAtSafePoint(); !status.ok()) {
+    keep(std::move(status));
+    return false;
+  }
   if (!bufferEndsAtMark_) {
-    const std::size_t count = handle_->read(buffer_.get(), capacity_);
-    const char* end = buffer_.get() + count;
+    Expected<std::size_t> count = handle_->read(buffer_.get(), capacity_);
+    if (!count.ok()) {
+      keep(count.takeStatus());
+      return false;
+    }
+    const char* end = buffer_.get() + *count;
     if (!characterDevice_) {
-      if (const void* mark = std::memchr(buffer_.get(), kEndOfFileMark, count)) {
+      if (const void* mark = std::memchr(buffer_.get(), kEndOfFileMark, *count)) {
         end = static_cast<const char*>(mark);
         bufferEndsAtMark_ = true;
       }
     }
     readNext_ = buffer_.get();
     readEnd_ = end;
-    nextBreak_ = findLineBreak(readNext_, readEnd_);
     if (readNext_ < readEnd_) return true;
   }
   moreData_ = false;
@@ -126,127 +117,142 @@ bool TextFile::byteWaits() {
 }
 
 bool TextFile::atEndAfterRefill() {
-  require(Mode::reading, "atEnd");
-  return aboutThisFile([&] { return !byteWaits(); });
+  if (!require(Mode::reading, "atEnd")) return true;
+  return !byteWaits();
 }
 
-std::string_view TextFile::readAnyLine() {
-  require(Mode::reading, "readLine");
-  return aboutThisFile([&] { return readAnyLineHere(); });
-}
-
-std::string_view TextFile::readAnyLineHere() {
-  try {
-    if (!byteWaits()) throw Failure(kInputPastEndOfFile, "readLine", "nothing to read");
-    line_.clear();
-    LineScanner scanner;
-    for (;;) {
-      if (readNext_ == readEnd_ && !refill()) break;
-      bool ended = false;
-      readNext_ = scanner.scan(readNext_, readEnd_, line_, ended);
-      // Checked after every buffer, so that a file without line ends never
-      // fills memory.
-      if (line_.size() >= kLineLimit) {
-        throw Failure(kIllegalFunctionCall, "readLine", "a line of 32,767 bytes or more");
-      }
-      if (ended) {
-        // An LF right after the CR belongs to the line end, any other byte
-        // begins the next line.
-        if (readNext_ < readEnd_ || refill()) {
-          if (*readNext_ == '\n') ++readNext_;
-        }
-        break;
-      }
-    }
-    if (readEnd_ != nullptr) nextBreak_ = findLineBreak(readNext_, readEnd_);
-    return line_;
-  } catch (const std::bad_alloc&) {
-    throw Failure(kOutOfStringSpace, "readLine");
+bool TextFile::readAnyLine(std::string_view& line) {
+  static constexpr const char* kPlace = "readLine";
+  if (!require(Mode::reading, kPlace)) return false;
+  if (!byteWaits()) {
+    if (!failed()) keep(Failure(kInputPastEndOfFile, kPlace, "nothing to read"));
+    return false;
   }
+  line_.clear();
+  LineScanner scanner;
+  for (;;) {
+    if (readNext_ == readEnd_ && !refill()) {
+      if (failed()) return false;
+      break;
+    }
+    bool ended = false;
+    const char* const next = scanner.scan(readNext_, readEnd_, line_, ended);
+    if (next == nullptr) {
+      // What memory the line held goes back, so that the failure can be told.
+      line_.release();
+      keep(Failure(kOutOfStringSpace, kPlace));
+      return false;
+    }
+    readNext_ = next;
+    // Checked after every buffer, so that a file without line ends never
+    // fills memory.
+    if (line_.size() >= kLineLimit) {
+      keep(Failure(kIllegalFunctionCall, kPlace, "a line of 32,767 bytes or more"));
+      return false;
+    }
+    if (ended) {
+      // An LF right after the CR belongs to the line end, any other byte
+      // begins the next line.
+      if (byteWaits()) {
+        if (*readNext_ == '\n') ++readNext_;
+      } else if (failed()) {
+        return false;
+      }
+      break;
+    }
+  }
+  line = line_.view();
+  return true;
 }
 
 bool TextFile::readsInBlocks() const {
-  return open_ && mode_ == Mode::reading && handle_->kind() == FileKind::diskFile &&
-         readEnd_ == nullptr && moreData_;
+  return open_ && mode_ == Mode::reading && kind_ == FileKind::diskFile && readEnd_ == nullptr &&
+         moreData_;
 }
 
-std::size_t TextFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+Expected<std::size_t> TextFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
   return handle_->readAt(offset, buffer, size);
 }
 
-void TextFile::readOnFrom(std::uint64_t offset) {
-  require(Mode::reading, "readLine");
-  aboutThisFile([&] { handle_->seek(offset); });
-  readNext_ = readEnd_ = nextBreak_ = nullptr;
+Status TextFile::readOnFrom(std::uint64_t offset) {
+  if (!require(Mode::reading, "readLine")) return takeFailure();
+  if (Status status = handle_->seek(offset); !status.ok()) {
+    status.failure().setSubjectIfNone(name_);
+    return status;
+  }
+  readNext_ = readEnd_ = nullptr;
   moreData_ = true;
   bufferEndsAtMark_ = false;
+  return Status();
 }
 
 // Writing.
 
-void TextFile::printLines(std::string_view lines, std::size_t& printed) {
+std::size_t TextFile::printLines(std::string_view lines) {
   static constexpr const char* kPlace = "printItem";
-  require(Mode::writing, kPlace);
-  printed = 0;
-  aboutThisFile([&] {
-    if (byteAtATime_) {
-      for (; printed < lines.size(); ++printed) putToDevice(lines.substr(printed, 1), kPlace);
-      return;
+  if (!require(Mode::writing, kPlace)) return 0;
+  std::size_t printed = 0;
+  if (byteAtATime_) {
+    for (; printed < lines.size(); ++printed) {
+      if (!putToDevice(lines.substr(printed, 1), kPlace)) return printed;
     }
+  } else {
     while (printed < lines.size()) {
-      if (writeNext_ == writeEnd_) flush(kPlace);
+      if (writeNext_ == writeEnd_ && !flush(kPlace)) return printed;
       const std::size_t count =
           std::min(lines.size() - printed, static_cast<std::size_t>(writeEnd_ - writeNext_));
       std::memcpy(writeNext_, lines.data() + printed, count);
       writeNext_ += count;
       printed += count;
     }
-  });
+  }
   column_ = 0;
+  return printed;
 }
 
 void TextFile::printAnyItem(std::string_view first, std::string_view second, ItemEnd end) {
-  require(Mode::writing, "printItem");
-  aboutThisFile([&] { printAnyItemHere(first, second, end); });
-}
-
-void TextFile::printAnyItemHere(std::string_view first, std::string_view second, ItemEnd end) {
   static constexpr const char* kPlace = "printItem";
-  const std::size_t column = end == ItemEnd::zoneSeparator ? columnAfter(first, second) : 0;
-  put(first, kPlace);
-  put(second, kPlace);
+  if (!require(Mode::writing, kPlace)) return;
+  const unsigned column =
+      end == ItemEnd::zoneSeparator ? fast::columnAfter(column_, first, second) : 0;
+  if (!put(first, kPlace) || !put(second, kPlace)) return;
   if (end == ItemEnd::lineEnd) {
-    put("\r\n", kPlace);
-    column_ = 0;
+    if (put("\r\n", kPlace)) column_ = 0;
     return;
   }
   const std::size_t blanks = fast::kBlanksToNextZone.counts[column];
-  put(std::string_view(kBlanks, blanks), kPlace);
-  column_ = static_cast<unsigned char>(column + blanks);
+  if (put(std::string_view(kBlanks, blanks), kPlace)) {
+    column_ = static_cast<unsigned char>(column + blanks);
+  }
 }
 
-void TextFile::put(std::string_view bytes, const char* place) {
-  if (byteAtATime_) {
-    putToDevice(bytes, place);
-    return;
-  }
+bool TextFile::put(std::string_view bytes, const char* place) {
+  if (byteAtATime_) return putToDevice(bytes, place);
   while (!bytes.empty()) {
-    if (writeNext_ == writeEnd_) flush(place);
+    if (writeNext_ == writeEnd_ && !flush(place)) return false;
     const std::size_t count =
         std::min(bytes.size(), static_cast<std::size_t>(writeEnd_ - writeNext_));
     writeNext_ = fast::append(writeNext_, bytes.substr(0, count));
     bytes.remove_prefix(count);
   }
+  return true;
 }
 
-void TextFile::putToDevice(std::string_view bytes, const char* place) {
+bool TextFile::putToDevice(std::string_view bytes, const char* place) {
   for (const char& byte : bytes) {
     if (byte == kEndOfFileMark) continue;  // a device would take it for its end
-    if (handle_->write(&byte, 1) != 1) {
+    Expected<std::size_t> taken = handle_->write(&byte, 1);
+    if (!taken.ok()) {
+      keep(taken.takeStatus());
+      return false;
+    }
+    if (*taken != 1) {
       closeAfterShortWrite();
-      throw Failure(kDeviceIoError, place);
+      keep(Failure(kDeviceIoError, place));
+      return false;
     }
   }
+  return true;
 }
 
 void TextFile::useWriteBuffer(char* start) {
@@ -254,65 +260,93 @@ void TextFile::useWriteBuffer(char* start) {
   writeEnd_ = start + capacity_;
 }
 
-void TextFile::flush(const char* place) {
-  cutIfPending();
+void TextFile::writeBehind(std::unique_ptr<WriteBehind> writer) {
+  if (!writesToDisk() || !open_ || !writer) return;
+  // What waits in the buffer goes first, from the writer's first buffer.
+  const std::size_t waiting = static_cast<std::size_t>(writeNext_ - writeStart_);
+  if (waiting > writer->bufferSize()) return;
+  std::memcpy(writer->buffer(), writeStart_, waiting);
+  writeBehind_ = std::move(writer);
+  capacity_ = writeBehind_->bufferSize();
+  buffer_.reset();
+  useWriteBuffer(writeBehind_->buffer());
+  writeNext_ += waiting;
+  if (failed()) writeEnd_ = writeNext_;
+}
+
+// Hands the waiting bytes over, and makes room for more. False when that
+// failed (kept).
+bool TextFile::flush(const char* place) {
+  if (Status status = cutIfPending(); !status.ok()) {
+    keep(std::move(status));
+    return false;
+  }
   const std::size_t count = static_cast<std::size_t>(writeNext_ - writeStart_);
-  if (count == 0) return;
-  bool whole;
+  if (count == 0) return true;
+  Expected<bool> whole = true;
   if (writeBehind_) {
     // Whatever it reports, the buffer handed over is gone and another one waits.
-    try {
-      whole = writeBehind_->handOver(count);
-    } catch (...) {
-      useWriteBuffer(writeBehind_->buffer());
-      throw;
-    }
+    whole = writeBehind_->handOver(count);
     useWriteBuffer(writeBehind_->buffer());
   } else {
-    // A refused write raises from the handle and loses these bytes.
+    // A refused write loses these bytes.
     writeNext_ = writeStart_;
-    whole = handle_->write(writeStart_, count) == count;
+    Expected<std::size_t> taken = handle_->write(writeStart_, count);
+    whole = taken.ok() ? Expected<bool>(*taken == count) : Expected<bool>(taken.takeStatus());
   }
-  if (!whole) {
+  if (!whole.ok()) {
+    keep(whole.takeStatus());
+    return false;
+  }
+  if (!*whole) {
     closeAfterShortWrite();
-    throw Failure(characterDevice_ ? kDeviceIoError : kDiskFull, place);
+    keep(Failure(characterDevice_ ? kDeviceIoError : kDiskFull, place));
+    return false;
   }
+  return true;
 }
 
 // The old content goes only when new bytes are about to replace it, so a run
 // that fails before writing anything leaves an existing file as it was.
-void TextFile::cutIfPending() {
-  if (!cutPending_) return;
-  handle_->truncate();
+Status TextFile::cutIfPending() {
+  if (!cutPending_) return Status();
+  if (Status status = handle_->truncate(); !status.ok()) return status;
   cutPending_ = false;
+  return Status();
 }
 
 void TextFile::closeAfterShortWrite() {
   open_ = false;
   leaveInlinePaths();
-  writeBehind_.reset();  // the helper is done with the handle once stopped
-  try {
-    handle_->close();
-  } catch (const Failure&) {
-    // The short write is what the caller learns of.
-  }
+  writeBehind_.reset();  // the writer is done with the handle once stopped
+  // The short write is what the caller learns of.
+  handle_->close().ignore();
 }
 
-void TextFile::close() {
-  if (!open_) return;
-  aboutThisFile([&] {
-    if (mode_ == Mode::writing && !byteAtATime_) {
-      flush("close");
-      if (writeBehind_ && !writeBehind_->drain()) {
-        closeAfterShortWrite();
-        throw Failure(kDiskFull, "close");
-      }
+Status TextFile::close() {
+  if (!open_) return takeFailure();
+  // A failure kept and not taken is reported unless closing fails anew; the
+  // bytes printed before it are written all the same.
+  Status kept = takeFailure();
+  if (mode_ == Mode::writing && !byteAtATime_ && flush("close") && writeBehind_) {
+    Expected<bool> drained = writeBehind_->drain();
+    if (!drained.ok()) {
+      keep(drained.takeStatus());
+    } else if (!*drained) {
+      closeAfterShortWrite();
+      keep(Failure(kDiskFull, "close"));
     }
-    open_ = false;
-    leaveInlinePaths();
-    writeBehind_.reset();  // the helper is done with the handle once stopped
-    handle_->close();
-  });
+  }
+  if (failed()) return takeFailure();
+  open_ = false;
+  leaveInlinePaths();
+  writeBehind_.reset();  // the writer is done with the handle once stopped
+  Status closed = handle_->close();
+  if (!closed.ok()) {
+    closed.failure().setSubjectIfNone(name_);
+    return closed;
+  }
+  return kept;
 }
 
 }  // namespace feldo

@@ -1,8 +1,9 @@
 #pragma once
 
-// The speed tuning of TextFile's inline paths, which run once per line read
-// and per item printed (the figures are in bench/README.md). Only
-// io/files/text_file.h includes this.
+// How an item is printed into a buffer with room for it, tuned for speed:
+// TextFile's inline path, which runs once per item printed, and the block
+// converter, which prints a block's catalog lines the same way (the figures
+// are in bench/README.md).
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,59 @@ inline int columnAfterPlainName(unsigned column, std::string_view first) {
   std::memcpy(&tail, first.data() + first.size() - 8, 8);
   if (hasControlByte(head) || hasControlByte(tail)) return -1;
   return static_cast<int>((column + first.size()) & 0xff);
+}
+
+// The column counter after `first` and `second` from `column`: CR sets it
+// to 0, every byte of 0x20 and above adds one (modulo 256), other control
+// bytes leave it.
+inline unsigned columnAfterAny(unsigned column, std::string_view first, std::string_view second) {
+  for (std::string_view part : {first, second}) {
+    for (const char c : part) {
+      if (c == '\r') {
+        column = 0;
+      } else if (static_cast<unsigned char>(c) >= 0x20) {
+        column = (column + 1) & 0xff;
+      }
+    }
+  }
+  return column;
+}
+
+inline unsigned columnAfter(unsigned column, std::string_view first, std::string_view second) {
+  // The usual item before a zone separator is a name field of 8 to 12 bytes.
+  if (second.empty()) {
+    const int plain = columnAfterPlainName(column, first);
+    if (plain >= 0) return static_cast<unsigned>(plain);
+  }
+  if (first.empty() && second.empty()) return column;
+  return columnAfterAny(column, first, second);
+}
+
+// Room an item end needs past the item: the zone's blanks are copied
+// sixteen at a time.
+constexpr std::size_t kItemEndRoom = 16;
+
+// Prints the item made of `first` and `second` side by side at `to`, which
+// has room for it and kItemEndRoom bytes more, then its item end: CR LF, or
+// the blanks to the next 14-column zone by `column`, the column counter,
+// which it keeps. Returns the end of what it printed.
+inline char* printItem(char* to, unsigned char& column, std::string_view first,
+                       std::string_view second, ItemEnd end) {
+  if (end == ItemEnd::lineEnd) {
+    column = 0;
+    to = append(to, first);
+    to = append(to, second);
+    std::memcpy(to, "\r\n", 2);
+    return to + 2;
+  }
+  const unsigned after = columnAfter(column, first, second);
+  // Sixteen blanks are always copied, of which the zone's count stay.
+  const unsigned blanks = kBlanksToNextZone.counts[after];
+  column = static_cast<unsigned char>(after + blanks);
+  to = append(to, first);
+  to = append(to, second);
+  std::memcpy(to, kSixteenBlanks, 16);
+  return to + blanks;
 }
 
 }  // namespace feldo::fast

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/parallel/write_behind_thread.h"
 #include "io/failure.h"
 #include "test/support/memory_file_system.h"
 #include "test/support/test_helpers.h"
@@ -19,12 +20,18 @@ using namespace std::string_literals;
 class TextFileTest : public testing::Test {
  protected:
   std::unique_ptr<TextFile> openForReading(const std::string& path) {
-    return std::make_unique<TextFile>(fs_.openForReading(path), TextFile::Mode::reading, path);
+    return std::make_unique<TextFile>(fs_.open(path, false), TextFile::Mode::reading, path);
   }
+  // A disk file is written behind by a helper thread, through buffers of
+  // the same size.
   std::unique_ptr<TextFile> openForWriting(const std::string& path,
                                            std::size_t bufferSize = TextFile::kDiskBufferSize) {
-    return std::make_unique<TextFile>(fs_.openForWriting(path), TextFile::Mode::writing, path, path,
-                                      bufferSize);
+    auto file = std::make_unique<TextFile>(fs_.open(path, true), TextFile::Mode::writing, path,
+                                           path, bufferSize);
+    if (file->writesToDisk()) {
+      file->writeBehind(WriteBehindThread::start(file->handle(), bufferSize, 4));
+    }
+    return file;
   }
   // The sizes of the transfers the journal holds for `kind` ("read", "write").
   std::vector<std::size_t> transfers(const std::string& kind, const std::string& path) const {
@@ -38,6 +45,12 @@ class TextFileTest : public testing::Test {
 
   MemoryFileSystem fs_;
 };
+
+// The number of the failure the end-of-file test meets, or 0.
+int atEndFailure(TextFile& file) {
+  file.atEnd();
+  return failureOf(file.takeFailure());
+}
 
 // Reading.
 
@@ -64,10 +77,10 @@ TEST_P(ReadTest, GivesLinesThenEnd) {
     auto file = openForReading("/list");
     EXPECT_EQ(file->atEnd(), c.lines.empty());
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
-      EXPECT_EQ(std::string(file->readLine()), c.lines[i]) << "line " << i;
+      EXPECT_EQ(lineOf(*file), c.lines[i]) << "line " << i;
       EXPECT_EQ(file->atEnd(), i + 1 == c.lines.size()) << "after line " << i;
     }
-    EXPECT_EQ(failureOf([&] { file->readLine(); }), kInputPastEndOfFile);
+    EXPECT_EQ(readFailure(*file), kInputPastEndOfFile);
     EXPECT_TRUE(file->atEnd());
   }
 }
@@ -120,10 +133,10 @@ TEST_F(TextFileTest, CharacterDeviceIsReadByteByByteAndHasNoMark) {
                          "ab\x1a"
                          "c\r\nd");
   auto file = openForReading("/dev/tty");
-  EXPECT_EQ(file->readLine(),
+  EXPECT_EQ(lineOf(*file),
             "ab\x1a"
             "c");
-  EXPECT_EQ(file->readLine(), "d");
+  EXPECT_EQ(lineOf(*file), "d");
   EXPECT_TRUE(file->atEnd());
   for (std::size_t size : transfers("read", "/dev/tty")) EXPECT_EQ(size, 1u);
 }
@@ -135,8 +148,8 @@ TEST_F(TextFileTest, LineLimitIsCheckedWhileGathering) {
     fs_.setReadChunk(chunk);
     fs_.addFile("/ok", std::string(kLongestLine, 'x') + "\r\nnext");
     auto ok = openForReading("/ok");
-    EXPECT_EQ(ok->readLine().size(), kLongestLine);
-    EXPECT_EQ(ok->readLine(), "next");
+    EXPECT_EQ(lineOf(*ok).size(), kLongestLine);
+    EXPECT_EQ(lineOf(*ok), "next");
 
     // 32,767 bytes: ended by CR LF, by the end of the file, or with the LF
     // and CR that stay in the line.
@@ -146,14 +159,14 @@ TEST_F(TextFileTest, LineLimitIsCheckedWhileGathering) {
     for (const std::string& bytes : tooLong) {
       fs_.addFile("/long", bytes);
       auto file = openForReading("/long");
-      EXPECT_EQ(failureOf([&] { file->readLine(); }), kIllegalFunctionCall);
+      EXPECT_EQ(readFailure(*file), kIllegalFunctionCall);
     }
   }
   // A line far longer than the limit fails before the file is read through.
   fs_.setReadChunk(0);
   fs_.addFile("/huge", std::string(16 * TextFile::kDiskBufferSize, 'x'));
   auto huge = openForReading("/huge");
-  EXPECT_EQ(failureOf([&] { huge->readLine(); }), kIllegalFunctionCall);
+  EXPECT_EQ(readFailure(*huge), kIllegalFunctionCall);
   std::size_t read = 0;
   for (std::size_t size : transfers("read", "/huge")) read += size;
   EXPECT_LE(read, TextFile::kDiskBufferSize);
@@ -163,10 +176,10 @@ TEST_F(TextFileTest, RefusedReadKeepsFileOpen) {
   fs_.addFile("/list", "abc\r\n");
   auto file = openForReading("/list");
   fs_.refuseReads("/list", kPathFileAccessError);
-  EXPECT_EQ(failureOf([&] { file->readLine(); }), kPathFileAccessError);
+  EXPECT_EQ(readFailure(*file), kPathFileAccessError);
   EXPECT_TRUE(file->isOpen());
   fs_.refuseReads("/list", 0);
-  EXPECT_EQ(file->readLine(), "abc");
+  EXPECT_EQ(lineOf(*file), "abc");
 }
 
 // Printing.
@@ -205,7 +218,7 @@ TEST_P(PrintTest, WritesBytes) {
       fs_.addFile("/catalog", "old content that must go");
       auto file = openForWriting("/catalog", bufferSize);
       for (const Item& item : c.items) file->printItem(item.text, item.end);
-      file->close();
+      EXPECT_TRUE(file->close().ok());
       EXPECT_EQ(fs_.contents("/catalog"), c.bytes);
     }
   }
@@ -244,7 +257,7 @@ TEST_F(TextFileTest, CharacterDeviceGetsByteByByteWithoutMarkOrCut) {
   file->printItem("a\x1a", kZone);
   file->printItem("b", kLine);
   EXPECT_EQ(fs_.contents("/dev/lp"), "a" + blanks(13) + "b\r\n");  // before any close
-  file->close();
+  EXPECT_TRUE(file->close().ok());
   for (std::size_t size : transfers("write", "/dev/lp")) EXPECT_EQ(size, 1u);
   for (const std::string& entry : fs_.journal()) EXPECT_NE(entry, "truncate /dev/lp");
 }
@@ -256,7 +269,7 @@ TEST_F(TextFileTest, OldContentIsCutRightBeforeTheFirstTransfer) {
   EXPECT_EQ(fs_.contents("/catalog"), "old content");
   file->printItem("cd", kLine);  // the buffer is full: the first transfer
   EXPECT_EQ(fs_.contents("/catalog"), "ab\r\n");
-  file->close();
+  EXPECT_TRUE(file->close().ok());
   EXPECT_EQ(fs_.contents("/catalog"), "ab\r\ncd\r\n");
   EXPECT_EQ(fs_.journal(),
             (std::vector<std::string>{"open /catalog", "truncate /catalog", "write /catalog 4",
@@ -267,7 +280,7 @@ TEST_F(TextFileTest, CloseWithNothingPrintedEmptiesTheFile) {
   fs_.addFile("/catalog", "old content");
   auto file = openForWriting("/catalog");
   EXPECT_EQ(fs_.contents("/catalog"), "old content");
-  file->close();
+  EXPECT_TRUE(file->close().ok());
   EXPECT_EQ(fs_.contents("/catalog"), "");
   EXPECT_FALSE(file->isOpen());
 }
@@ -295,14 +308,14 @@ TEST_F(TextFileTest, ShortWriteRaisesAndClosesHoldingWhatTheDiskTook) {
     }
     fs_.limitSize(path, 10);
     auto file = openForWriting(path, c.bufferSize);
-    const int printing = failureOf([&] { file->printItem("0123456789ABCDEF", kLine); });
-    const int closing = failureOf([&] { file->close(); });
+    const int printing = printFailure(*file, "0123456789ABCDEF", kLine);
+    const int closing = failureOf(file->close());
     EXPECT_EQ(printing, c.failsWhilePrinting ? c.failure : 0);
     EXPECT_EQ(closing, c.failsWhilePrinting ? 0 : c.failure);
     EXPECT_FALSE(file->isOpen());
     EXPECT_EQ(fs_.contents(path), "0123456789");
     EXPECT_EQ(fs_.openHandles(), 0);
-    EXPECT_EQ(failureOf([&] { file->printItem("x", kLine); }), kBadFileNameOrNumber);
+    EXPECT_EQ(printFailure(*file, "x", kLine), kBadFileNameOrNumber);
   }
 }
 
@@ -315,11 +328,11 @@ TEST_F(TextFileTest, RefusedWriteLosesItsBytesAndKeepsFileOpen) {
     fs_.refuseWrites("/catalog", refusal);
     // The full buffer's write is refused, and the item that needed the room
     // is broken off.
-    EXPECT_EQ(failureOf([&] { file->printItem("cd", kLine); }), refusal);
+    EXPECT_EQ(printFailure(*file, "cd", kLine), refusal);
     EXPECT_TRUE(file->isOpen());
     fs_.refuseWrites("/catalog", 0);
     file->printItem("ef", kLine);
-    file->close();
+    EXPECT_TRUE(file->close().ok());
     EXPECT_EQ(fs_.contents("/catalog"), "ef\r\n");
   }
 }
@@ -333,10 +346,9 @@ TEST_F(TextFileTest, WriteBehindReportsAFailedWriteOnceAndWritesNothingAfterIt) 
   auto full = openForWriting("/full", 4);
   std::vector<int> failures;
   for (int line = 0; line < 50 && full->isOpen(); ++line) {
-    if (int f = failureOf([&] { full->printItem("0123456789ABCDEF", kLine); }))
-      failures.push_back(f);
+    if (int f = printFailure(*full, "0123456789ABCDEF", kLine)) failures.push_back(f);
   }
-  if (int f = failureOf([&] { full->close(); })) failures.push_back(f);
+  if (int f = failureOf(full->close())) failures.push_back(f);
   EXPECT_EQ(failures, std::vector<int>{kDiskFull});
   EXPECT_FALSE(full->isOpen());
   EXPECT_EQ(fs_.contents("/full"), "0123456789");
@@ -348,11 +360,11 @@ TEST_F(TextFileTest, WriteBehindReportsAFailedWriteOnceAndWritesNothingAfterIt) 
   auto refused = openForWriting("/refused", 4);
   fs_.refuseWrites("/refused", kPermissionDenied);
   refused->printItem("ab", kLine);  // fills the buffer, which the close hands over
-  EXPECT_EQ(failureOf([&] { refused->close(); }), kPermissionDenied);
+  EXPECT_EQ(failureOf(refused->close()), kPermissionDenied);
   EXPECT_TRUE(refused->isOpen());
   fs_.refuseWrites("/refused", 0);
   refused->printItem("kept", kLine);
-  refused->close();
+  EXPECT_TRUE(refused->close().ok());
   EXPECT_EQ(fs_.contents("/refused"), "kept\r\n");
   EXPECT_EQ(fs_.openHandles(), 0);
 }
@@ -361,9 +373,9 @@ TEST_F(TextFileTest, WrongModeIsRefused) {
   fs_.addFile("/list", "abc\r\n");
   auto reading = openForReading("/list");
   auto writing = openForWriting("/catalog");
-  EXPECT_EQ(failureOf([&] { reading->printItem("x", kLine); }), kIllegalFunctionCall);
-  EXPECT_EQ(failureOf([&] { writing->readLine(); }), kIllegalFunctionCall);
-  EXPECT_EQ(failureOf([&] { writing->atEnd(); }), kIllegalFunctionCall);
+  EXPECT_EQ(printFailure(*reading, "x", kLine), kIllegalFunctionCall);
+  EXPECT_EQ(readFailure(*writing), kIllegalFunctionCall);
+  EXPECT_EQ(atEndFailure(*writing), kIllegalFunctionCall);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "test/support/memory_file_system.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "io/failure.h"
@@ -40,6 +41,12 @@ std::string parentOf(const std::string& path) {
   return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A test that asks for what cannot be: it is wrong, not the program.
+[[noreturn]] void misuse(const std::string& what) {
+  std::fprintf(stderr, "MemoryFileSystem: %s\n", what.c_str());
+  std::abort();
+}
+
 std::string lastPartOf(const std::string& path) {
   const std::vector<std::string> parts = partsOf(path);
   return parts.empty() ? "" : parts.back();
@@ -71,9 +78,9 @@ class MemoryFileSystem::Handle : public FileHandle {
   FileIdentity identity() const override { return {1, node_->inode}; }
   std::uint64_t sizeAtOpen() const override { return size_; }
 
-  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
-    if (node_->readFailure != 0) throw Failure(node_->readFailure, "read");
+    if (node_->readFailure != 0) return Failure(node_->readFailure, "read");
     const std::size_t from =
         static_cast<std::size_t>(std::min<std::uint64_t>(offset, node_->bytes.size()));
     const std::size_t count = std::min(size, node_->bytes.size() - from);
@@ -83,19 +90,20 @@ class MemoryFileSystem::Handle : public FileHandle {
     return count;
   }
 
-  void seek(std::uint64_t offset) override {
+  Status seek(std::uint64_t offset) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     position_ = static_cast<std::size_t>(offset);
     fs_.journal_.push_back("seek " + path_ + " " + std::to_string(offset));
+    return Status();
   }
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  Expected<std::size_t> read(char* buffer, std::size_t size) override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
-    if (node_->readFailure != 0) throw Failure(node_->readFailure, "read");
+    if (node_->readFailure != 0) return Failure(node_->readFailure, "read");
     std::size_t count =
         std::min(size, node_->bytes.size() - std::min(position_, node_->bytes.size()));
     if (fs_.readChunk_ != 0) count = std::min(count, fs_.readChunk_);
-    std::memcpy(buffer, node_->bytes.data() + position_, count);
+    if (count != 0) std::memcpy(buffer, node_->bytes.data() + position_, count);
     position_ += count;
     note("read", size);
     return count;
@@ -105,7 +113,7 @@ class MemoryFileSystem::Handle : public FileHandle {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (node_->writeFailure != 0) return {0, Failure(node_->writeFailure, "write")};
     note("write", size);
-    if (kind_ == FileKind::nullDevice) return {size, std::nullopt};
+    if (kind_ == FileKind::nullDevice) return {size, Status()};
     std::string& target = isCharacterDevice() ? node_->written : node_->bytes;
     const std::size_t position = isCharacterDevice() ? target.size() : position_;
     std::size_t taken = size;
@@ -114,21 +122,23 @@ class MemoryFileSystem::Handle : public FileHandle {
     if (target.size() < position + taken) target.resize(position + taken);
     target.replace(position, taken, data, taken);
     if (!isCharacterDevice()) position_ += taken;
-    return {taken, std::nullopt};
+    return {taken, Status()};
   }
 
-  void truncate() override {
+  Status truncate() override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     node_->bytes.clear();
     fs_.journal_.push_back("truncate " + path_);
+    return Status();
   }
 
-  void close() override {
+  Status close() override {
     std::lock_guard<std::mutex> lock(fs_.handleMutex_);
-    if (!open_) return;
+    if (!open_) return Status();
     open_ = false;
     --fs_.openHandles_;
     fs_.journal_.push_back("close " + path_);
+    return Status();
   }
 
  private:
@@ -176,13 +186,13 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::find(const std::string
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::existing(const std::string& path) const {
   std::shared_ptr<Node> node = find(path);
-  if (!node) throw std::invalid_argument("nothing at " + path);
+  if (!node) misuse("nothing at " + path);
   return node;
 }
 
 void MemoryFileSystem::link(const std::string& path, std::shared_ptr<Node> node) {
   const std::vector<std::string> parts = partsOf(path);
-  if (parts.empty()) throw std::invalid_argument("the root is there already");
+  if (parts.empty()) misuse("the root is there already");
   std::vector<std::shared_ptr<Node>> walked = {root_};
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     if (parts[i] == ".") continue;
@@ -192,7 +202,7 @@ void MemoryFileSystem::link(const std::string& path, std::shared_ptr<Node> node)
     }
     std::shared_ptr<Node>& entry = walked.back()->entries[parts[i]];
     if (!entry) entry = newNode(Kind::directory);
-    if (entry->kind != Kind::directory) throw std::invalid_argument(parts[i] + " is no directory");
+    if (entry->kind != Kind::directory) misuse(parts[i] + " is no directory");
     walked.push_back(entry);
   }
   walked.back()->entries[parts.back()] = std::move(node);
@@ -289,25 +299,32 @@ std::optional<FileIdentity> MemoryFileSystem::identityOf(const std::string& path
   return FileIdentity{1, node->inode};
 }
 
-std::unique_ptr<FileHandle> MemoryFileSystem::openForReading(const std::string& path) {
+Expected<std::unique_ptr<FileHandle>> MemoryFileSystem::openForReading(const std::string& path) {
   std::shared_ptr<Node> directory = find(parentOf(path));
-  if (!directory || directory->kind != Kind::directory) throw Failure(kPathNotFound, "open");
+  if (!directory || directory->kind != Kind::directory) return Failure(kPathNotFound, "open");
   std::shared_ptr<Node> node = find(path);
-  if (!node) throw Failure(kFileNotFound, "open");
-  if (node->kind == Kind::directory) throw Failure(kPathFileAccessError, "open");
-  return std::make_unique<Handle>(*this, std::move(node), path);
+  if (!node) return Failure(kFileNotFound, "open");
+  if (node->kind == Kind::directory) return Failure(kPathFileAccessError, "open");
+  return std::unique_ptr<FileHandle>(std::make_unique<Handle>(*this, std::move(node), path));
 }
 
-std::unique_ptr<FileHandle> MemoryFileSystem::openForWriting(const std::string& path) {
+Expected<std::unique_ptr<FileHandle>> MemoryFileSystem::openForWriting(const std::string& path) {
   std::shared_ptr<Node> directory = find(parentOf(path));
-  if (!directory || directory->kind != Kind::directory) throw Failure(kPathNotFound, "open");
+  if (!directory || directory->kind != Kind::directory) return Failure(kPathNotFound, "open");
   std::shared_ptr<Node> node = find(path);
   if (!node) {
     node = newNode(Kind::file);
     directory->entries[lastPartOf(path)] = node;
   }
-  if (node->kind == Kind::directory) throw Failure(kPathFileAccessError, "open");
-  return std::make_unique<Handle>(*this, std::move(node), path);
+  if (node->kind == Kind::directory) return Failure(kPathFileAccessError, "open");
+  return std::unique_ptr<FileHandle>(std::make_unique<Handle>(*this, std::move(node), path));
+}
+
+std::unique_ptr<FileHandle> MemoryFileSystem::open(const std::string& path, bool writing) {
+  Expected<std::unique_ptr<FileHandle>> handle =
+      writing ? openForWriting(path) : openForReading(path);
+  if (!handle.ok()) misuse("cannot open " + path);
+  return std::move(*handle);
 }
 
 }  // namespace feldo

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/files/file_system.h"
+#include "io/platform/file_system.h"
 
 namespace feldo {
 
@@ -71,8 +71,10 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> entriesFor(const std::string& directory,
                                       const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
-  std::unique_ptr<FileHandle> openForReading(const std::string& path) override;
-  std::unique_ptr<FileHandle> openForWriting(const std::string& path) override;
+  Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
+  Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
+  // The handle of a file that a test says can be opened.
+  std::unique_ptr<FileHandle> open(const std::string& path, bool writing);
 
   struct Node;
 

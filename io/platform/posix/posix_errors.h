@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "io/files/file_operation.h"
+#include "io/platform/file_system.h"
 
 namespace feldo {
 

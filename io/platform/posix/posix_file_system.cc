@@ -12,8 +12,8 @@
 
 #include "io/failure.h"
 #include "io/files/letter_case.h"
-#include "io/interrupt.h"
 #include "io/platform/posix/posix_errors.h"
+#include "io/platform/safe_point.h"
 
 namespace feldo {
 
@@ -22,14 +22,16 @@ namespace {
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 constexpr mode_t kCreationMode = 0666;  // narrowed by the umask
 
-// Runs a system call again when a signal interrupted it, unless the signal
-// asks the run to end.
+// Runs a system call again when a signal cut it short, once the safe point
+// has acted on what the signal asked for. Gives the call's result, or the
+// failure the safe point reported (an interrupt, the console's output
+// refused), which ends the run.
 template <typename Call>
-auto retryOnInterrupt(Call call) {
+auto retryAtSafePoints(Call call) -> Expected<decltype(call())> {
   while (true) {
     const auto result = call();
     if (result != -1 || errno != EINTR) return result;
-    checkInterrupt();
+    if (Status status = actAtSafePoint(); !status.ok()) return status;
   }
 }
 
@@ -87,51 +89,61 @@ class PosixFileHandle : public FileHandle {
   FileIdentity identity() const override { return identity_; }
   std::uint64_t sizeAtOpen() const override { return size_; }
 
-  std::size_t read(char* buffer, std::size_t size) override {
-    const ssize_t count = retryOnInterrupt([&] { return ::read(fd_, buffer, size); });
-    if (count < 0) throw transferFailure(errno, "read");
-    return static_cast<std::size_t>(count);
+  Expected<std::size_t> read(char* buffer, std::size_t size) override {
+    Expected<ssize_t> count = retryAtSafePoints([&] { return ::read(fd_, buffer, size); });
+    if (!count.ok()) return count.takeStatus();
+    if (*count < 0) return transferFailure(errno, "read");
+    return static_cast<std::size_t>(*count);
   }
 
-  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+  // Helper threads read so, and reach no safe point: their signals are
+  // blocked, so no read of theirs is cut short.
+  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     std::size_t taken = 0;
     while (taken < size) {
-      const ssize_t count = retryOnInterrupt([&] {
-        return ::pread(fd_, buffer + taken, size - taken, static_cast<off_t>(offset + taken));
-      });
-      if (count < 0) throw transferFailure(errno, "read");
+      const ssize_t count =
+          ::pread(fd_, buffer + taken, size - taken, static_cast<off_t>(offset + taken));
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return transferFailure(errno, "read");
       if (count == 0) break;
       taken += static_cast<std::size_t>(count);
     }
     return taken;
   }
 
-  void seek(std::uint64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
-      throw transferFailure(errno, "seek");
+  Status seek(std::uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return transferFailure(errno, "seek");
+    }
+    return Status();
   }
 
+  // A helper thread that writes behind never has a write cut short, as its
+  // signals are blocked; the main thread's reach safe points.
   Written writeOnce(const char* data, std::size_t size) override {
-    const ssize_t count = retryOnInterrupt([&] { return ::write(fd_, data, size); });
-    if (count >= 0) return {static_cast<std::size_t>(count), std::nullopt};
+    Expected<ssize_t> count = retryAtSafePoints([&] { return ::write(fd_, data, size); });
+    if (!count.ok()) return {0, count.takeStatus()};
+    if (*count >= 0) return {static_cast<std::size_t>(*count), Status()};
     return {0, transferFailure(errno, "write")};
   }
 
   // Only a regular file has a length to cut; a FIFO or a device has none.
-  void truncate() override {
-    if (kind_ != FileKind::diskFile) return;
-    if (retryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) {
-      throw transferFailure(errno, "truncate");
-    }
+  Status truncate() override {
+    if (kind_ != FileKind::diskFile) return Status();
+    Expected<int> cut = retryAtSafePoints([&] { return ::ftruncate(fd_, 0); });
+    if (!cut.ok()) return cut.takeStatus();
+    if (*cut != 0) return transferFailure(errno, "truncate");
+    return Status();
   }
 
   // The descriptor is released even when close reports an error, so it is
   // never closed twice; EINTR leaves nothing to retry.
-  void close() override {
-    if (fd_ < 0) return;
+  Status close() override {
+    if (fd_ < 0) return Status();
     if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-      throw transferFailure(errno, "close");
+      return transferFailure(errno, "close");
     }
+    return Status();
   }
 
  private:
@@ -148,18 +160,19 @@ class PosixFileHandle : public FileHandle {
 
 // Takes over an open descriptor; a directory is refused, as no text file
 // can be read from or written to it.
-std::unique_ptr<FileHandle> handleFor(int fd, FileOperation operation, const char* place) {
+Expected<std::unique_ptr<FileHandle>> handleFor(int fd, FileOperation operation,
+                                                const char* place) {
   struct stat status;
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
-    throw Failure(failureNumberForErrno(error, operation), place, reasonForErrno(error));
+    return Failure(failureNumberForErrno(error, operation), place, reasonForErrno(error));
   }
   if (S_ISDIR(status.st_mode)) {
     ::close(fd);
-    throw Failure(kPathFileAccessError, place, reasonForErrno(EISDIR));
+    return Failure(kPathFileAccessError, place, reasonForErrno(EISDIR));
   }
-  return std::make_unique<PosixFileHandle>(fd, status);
+  return std::unique_ptr<FileHandle>(std::make_unique<PosixFileHandle>(fd, status));
 }
 
 struct DirectoryCloser {
@@ -202,26 +215,30 @@ std::optional<FileIdentity> PosixFileSystem::identityOf(const std::string& path)
   return identityOfStatus(status);
 }
 
-std::unique_ptr<FileHandle> PosixFileSystem::openForReading(const std::string& path) {
+Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForReading(const std::string& path) {
   static constexpr const char* kPlace = "openForReading";
-  const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | kOpenFlags); });
-  if (fd < 0) throw openingFailure(errno, path, FileOperation::openForReading, kPlace);
-  return handleFor(fd, FileOperation::openForReading, kPlace);
+  Expected<int> fd = retryAtSafePoints([&] { return ::open(path.c_str(), O_RDONLY | kOpenFlags); });
+  if (!fd.ok()) return fd.takeStatus();
+  if (*fd < 0) return openingFailure(errno, path, FileOperation::openForReading, kPlace);
+  return handleFor(*fd, FileOperation::openForReading, kPlace);
 }
 
-std::unique_ptr<FileHandle> PosixFileSystem::openForWriting(const std::string& path) {
+Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForWriting(const std::string& path) {
   static constexpr const char* kPlace = "openForWriting";
   constexpr FileOperation kOperation = FileOperation::openForWriting;
   // A second round covers a file that another program made between the two opens.
   for (int round = 0;; ++round) {
-    int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | kOpenFlags); });
-    if (fd >= 0) return handleFor(fd, kOperation, kPlace);
-    if (errno != ENOENT) throw openingFailure(errno, path, kOperation, kPlace);
-    fd = retryOnInterrupt([&] {
+    Expected<int> fd =
+        retryAtSafePoints([&] { return ::open(path.c_str(), O_WRONLY | kOpenFlags); });
+    if (!fd.ok()) return fd.takeStatus();
+    if (*fd >= 0) return handleFor(*fd, kOperation, kPlace);
+    if (errno != ENOENT) return openingFailure(errno, path, kOperation, kPlace);
+    fd = retryAtSafePoints([&] {
       return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kCreationMode);
     });
-    if (fd >= 0) return handleFor(fd, kOperation, kPlace);
-    if (errno != EEXIST || round == 1) throw openingFailure(errno, path, kOperation, kPlace);
+    if (!fd.ok()) return fd.takeStatus();
+    if (*fd >= 0) return handleFor(*fd, kOperation, kPlace);
+    if (errno != EEXIST || round == 1) return openingFailure(errno, path, kOperation, kPlace);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "io/files/file_system.h"
+#include "io/platform/file_system.h"
 
 namespace feldo {
 
@@ -20,10 +20,10 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> entriesFor(const std::string& directory,
                                       const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
-  std::unique_ptr<FileHandle> openForReading(const std::string& path) override;
+  Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
   // Opens without O_TRUNC, and creates with O_EXCL only after that open found
   // nothing, so an existing file is never cut here.
-  std::unique_ptr<FileHandle> openForWriting(const std::string& path) override;
+  Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
 };
 
 }  // namespace feldo

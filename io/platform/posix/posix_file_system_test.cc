@@ -39,7 +39,7 @@ class PosixFileSystemTest : public testing::Test {
   }
 
   void TearDown() override {
-    files_.closeAll();
+    EXPECT_TRUE(files_.closeAll().ok());
     for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount) {
       ::umount2(mount->c_str(), MNT_DETACH);
     }
@@ -86,9 +86,8 @@ TEST_F(PosixFileSystemTest, OpeningFailures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf([&] {
-                c.forWriting ? files_.openForWriting(c.name, 2) : files_.openForReading(c.name, 1);
-              }),
+    EXPECT_EQ(failureOf(c.forWriting ? files_.openForWriting(c.name, 2)
+                                     : files_.openForReading(c.name, 1)),
               c.failure);
   }
   EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
@@ -101,15 +100,15 @@ TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   fsys::create_hard_link("FILES.LST", "hard.lst");
   fsys::create_directory_symlink(".", "here");
   fsys::create_directory_symlink("..", "sub/up");
-  TextFile& list = files_.openForReading("files.lst", 1);
+  TextFile& list = mustOpen(files_.openForReading("files.lst", 1));
   const char* const names[] = {"FILES.LST", "sub/../Files.lst", "sym.lst",
                                "HARD.LST",  "here/files.lst",   "sub/up/files.lst"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(failureOf([&] { files_.openForWriting(name, 2); }), kFileAlreadyOpen);
+    EXPECT_EQ(failureOf(files_.openForWriting(name, 2)), kFileAlreadyOpen);
   }
-  EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
-  files_.closeAll();
+  EXPECT_EQ(lineOf(list), "ARCADE.ZIP");
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(readFile("FILES.LST"), kListBytes);
 }
 
@@ -121,10 +120,10 @@ TEST_F(PosixFileSystemTest, NamesAreReadWhateverTheirLetterCase) {
   writeFile("FILES.LST", "upper\r\n");
   fsys::create_directory("Sub");
   writeFile("Sub/list.txt", "lower\r\n");
-  EXPECT_EQ(files_.openForReading("FILES.LST", 1).readLine(), "upper");
-  EXPECT_EQ(files_.openForReading("Files.Lst", 2).readLine(), "mixed");
-  EXPECT_EQ(files_.openForReading("SUB/LIST.TXT", 3).readLine(), "lower");
-  EXPECT_EQ(failureOf([&] { files_.openForReading("files.lst", 4); }), kFileNotFound);
+  EXPECT_EQ(lineOf(mustOpen(files_.openForReading("FILES.LST", 1))), "upper");
+  EXPECT_EQ(lineOf(mustOpen(files_.openForReading("Files.Lst", 2))), "mixed");
+  EXPECT_EQ(lineOf(mustOpen(files_.openForReading("SUB/LIST.TXT", 3))), "lower");
+  EXPECT_EQ(failureOf(files_.openForReading("files.lst", 4)), kFileNotFound);
 }
 
 // A catalog is the file of exactly its name; the one that differs from it in
@@ -132,10 +131,10 @@ TEST_F(PosixFileSystemTest, NamesAreReadWhateverTheirLetterCase) {
 TEST_F(PosixFileSystemTest, CatalogIsTheFileOfExactlyItsName) {
   writeFile("Report.Txt", "old");
   fsys::create_directory("Sub");
-  files_.openForWriting("out.txt", 2).printItem("new", ItemEnd::lineEnd);
-  files_.openForWriting("REPORT.TXT", 3).printItem("new", ItemEnd::lineEnd);
-  files_.openForWriting("sub/x.txt", 4).printItem("new", ItemEnd::lineEnd);
-  files_.closeAll();
+  mustOpen(files_.openForWriting("out.txt", 2)).printItem("new", ItemEnd::lineEnd);
+  mustOpen(files_.openForWriting("REPORT.TXT", 3)).printItem("new", ItemEnd::lineEnd);
+  mustOpen(files_.openForWriting("sub/x.txt", 4)).printItem("new", ItemEnd::lineEnd);
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(entriesOf(directory_),
             (std::set<std::string>{"REPORT.TXT", "Report.Txt", "out.txt", "Sub"}));
   EXPECT_EQ(readFile("out.txt"), "new\r\n");
@@ -146,7 +145,7 @@ TEST_F(PosixFileSystemTest, CatalogIsTheFileOfExactlyItsName) {
 
 TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
   const mode_t previousMask = ::umask(027);
-  files_.openForWriting("out.txt", 2);
+  mustOpen(files_.openForWriting("out.txt", 2));
   ::umask(previousMask);
   EXPECT_EQ(fsys::status("out.txt").permissions(), static_cast<fsys::perms>(0640));
 }
@@ -154,7 +153,7 @@ TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
 TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   writeFile("old.txt", "old content");
   writeFile("kept.txt", "old content");
-  TextFile& catalog = files_.openForWriting("old.txt", 2);
+  TextFile& catalog = mustOpen(files_.openForWriting("old.txt", 2));
   catalog.printItem("new", ItemEnd::lineEnd);
   EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
@@ -164,49 +163,49 @@ TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   const std::string firstBuffer = "new\r\n" + std::string(buffer - 5, 'x');
   const std::string cut = readFile("old.txt");
   EXPECT_TRUE(cut.empty() || cut == firstBuffer) << cut.substr(0, 20);
-  files_.openForWriting("kept.txt", 3);
+  mustOpen(files_.openForWriting("kept.txt", 3));
   EXPECT_EQ(readFile("kept.txt"), "old content");
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(readFile("kept.txt"), "");
   EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
 }
 
 TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
-  TextFile& list = files_.openForReading("/dev/null", 1);
+  TextFile& list = mustOpen(files_.openForReading("/dev/null", 1));
   EXPECT_TRUE(list.isCharacterDevice());
   EXPECT_TRUE(list.atEnd());
-  EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
-  TextFile& catalog = files_.openForWriting("/dev/null", 2);
+  EXPECT_EQ(readFailure(list), kInputPastEndOfFile);
+  TextFile& catalog = mustOpen(files_.openForWriting("/dev/null", 2));
   EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
   catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
   catalog.printItem("- Arcade games", ItemEnd::lineEnd);
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
 }
 
 TEST_F(PosixFileSystemTest, FullDeviceAsCatalogFailsWith57AndCloses) {
   if (!fsys::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  TextFile& catalog = files_.openForWriting("/dev/full", 2);
+  TextFile& catalog = mustOpen(files_.openForWriting("/dev/full", 2));
   EXPECT_EQ(catalog.bufferSize(), 1u) << "another device takes a byte at a time";
-  EXPECT_EQ(failureOf([&] { catalog.printItem("x", ItemEnd::lineEnd); }), kDeviceIoError);
+  EXPECT_EQ(printFailure(catalog, "x", ItemEnd::lineEnd), kDeviceIoError);
   EXPECT_FALSE(catalog.isOpen());
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
 }
 
 TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
   if (!mountTmpfs("small", "size=64k")) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
   }
-  TextFile& catalog = files_.openForWriting("small/out.txt", 2);
+  TextFile& catalog = mustOpen(files_.openForWriting("small/out.txt", 2));
   std::string printed;
   int failure = 0;
   for (int line = 0; failure == 0 && printed.size() < 16 * catalog.bufferSize(); ++line) {
     const std::string text = "line " + std::to_string(line) + std::string(90, '.');
-    failure = failureOf([&] { catalog.printItem(text, ItemEnd::lineEnd); });
+    failure = printFailure(catalog, text, ItemEnd::lineEnd);
     printed += text + "\r\n";
   }
   EXPECT_EQ(failure, kDiskFull);
   EXPECT_FALSE(catalog.isOpen());
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
   const std::string onDisk = readFile("small/out.txt");
   EXPECT_GT(onDisk.size(), 0u);
   EXPECT_LT(onDisk.size(), printed.size());
@@ -219,9 +218,9 @@ TEST_F(PosixFileSystemTest, ReadOnlyDiskRefusesTheCatalogWith70) {
   }
   writeFile("ro/existing.txt", "kept");
   ASSERT_TRUE(remountReadOnly("ro")) << std::strerror(errno);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/new.txt", 2); }), kPermissionDenied);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("ro/existing.txt", 2); }), kPermissionDenied);
-  EXPECT_EQ(files_.openForReading("ro/existing.txt", 1).readLine(), "kept");
+  EXPECT_EQ(failureOf(files_.openForWriting("ro/new.txt", 2)), kPermissionDenied);
+  EXPECT_EQ(failureOf(files_.openForWriting("ro/existing.txt", 2)), kPermissionDenied);
+  EXPECT_EQ(lineOf(mustOpen(files_.openForReading("ro/existing.txt", 1))), "kept");
 }
 
 }  // namespace

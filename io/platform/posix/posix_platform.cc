@@ -1,13 +1,14 @@
-#include <sched.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <algorithm>
+#include <memory>
 
-#include "io/interrupt.h"
-#include "io/platform/platform.h"
-#include "io/platform/posix/posix_console_device.h"
+#include "io/platform/command_tail.h"
+#include "io/platform/console_device.h"
+#include "io/platform/file_system.h"
 #include "io/platform/posix/posix_file_system.h"
+#include "io/platform/posix/posix_terminal.h"
+#include "io/platform/safe_point.h"
+#include "io/platform/terminal/terminal_console_device.h"
 
 namespace feldo {
 
@@ -51,16 +52,8 @@ void installInterruptHandlers() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-int availableProcessors() {
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-}
-
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
-  return std::make_unique<PosixConsoleDevice>();
+  return makeTerminalConsoleDevice(std::make_unique<PosixTerminal>());
 }
 
 std::unique_ptr<FileSystem> makeFileSystem() {

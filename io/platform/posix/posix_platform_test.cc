@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "io/platform/platform.h"
+#include "io/platform/command_tail.h"
 
 namespace feldo {
 namespace {

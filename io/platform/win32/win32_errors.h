@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/files/file_operation.h"
+#include "io/platform/file_system.h"
 
 // A full quota is a full disk; the compiler's headers may lack its code.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED

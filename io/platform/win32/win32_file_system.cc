@@ -8,7 +8,7 @@
 
 #include "io/failure.h"
 #include "io/files/letter_case.h"
-#include "io/interrupt.h"
+#include "io/platform/safe_point.h"
 #include "io/platform/win32/win32_errors.h"
 #include "io/platform/win32/win32_platform.h"
 #include "io/platform/win32/win32_text.h"
@@ -113,7 +113,7 @@ class Win32FileHandle : public FileHandle {
   FileIdentity identity() const override { return identity_; }
   std::uint64_t sizeAtOpen() const override { return size_; }
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  Expected<std::size_t> read(char* buffer, std::size_t size) override {
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
     while (true) {
       DWORD count = 0;
@@ -130,21 +130,21 @@ class Win32FileHandle : public FileHandle {
       }
       // Nothing read from a wait cut short is no end of the file: the next
       // read tells.
-      if (done && (count > 0 || !cutShort)) return count;
+      if (done && (count > 0 || !cutShort)) return std::size_t{count};
       // A pipe whose writer has gone is at its end.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return std::size_t{0};
       if (!done && error != ERROR_OPERATION_ABORTED && !cutShort) {
-        throw transferFailure(error, "read");
+        return transferFailure(error, "read");
       }
       // Cut short for an interrupt or a frame that is due: acted on, once
       // the wait is over, and the read goes on.
-      checkInterrupt();
+      if (Status status = actAtSafePoint(); !status.ok()) return status;
     }
   }
 
   // A read at a place of its own, which on a handle opened for plain
   // transfers the system makes in turn with any other.
-  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     std::size_t taken = 0;
     while (taken < size) {
       OVERLAPPED place{};
@@ -156,7 +156,7 @@ class Win32FileHandle : public FileHandle {
       if (!ReadFile(handle_, buffer + taken, asked, &count, &place)) {
         const DWORD error = GetLastError();
         if (error == ERROR_HANDLE_EOF) break;
-        throw transferFailure(error, "read");
+        return transferFailure(error, "read");
       }
       if (count == 0) break;
       taken += count;
@@ -164,37 +164,40 @@ class Win32FileHandle : public FileHandle {
     return taken;
   }
 
-  void seek(std::uint64_t offset) override {
+  Status seek(std::uint64_t offset) override {
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) {
-      throw transferFailure(GetLastError(), "seek");
+      return transferFailure(GetLastError(), "seek");
     }
+    return Status();
   }
 
   Written writeOnce(const char* data, std::size_t size) override {
     DWORD count = 0;
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
-    if (WriteFile(handle_, data, asked, &count, nullptr)) return {count, std::nullopt};
+    if (WriteFile(handle_, data, asked, &count, nullptr)) return {count, Status()};
     return {count, transferFailure(GetLastError(), "write")};
   }
 
   // Only a disk file has a length to cut; a pipe or a device has none.
-  void truncate() override {
-    if (kind_ != FileKind::diskFile) return;
+  Status truncate() override {
+    if (kind_ != FileKind::diskFile) return Status();
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
-      throw transferFailure(GetLastError(), "truncate");
+      return transferFailure(GetLastError(), "truncate");
     }
+    return Status();
   }
 
   // The handle is released even when closing reports an error, so it is
   // never closed twice.
-  void close() override {
-    if (handle_ == INVALID_HANDLE_VALUE) return;
+  Status close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return Status();
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
-      throw transferFailure(GetLastError(), "close");
+      return transferFailure(GetLastError(), "close");
     }
+    return Status();
   }
 
  private:
@@ -210,19 +213,19 @@ class Win32FileHandle : public FileHandle {
   FileIdentity identity_;
 };
 
-std::unique_ptr<FileHandle> openFile(const std::string& path, DWORD access, DWORD sharing,
-                                     DWORD disposition, FileOperation operation,
-                                     const char* place) {
+Expected<std::unique_ptr<FileHandle>> openFile(const std::string& path, DWORD access, DWORD sharing,
+                                               DWORD disposition, FileOperation operation,
+                                               const char* place) {
   const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory is refused with "access denied", as no text file can be
   // read from or written to it.
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    throw Failure(failureNumberForWindowsError(error, operation), place,
-                  reasonForWindowsError(error));
+    return Failure(failureNumberForWindowsError(error, operation), place,
+                   reasonForWindowsError(error));
   }
-  return std::make_unique<Win32FileHandle>(handle);
+  return std::unique_ptr<FileHandle>(std::make_unique<Win32FileHandle>(handle));
 }
 
 }  // namespace
@@ -282,12 +285,12 @@ std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path)
   return identity;
 }
 
-std::unique_ptr<FileHandle> Win32FileSystem::openForReading(const std::string& path) {
+Expected<std::unique_ptr<FileHandle>> Win32FileSystem::openForReading(const std::string& path) {
   return openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                   FileOperation::openForReading, "openForReading");
 }
 
-std::unique_ptr<FileHandle> Win32FileSystem::openForWriting(const std::string& path) {
+Expected<std::unique_ptr<FileHandle>> Win32FileSystem::openForWriting(const std::string& path) {
   return openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FileOperation::openForWriting,
                   "openForWriting");
 }

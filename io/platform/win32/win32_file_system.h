@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "io/files/file_system.h"
+#include "io/platform/file_system.h"
 
 namespace feldo {
 
@@ -30,9 +30,9 @@ class Win32FileSystem : public FileSystem {
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   // Shares reading and writing with others, so that the catalog's opening
   // can reach the check of file identity when it names the file list.
-  std::unique_ptr<FileHandle> openForReading(const std::string& path) override;
+  Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
   // Opens the existing file or creates it, in one step; never cuts it.
-  std::unique_ptr<FileHandle> openForWriting(const std::string& path) override;
+  Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
 };
 
 }  // namespace feldo

@@ -32,7 +32,7 @@ class Win32FileSystemTest : public testing::Test {
   }
 
   void TearDown() override {
-    files_.closeAll();
+    EXPECT_TRUE(files_.closeAll().ok());
     fsys::current_path(previousDirectory_);
     std::error_code ignored;
     fsys::remove_all(directory_, ignored);
@@ -58,9 +58,8 @@ TEST_F(Win32FileSystemTest, OpeningFailures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf([&] {
-                c.forWriting ? files_.openForWriting(c.name, 2) : files_.openForReading(c.name, 1);
-              }),
+    EXPECT_EQ(failureOf(c.forWriting ? files_.openForWriting(c.name, 2)
+                                     : files_.openForReading(c.name, 1)),
               c.failure);
   }
   EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
@@ -71,8 +70,8 @@ TEST_F(Win32FileSystemTest, FileOpenedByAnotherProgramWithoutSharingIsRefusedWit
   const HANDLE other = CreateFileW(L"locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(failureOf([&] { files_.openForReading("locked.txt", 1); }), kPermissionDenied);
-  EXPECT_EQ(failureOf([&] { files_.openForWriting("locked.txt", 2); }), kPermissionDenied);
+  EXPECT_EQ(failureOf(files_.openForReading("locked.txt", 1)), kPermissionDenied);
+  EXPECT_EQ(failureOf(files_.openForWriting("locked.txt", 2)), kPermissionDenied);
   CloseHandle(other);
 }
 
@@ -81,16 +80,16 @@ TEST_F(Win32FileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   fsys::create_directory("sub");
   const std::string here = fsys::current_path().string();
   const bool linked = CreateHardLinkW(L"hard.lst", L"FILES.LST", nullptr) != 0;
-  TextFile& list = files_.openForReading("files.lst", 1);
+  TextFile& list = mustOpen(files_.openForReading("files.lst", 1));
   std::vector<std::string> names = {"FILES.LST", "sub\\..\\Files.lst", here + "\\files.lst",
                                     here.substr(0, 2) + "files.lst"};
   if (linked) names.push_back("HARD.LST");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(failureOf([&] { files_.openForWriting(name, 2); }), kFileAlreadyOpen);
+    EXPECT_EQ(failureOf(files_.openForWriting(name, 2)), kFileAlreadyOpen);
   }
-  EXPECT_EQ(list.readLine(), "ARCADE.ZIP");
-  files_.closeAll();
+  EXPECT_EQ(lineOf(list), "ARCADE.ZIP");
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(readFile("FILES.LST"), kListBytes);
   if (!linked) GTEST_SKIP() << "hard links cannot be made here";
 }
@@ -100,11 +99,11 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
   fsys::create_directory("Sub");
   writeFile("Sub\\List.Txt", "sub\r\n");
   writeFile("Report.Txt", "old");
-  EXPECT_EQ(files_.openForReading("files.lst", 1).readLine(), "mixed");
-  EXPECT_EQ(files_.openForReading("SUB/LIST.TXT", 3).readLine(), "sub");
-  files_.openForWriting("out.txt", 2).printItem("new", ItemEnd::lineEnd);
-  files_.openForWriting("REPORT.TXT", 4).printItem("new", ItemEnd::lineEnd);
-  files_.closeAll();
+  EXPECT_EQ(lineOf(mustOpen(files_.openForReading("files.lst", 1))), "mixed");
+  EXPECT_EQ(lineOf(mustOpen(files_.openForReading("SUB/LIST.TXT", 3))), "sub");
+  mustOpen(files_.openForWriting("out.txt", 2)).printItem("new", ItemEnd::lineEnd);
+  mustOpen(files_.openForWriting("REPORT.TXT", 4)).printItem("new", ItemEnd::lineEnd);
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(entriesOf(directory_),
             (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
   EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
@@ -115,7 +114,7 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
 TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   writeFile("old.txt", "old content");
   writeFile("kept.txt", "old content");
-  TextFile& catalog = files_.openForWriting("old.txt", 2);
+  TextFile& catalog = mustOpen(files_.openForWriting("old.txt", 2));
   catalog.printItem("new", ItemEnd::lineEnd);
   EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
@@ -124,9 +123,9 @@ TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   // that writes a disk file may not have written that buffer yet.
   const std::string cut = readFile("old.txt");
   EXPECT_TRUE(cut.empty() || cut == "new\r\n" + std::string(buffer - 5, 'x')) << cut.substr(0, 20);
-  files_.openForWriting("kept.txt", 3);
+  mustOpen(files_.openForWriting("kept.txt", 3));
   EXPECT_EQ(readFile("kept.txt"), "old content");
-  files_.closeAll();
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(readFile("kept.txt"), "");
   EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
 }
@@ -134,16 +133,16 @@ TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
 TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
   for (const char* name : {"NUL", "nul", "sub\\..\\NUL"}) {
     SCOPED_TRACE(name);
-    TextFile& list = files_.openForReading(name, 1);
+    TextFile& list = mustOpen(files_.openForReading(name, 1));
     EXPECT_TRUE(list.isCharacterDevice());
     EXPECT_TRUE(list.atEnd());
-    EXPECT_EQ(failureOf([&] { list.readLine(); }), kInputPastEndOfFile);
-    TextFile& catalog = files_.openForWriting(name, 2);
+    EXPECT_EQ(readFailure(list), kInputPastEndOfFile);
+    TextFile& catalog = mustOpen(files_.openForWriting(name, 2));
     EXPECT_TRUE(catalog.isCharacterDevice());
     EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
     catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
     catalog.printItem("- Arcade games", ItemEnd::lineEnd);
-    files_.closeAll();
+    EXPECT_TRUE(files_.closeAll().ok());
   }
   EXPECT_TRUE(entriesOf(directory_).empty());
 }

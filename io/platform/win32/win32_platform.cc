@@ -5,10 +5,13 @@
 #include <csignal>
 #include <mutex>
 
-#include "io/interrupt.h"
-#include "io/platform/platform.h"
-#include "io/platform/win32/win32_console_device.h"
+#include "io/platform/command_tail.h"
+#include "io/platform/console_device.h"
+#include "io/platform/file_system.h"
+#include "io/platform/safe_point.h"
+#include "io/platform/terminal/terminal_console_device.h"
 #include "io/platform/win32/win32_file_system.h"
+#include "io/platform/win32/win32_terminal.h"
 #include "io/platform/win32/win32_text.h"
 
 namespace feldo {
@@ -130,17 +133,8 @@ void installInterruptHandlers() {
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
-int availableProcessors() {
-  DWORD_PTR process = 0;
-  DWORD_PTR system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
-  int count = 0;
-  for (; process != 0; process &= process - 1) ++count;
-  return count > 0 ? count : 1;
-}
-
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
-  return std::make_unique<Win32ConsoleDevice>();
+  return makeTerminalConsoleDevice(std::make_unique<Win32Terminal>());
 }
 
 std::unique_ptr<FileSystem> makeFileSystem() {

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "io/failure.h"
-#include "io/interrupt.h"
-#include "io/platform/platform.h"
-#include "io/platform/win32/win32_console_device.h"
+#include "io/platform/command_tail.h"
+#include "io/platform/safe_point.h"
 #include "io/platform/win32/win32_file_system.h"
+#include "io/platform/win32/win32_terminal.h"
 #include "io/platform/win32/win32_text.h"
 
 namespace feldo {
@@ -54,13 +54,13 @@ TEST(Win32PlatformTest, OutputThatIsNoConsoleIsStandardOutputMode) {
   if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
     GTEST_SKIP() << "standard output is a console";
   }
-  Win32ConsoleDevice device;
-  EXPECT_EQ(device.openScreen(), std::nullopt);
-  EXPECT_FALSE(device.inputIsConsole());
+  Win32Terminal terminal;
+  EXPECT_FALSE(terminal.openScreen().has_value());
+  EXPECT_FALSE(terminal.inputIsConsole());
 }
 
 // Ctrl-C and Ctrl-Break end the run as SIGINT does on a POSIX system: the
-// console's control handler records it, and the next safe point raises it
+// console's control handler records it, and the next safe point reports it
 // once. Other events are left to the system.
 TEST(Win32PlatformTest, CtrlCAndCtrlBreakAreRecordedAsAnInterrupt) {
   EXPECT_FALSE(onConsoleControl(CTRL_LOGOFF_EVENT));
@@ -69,13 +69,10 @@ TEST(Win32PlatformTest, CtrlCAndCtrlBreakAreRecordedAsAnInterrupt) {
     EXPECT_TRUE(onConsoleControl(event));
     EXPECT_EQ(pendingInterrupt(), SIGINT);
   }
-  try {
-    checkInterrupt();
-    ADD_FAILURE() << "no interrupt raised";
-  } catch (const Interrupted& interrupted) {
-    EXPECT_EQ(interrupted.signal, SIGINT);
-  }
-  EXPECT_NO_THROW(checkInterrupt()) << "raised once";
+  const Status interrupted = actAtSafePoint();
+  ASSERT_FALSE(interrupted.ok()) << "no interrupt reported";
+  EXPECT_TRUE(interrupted.failure().isInterrupt());
+  EXPECT_TRUE(actAtSafePoint().ok()) << "reported once";
 }
 
 // A read that waits on a pipe is cut short when a frame is due, the frame is
@@ -90,18 +87,21 @@ TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   installInterruptHandlers();
   Win32FileSystem fs;
-  const std::unique_ptr<FileHandle> reader = fs.openForReading(name);
+  Expected<std::unique_ptr<FileHandle>> opened = fs.openForReading(name);
+  ASSERT_TRUE(opened.ok());
+  const std::unique_ptr<FileHandle> reader = std::move(*opened);
 
   struct Frames : SafePointHandler {
     explicit Frames(HANDLE frameWriter) : writer(frameWriter) {}
-    void takeAgain() override {}
-    void presentFrame() override {
+    Status takeAgain() override { return Status(); }
+    Status presentFrame() override {
       if (++count == 1) {
         DWORD written = 0;
         WriteFile(writer, "x", 1, &written, nullptr);
       }
+      return Status();
     }
-    void suspend() override {}
+    Status suspend() override { return Status(); }
     HANDLE writer;
     int count = 0;
   } frames{writer};
@@ -119,13 +119,9 @@ TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
     }
   });
   char byte = 0;
-  std::size_t count = 0;
-  int failure = 0;
-  try {
-    count = reader->read(&byte, 1);
-  } catch (const Failure& raised) {
-    failure = raised.number();
-  }
+  Expected<std::size_t> read = reader->read(&byte, 1);
+  const int failure = read.ok() ? 0 : read.failure().number();
+  const std::size_t count = read.ok() ? *read : 0;
   done = true;
   clock.join();
   setSafePointHandler(nullptr);

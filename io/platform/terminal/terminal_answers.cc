@@ -1,4 +1,4 @@
-#include "io/console/terminal_answers.h"
+#include "io/platform/terminal/terminal_answers.h"
 
 namespace feldo {
 

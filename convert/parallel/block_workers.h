@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "convert/block_converter.h"
+#include "convert/parallel/block_converter.h"
+#include "io/files/byte_buffer.h"
 #include "io/files/text_file.h"
+#include "io/platform/processors.h"
 
 namespace feldo {
 
@@ -36,8 +36,8 @@ class BlockWorkers {
     // Its lines run to the next block's start; else they stop at the last
     // line whose end was known from the bytes read.
     bool complete = false;
-    CatalogBytes catalog;               // the catalog lines of its lines
-    std::vector<std::size_t> lineEnds;  // for each line, where its catalog lines end
+    ByteBuffer catalog;  // the catalog lines of its lines
+    LineEnds lineEnds;   // for each line, where its catalog lines end
     // What was read, kept for the next block in the same place.
     std::unique_ptr<char[]> bytes;
     std::size_t capacity = 0;
@@ -49,9 +49,10 @@ class BlockWorkers {
   static constexpr std::size_t kPieceSize = 64 * 1024;
 
   // `blockSize` B, at least `pieceSize`; `threads` helpers, with two blocks
-  // in hand for each.
-  BlockWorkers(const TextFile& fileList, int threads, std::size_t blockSize,
-               std::size_t pieceSize = kPieceSize);
+  // in hand for each. Nothing when not one thread can be had.
+  static std::unique_ptr<BlockWorkers> start(const TextFile& fileList, int threads,
+                                             std::size_t blockSize,
+                                             std::size_t pieceSize = kPieceSize);
   // Stops the helpers, once each has finished the block it converts.
   ~BlockWorkers();
   BlockWorkers(const BlockWorkers&) = delete;
@@ -66,8 +67,11 @@ class BlockWorkers {
     std::size_t index = 0;
     bool done = false;
   };
+  BlockWorkers(const TextFile& fileList, int threads, std::size_t blockSize, std::size_t pieceSize);
+  static void runHelper(void* self) { static_cast<BlockWorkers*>(self)->run(); }
   void run();
-  void convert(std::size_t index, Block& block) const;
+  // False when the block cannot say where its lines end (it is not usable).
+  bool convert(std::size_t index, Block& block) const;
 
   const TextFile& fileList_;
   const std::size_t blockSize_;
@@ -84,7 +88,7 @@ class BlockWorkers {
   bool handedOut_ = false;     // block taken_ has been handed out
   bool stopping_ = false;
   const Block none_;  // what a block past the file's end is
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<HelperThread>> threads_;
 };
 
 }  // namespace feldo

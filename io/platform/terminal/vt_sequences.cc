@@ -1,4 +1,4 @@
-#include "io/console/vt_sequences.h"
+#include "io/platform/terminal/vt_sequences.h"
 
 namespace feldo {
 namespace vt {

@@ -36,8 +36,23 @@ enum class FileKind {
   device,
 };
 
-// One open file of the platform: unbuffered transfers. Every refusal raises
-// a Failure with the number the platform's error table gives.
+// What a failed system call was doing; it decides the failure number of an
+// error that the platform's error table has no row for.
+enum class FileOperation { openForReading, openForWriting, transfer };
+
+// That number: kFileNotFound for opening for reading, kTooManyFiles for
+// opening for writing, kDeviceIoError for a transfer.
+constexpr int defaultFailureFor(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::openForReading: return kFileNotFound;
+    case FileOperation::openForWriting: return kTooManyFiles;
+    case FileOperation::transfer: return kDeviceIoError;
+  }
+  return kDeviceIoError;
+}
+
+// One open file of the platform: unbuffered transfers. Every refusal is a
+// Failure with the number the platform's error table gives.
 class FileHandle {
  public:
   virtual ~FileHandle() = default;
@@ -54,33 +69,33 @@ class FileHandle {
   bool startsEmpty() const { return !isCharacterDevice() && sizeAtOpen() == 0; }
 
   // Up to `size` bytes; 0 at the end of the file.
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  virtual Expected<std::size_t> read(char* buffer, std::size_t size) = 0;
   // A disk file only: up to `size` bytes from `offset` on, leaving the
   // position of read() alone, safely from several threads at once.
-  virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+  virtual Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
   // A disk file only: the next read() begins at `offset`.
-  virtual void seek(std::uint64_t offset) = 0;
+  virtual Status seek(std::uint64_t offset) = 0;
   // Hands the bytes to the system, the rest again after a partial write,
-  // until it has taken them all or says why it takes no more. Returns how
+  // until it has taken them all or says why it takes no more. Gives how
   // many bytes the file took: fewer than `size` only when the disk is full
-  // (the caller raises kDiskFull then), or when a transfer to a character
-  // device failed (kDeviceIoError); any other refusal raises.
-  std::size_t write(const char* data, std::size_t size);
+  // (the caller reports kDiskFull then), or when a transfer to a character
+  // device failed (kDeviceIoError); any other refusal is its failure.
+  Expected<std::size_t> write(const char* data, std::size_t size);
   // Cuts the file to length 0.
-  virtual void truncate() = 0;
-  virtual void close() = 0;
+  virtual Status truncate() = 0;
+  virtual Status close() = 0;
 
  protected:
-  // One write of the system's: the bytes it took (0: it takes no more), or
-  // the failure that refused them.
+  // One write of the system's: the bytes it took (0: it takes no more), and
+  // the failure that refused the rest, if one did.
   struct Written {
     std::size_t taken = 0;
-    std::optional<Failure> refused;
+    Status refused;
   };
   virtual Written writeOnce(const char* data, std::size_t size) = 0;
 
-  // The failure of a refused transfer: kDeviceIoError on a character device, whatever
-  // the system said; else the number of the platform's table.
+  // The failure of a refused transfer: kDeviceIoError on a character device,
+  // whatever the system said; else the number of the platform's table.
   Failure transferFailure(int tableNumber, const char* place, std::string reason) const;
 };
 
@@ -127,9 +142,12 @@ class FileSystem {
   virtual std::optional<FileIdentity> identityOf(const std::string& path) = 0;
 
   // Opens an existing file for reading.
-  virtual std::unique_ptr<FileHandle> openForReading(const std::string& path) = 0;
+  virtual Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) = 0;
   // Opens an existing file for writing, or creates it; never cuts it.
-  virtual std::unique_ptr<FileHandle> openForWriting(const std::string& path) = 0;
+  virtual Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) = 0;
 };
+
+// The platform's file system.
+std::unique_ptr<FileSystem> makeFileSystem();
 
 }  // namespace feldo

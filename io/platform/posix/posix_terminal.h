@@ -4,24 +4,26 @@
 
 #include <string>
 
-#include "io/console/console_device.h"
-#include "io/console/terminal_answers.h"
+#include "io/platform/console_device.h"
+#include "io/platform/terminal/terminal.h"
+#include "io/platform/terminal/terminal_answers.h"
 
 namespace feldo {
 
-// The console on a POSIX terminal: standard output, its size from the
+// The terminal on a POSIX system's standard output: its size from the
 // terminal driver, the cursor's place from a cursor-position report, a frame
 // clock driven by an interval timer, and SIGWINCH and SIGCONT taken as the
 // terminal changing under the program.
-class PosixConsoleDevice : public ConsoleDevice {
+class PosixTerminal : public Terminal {
  public:
-  PosixConsoleDevice() = default;
-  ~PosixConsoleDevice() override;
+  PosixTerminal() = default;
+  ~PosixTerminal() override;
 
-  std::optional<Terminal> openScreen() override;
-  std::optional<Terminal> takeAgain() override;
-  void write(std::string_view bytes) override;
-  void writeOutputLine(std::string_view line) override;
+  std::optional<ConsoleDevice::Screen> openScreen() override;
+  bool colours() const override { return colours_; }
+  std::optional<ConsoleDevice::Screen> takeAgain() override;
+  Status write(std::string_view bytes) override;
+  Status writeOutputLine(std::string_view line) override;
   void writeErrorLine(std::string_view line) override;
   bool inputIsConsole() override;
   void waitForKey() override;
@@ -36,7 +38,7 @@ class PosixConsoleDevice : public ConsoleDevice {
   bool askCursorPosition(int& row, int& column);
   // The terminal as it is now: its size as last read, and its cursor as
   // answered, or on the last row where it gave no answer.
-  Terminal describeTerminal();
+  ConsoleDevice::Screen describeTerminal();
   void readAnswers(int milliseconds);
   // Ends the questions' business before the terminal is given back: an
   // answer still out is waited for a little, taken and dropped, the keys

@@ -1,11 +1,11 @@
-#include "convert/block_workers.h"
+#include "convert/parallel/block_workers.h"
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
+#include <new>
+#include <utility>
 
-#include "convert/block_converter.h"
-#include "io/platform/helper_thread.h"
+#include "convert/parallel/block_converter.h"
 
 namespace feldo {
 
@@ -25,13 +25,19 @@ BlockWorkers::BlockWorkers(const TextFile& fileList, int threads, std::size_t bl
       blockSize_(blockSize),
       pieceSize_(pieceSize),
       blockCount_(static_cast<std::size_t>((fileList.size() + blockSize - 1) / blockSize)),
-      slots_(static_cast<std::size_t>(threads) * 2) {
-  try {
-    for (int i = 0; i < threads; ++i) threads_.push_back(startHelperThread([this] { run(); }));
-  } catch (...) {
+      slots_(static_cast<std::size_t>(threads) * 2) {}
+
+std::unique_ptr<BlockWorkers> BlockWorkers::start(const TextFile& fileList, int threads,
+                                                  std::size_t blockSize, std::size_t pieceSize) {
+  std::unique_ptr<BlockWorkers> workers(new BlockWorkers(fileList, threads, blockSize, pieceSize));
+  for (int i = 0; i < threads; ++i) {
+    Expected<std::unique_ptr<HelperThread>> thread = startHelperThread(runHelper, workers.get());
     // A thread the system refused: those that started do the work.
-    if (threads_.empty()) throw;
+    if (!thread.ok()) break;
+    workers->threads_.push_back(std::move(*thread));
   }
+  if (workers->threads_.empty()) return nullptr;
+  return workers;
 }
 
 BlockWorkers::~BlockWorkers() {
@@ -40,7 +46,7 @@ BlockWorkers::~BlockWorkers() {
     stopping_ = true;
   }
   slotFree_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (const std::unique_ptr<HelperThread>& thread : threads_) thread->join();
 }
 
 const BlockWorkers::Block& BlockWorkers::next() {
@@ -71,13 +77,9 @@ void BlockWorkers::run() {
     slot.index = index;
     slot.done = false;
     lock.unlock();
-    try {
-      convert(index, slot.block);
-    } catch (const std::exception&) {
-      // A failed read, or no memory: the taker reads on line by line and
-      // meets it there, where it belongs.
-      slot.block.usable = false;
-    }
+    // A failed read, or no memory: the taker reads on line by line and meets
+    // it there, where it belongs.
+    slot.block.usable = convert(index, slot.block);
     lock.lock();
     slot.done = true;
     if (takerWaits_ && index == taken_) blockDone_.notify_one();
@@ -86,14 +88,17 @@ void BlockWorkers::run() {
 
 // The block is read a piece at a time into a small buffer, which stays in
 // the processor's cache while its lines are converted.
-void BlockWorkers::convert(std::size_t index, Block& block) const {
-  block.usable = false;
+bool BlockWorkers::convert(std::size_t index, Block& block) const {
   block.catalog.clear();
   block.lineEnds.clear();
   const std::size_t piece = pieceSize_;
   if (block.capacity < kContext + 2 * piece) {
+    block.bytes.reset(new (std::nothrow) char[kContext + 2 * piece]);
+    if (!block.bytes) {
+      block.capacity = 0;
+      return false;
+    }
     block.capacity = kContext + 2 * piece;
-    block.bytes.reset(new char[block.capacity]);
   }
   char* const buffer = block.bytes.get();
   const std::uint64_t nominal = static_cast<std::uint64_t>(index) * blockSize_;
@@ -114,18 +119,20 @@ void BlockWorkers::convert(std::size_t index, Block& block) const {
     held -= from;
     at = keep;
     const std::size_t want = std::min(piece, block.capacity - held);
-    const std::size_t got = fileList_.readAt(origin + held, buffer + held, want);
-    held += got;
-    fileEnds = got < want;
+    Expected<std::size_t> got = fileList_.readAt(origin + held, buffer + held, want);
+    if (!got.ok()) return false;
+    held += *got;
+    fileEnds = *got < want;
+    return true;
   };
-  readPiece();
+  if (!readPiece()) return false;
 
   // Its lines begin at the first certain line start in its first piece.
   if (index > 0) {
     const std::size_t first = kContext;
     at = nextCertainLineStart(std::string_view(buffer, held), first, held);
-    if (at == held) return;
-    if (std::memchr(buffer + first, kEndOfFileMark, at - first) != nullptr) return;
+    if (at == held) return false;
+    if (std::memchr(buffer + first, kEndOfFileMark, at - first) != nullptr) return false;
   }
   block.start = origin + at;
 
@@ -148,21 +155,21 @@ void BlockWorkers::convert(std::size_t index, Block& block) const {
     const bool last = endFound || contentEnds || origin + limit >= nominalEnd + piece;
     const BlockConversion conversion = convertBlock(
         bytes.substr(at, end - at), !endFound && contentEnds, block.catalog, &block.lineEnds);
-    if (conversion.lineTooLong) return;
+    if (conversion.lineTooLong || conversion.outOfMemory) return false;
     at += conversion.consumed;
     if (last) {
       block.endsContent = !endFound && contentEnds && at == limit;
       block.complete = endFound && at == end;
-      if (endFound && at != end) return;
+      if (endFound && at != end) return false;
       break;
     }
     // A line longer than the buffer holds is left to the line-by-line loop.
-    if (conversion.consumed == 0 && held - at + piece > block.capacity) return;
-    readPiece();
+    if (conversion.consumed == 0 && held - at + piece > block.capacity) return false;
+    if (!readPiece()) return false;
   }
-  if (block.lineEnds.empty()) return;
+  if (block.lineEnds.empty()) return false;
   block.end = origin + at;
-  block.usable = true;
+  return true;
 }
 
 }  // namespace feldo

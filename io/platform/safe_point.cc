@@ -1,4 +1,4 @@
-#include "io/interrupt.h"
+#include "io/platform/safe_point.h"
 
 namespace feldo {
 
@@ -12,18 +12,19 @@ std::atomic<int> suspendPending = 0;
 std::atomic<int> retakePending = 0;
 std::atomic<int> framePending = 0;
 SafePointHandler* handler = nullptr;
-// The interrupt is raised once; the ending that follows it runs to its end.
-bool raised = false;
+// The interrupt is reported once; the ending that follows it runs to its end.
+bool reported = false;
 
 void request(std::atomic<int>& pending) {
   pending = 1;
   detail::requestPending = 1;
 }
 
-void actOnRetake() {
-  if (retakePending == 0) return;
+Status actOnRetake() {
+  if (retakePending == 0) return Status();
   retakePending = 0;
-  if (handler != nullptr) handler->takeAgain();
+  if (handler == nullptr) return Status();
+  return handler->takeAgain();
 }
 }  // namespace
 
@@ -52,27 +53,30 @@ void requestFrame() {
   request(framePending);
 }
 
-void raiseIfInterrupted() {
-  if (pendingSignal != 0 && !raised) {
-    raised = true;
-    throw Interrupted{pendingSignal};
-  }
+Status interruptOnce() {
+  if (pendingSignal == 0 || reported) return Status();
+  reported = true;
+  return Failure(kInterrupted, "interrupt");
 }
 
-void detail::actOnRequests() {
+Status detail::actOnRequests() {
   requestPending = 0;
-  actOnRetake();
+  if (Status status = actOnRetake(); !status.ok()) return status;
   if (framePending != 0) {
     framePending = 0;
-    if (handler != nullptr) handler->presentFrame();
+    if (handler != nullptr) {
+      if (Status status = handler->presentFrame(); !status.ok()) return status;
+    }
   }
   if (suspendPending != 0) {
     suspendPending = 0;
-    if (handler != nullptr) handler->suspend();
+    if (handler != nullptr) {
+      if (Status status = handler->suspend(); !status.ok()) return status;
+    }
     // Going on after the stop is itself such a change.
-    actOnRetake();
+    if (Status status = actOnRetake(); !status.ok()) return status;
   }
-  raiseIfInterrupted();
+  return interruptOnce();
 }
 
 }  // namespace feldo

@@ -1,8 +1,8 @@
-#include "io/console/terminal_screen.h"
+#include "io/platform/terminal/terminal_screen.h"
 
 #include <algorithm>
 
-#include "io/console/vt_sequences.h"
+#include "io/platform/terminal/vt_sequences.h"
 
 namespace feldo {
 

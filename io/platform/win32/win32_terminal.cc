@@ -1,11 +1,11 @@
-#include "io/platform/win32/win32_console_device.h"
+#include "io/platform/win32/win32_terminal.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "io/failure.h"
-#include "io/interrupt.h"
+#include "io/platform/safe_point.h"
 #include "io/platform/win32/win32_errors.h"
 #include "io/platform/win32/win32_platform.h"
 
@@ -31,9 +31,9 @@ bool isModifierKey(WORD key) {
 }
 
 // Escape sequences address the window onto the buffer, not the buffer.
-ConsoleDevice::Terminal terminalOf(const CONSOLE_SCREEN_BUFFER_INFO& buffer) {
+ConsoleDevice::Screen terminalOf(const CONSOLE_SCREEN_BUFFER_INFO& buffer) {
   const SMALL_RECT& window = buffer.srWindow;
-  ConsoleDevice::Terminal terminal;
+  ConsoleDevice::Screen terminal;
   terminal.rows = window.Bottom - window.Top + 1;
   terminal.columns = window.Right - window.Left + 1;
   terminal.cursorRow = buffer.dwCursorPosition.Y - window.Top + 1;
@@ -51,8 +51,8 @@ bool coloursWanted() {
 
 // Runs on a thread of the timer queue. Acted on at the next safe point,
 // which a read that waits long reaches too.
-VOID CALLBACK Win32ConsoleDevice::onFrameTimer(PVOID device, BOOLEAN) {
-  static_cast<Win32ConsoleDevice*>(device)->noticeResize();
+VOID CALLBACK Win32Terminal::onFrameTimer(PVOID device, BOOLEAN) {
+  static_cast<Win32Terminal*>(device)->noticeResize();
   requestFrame();
   cutShortWait(true);
 }
@@ -60,24 +60,24 @@ VOID CALLBACK Win32ConsoleDevice::onFrameTimer(PVOID device, BOOLEAN) {
 // The console reports a resize as an event among the keys in its input, to
 // programs that ask for it; the size is looked at instead, so that the
 // input stays the user's.
-void Win32ConsoleDevice::noticeResize() {
+void Win32Terminal::noticeResize() {
   CONSOLE_SCREEN_BUFFER_INFO buffer;
   if (!GetConsoleScreenBufferInfo(output_, &buffer)) return;
-  const Terminal now = terminalOf(buffer);
+  const ConsoleDevice::Screen now = terminalOf(buffer);
   if (now.rows == windowRows_ && now.columns == windowColumns_) return;
   windowRows_ = now.rows;
   windowColumns_ = now.columns;
   requestRetake();
 }
 
-Win32ConsoleDevice::Win32ConsoleDevice()
+Win32Terminal::Win32Terminal()
     : output_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(GetStdHandle(STD_INPUT_HANDLE)) {}
 
-Win32ConsoleDevice::~Win32ConsoleDevice() {
+Win32Terminal::~Win32Terminal() {
   release();
 }
 
-std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
+std::optional<ConsoleDevice::Screen> Win32Terminal::openScreen() {
   DWORD mode = 0;
   // Fails on a file or a pipe; a character device that is no console (NUL)
   // fails too.
@@ -85,10 +85,9 @@ std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
   CONSOLE_SCREEN_BUFFER_INFO buffer;
   if (!GetConsoleScreenBufferInfo(output_, &buffer)) return std::nullopt;
 
-  Terminal terminal = terminalOf(buffer);
-  if (terminal.rows < kFewestRows || terminal.columns < kFewestColumns) return std::nullopt;
+  const ConsoleDevice::Screen terminal = terminalOf(buffer);
+  if (!ConsoleDevice::fits(terminal)) return std::nullopt;
   colours_ = coloursWanted();
-  terminal.colours = colours_;
   windowRows_ = terminal.rows;
   windowColumns_ = terminal.columns;
 
@@ -106,18 +105,17 @@ std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::openScreen() {
   return terminal;
 }
 
-std::optional<ConsoleDevice::Terminal> Win32ConsoleDevice::takeAgain() {
+std::optional<ConsoleDevice::Screen> Win32Terminal::takeAgain() {
   if (!screen_) return std::nullopt;
   CONSOLE_SCREEN_BUFFER_INFO buffer;
   if (!GetConsoleScreenBufferInfo(output_, &buffer)) return std::nullopt;
-  Terminal terminal = terminalOf(buffer);
-  terminal.colours = colours_;
+  const ConsoleDevice::Screen terminal = terminalOf(buffer);
   windowRows_ = terminal.rows;
   windowColumns_ = terminal.columns;
   return terminal;
 }
 
-void Win32ConsoleDevice::write(std::string_view bytes) {
+Status Win32Terminal::write(std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   while (size > 0) {
@@ -125,20 +123,21 @@ void Win32ConsoleDevice::write(std::string_view bytes) {
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestWrite));
     if (!WriteFile(output_, data, asked, &count, nullptr)) {
       const DWORD error = GetLastError();
-      throw Failure(failureNumberForWindowsError(error, FileOperation::transfer), "write",
-                    reasonForWindowsError(error));
+      return Failure(failureNumberForWindowsError(error, FileOperation::transfer), "write",
+                     reasonForWindowsError(error));
     }
-    if (count == 0) throw Failure(kDiskFull, "write");
+    if (count == 0) return Failure(kDiskFull, "write");
     data += count;
     size -= count;
   }
+  return Status();
 }
 
-void Win32ConsoleDevice::writeOutputLine(std::string_view line) {
-  write(std::string(line) + "\r\n");
+Status Win32Terminal::writeOutputLine(std::string_view line) {
+  return write(std::string(line) + "\r\n");
 }
 
-void Win32ConsoleDevice::writeErrorLine(std::string_view line) {
+void Win32Terminal::writeErrorLine(std::string_view line) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
   const std::string bytes = std::string(line) + "\r\n";
@@ -146,12 +145,12 @@ void Win32ConsoleDevice::writeErrorLine(std::string_view line) {
   WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
 }
 
-bool Win32ConsoleDevice::inputIsConsole() {
+bool Win32Terminal::inputIsConsole() {
   DWORD mode = 0;
   return screen_ && GetConsoleMode(input_, &mode) != 0;
 }
 
-void Win32ConsoleDevice::waitForKey() {
+void Win32Terminal::waitForKey() {
   stopFrameClock();
   Sleep(kPauseBeforeKeyMilliseconds);
   // Keys typed before the prompt are left for whatever reads next, and the
@@ -173,7 +172,7 @@ void Win32ConsoleDevice::waitForKey() {
 }
 
 // A key pressed waits in the console's input; looked at, not taken.
-bool Win32ConsoleDevice::keyWaiting() {
+bool Win32Terminal::keyWaiting() {
   DWORD count = 0;
   if (!GetNumberOfConsoleInputEvents(input_, &count) || count == 0) return false;
   std::vector<INPUT_RECORD> records(count);
@@ -189,7 +188,7 @@ bool Win32ConsoleDevice::keyWaiting() {
   return false;
 }
 
-void Win32ConsoleDevice::startFrameClock() {
+void Win32Terminal::startFrameClock() {
   if (frameTimer_ != nullptr) return;
   if (!CreateTimerQueueTimer(&frameTimer_, nullptr, onFrameTimer, this, kFrameIntervalMilliseconds,
                              kFrameIntervalMilliseconds, WT_EXECUTEINTIMERTHREAD)) {
@@ -197,14 +196,14 @@ void Win32ConsoleDevice::startFrameClock() {
   }
 }
 
-void Win32ConsoleDevice::stopFrameClock() {
+void Win32Terminal::stopFrameClock() {
   if (frameTimer_ == nullptr) return;
   // Waits for a tick under way to finish.
   DeleteTimerQueueTimer(nullptr, frameTimer_, INVALID_HANDLE_VALUE);
   frameTimer_ = nullptr;
 }
 
-void Win32ConsoleDevice::release() {
+void Win32Terminal::release() {
   stopFrameClock();
   // The cursor's size and visibility as they were at the start: the escape
   // sequences that came before give back its place.

@@ -1,19 +1,19 @@
-#include "io/files/file_system.h"
+#include "io/platform/file_system.h"
 
 #include <utility>
 
 namespace feldo {
 
-std::size_t FileHandle::write(const char* data, std::size_t size) {
+Expected<std::size_t> FileHandle::write(const char* data, std::size_t size) {
   std::size_t taken = 0;
   while (taken < size) {
     Written written = writeOnce(data + taken, size - taken);
     taken += written.taken;
-    if (written.refused) {
-      // The caller raises kDiskFull, or kDeviceIoError for a device, and
+    if (!written.refused.ok()) {
+      // The caller reports kDiskFull, or kDeviceIoError for a device, and
       // closes the file.
-      if (isCharacterDevice() || written.refused->number() == kDiskFull) return taken;
-      throw std::move(*written.refused);
+      if (isCharacterDevice() || written.refused.failure().number() == kDiskFull) return taken;
+      return std::move(written.refused);
     }
     if (written.taken == 0) return taken;
   }

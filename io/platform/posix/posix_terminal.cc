@@ -1,4 +1,4 @@
-#include "io/platform/posix/posix_console_device.h"
+#include "io/platform/posix/posix_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,8 +17,8 @@
 #include <string>
 
 #include "io/failure.h"
-#include "io/interrupt.h"
 #include "io/platform/posix/posix_errors.h"
+#include "io/platform/safe_point.h"
 
 namespace feldo {
 
@@ -85,18 +85,18 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-PosixConsoleDevice::~PosixConsoleDevice() {
+PosixTerminal::~PosixTerminal() {
   release();
 }
 
-std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
+std::optional<ConsoleDevice::Screen> PosixTerminal::openScreen() {
   if (!isatty(STDOUT_FILENO)) return std::nullopt;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return std::nullopt;
 
   // Caught before the size is read, so that no resize goes unnoticed.
   catchTerminalChanges();
-  if (readSize(rows_, columns_) && (rows_ < kFewestRows || columns_ < kFewestColumns)) {
+  if (readSize(rows_, columns_) && !ConsoleDevice::fits({rows_, columns_})) {
     stopCatchingTerminalChanges();
     return std::nullopt;
   }
@@ -107,14 +107,14 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::openScreen() {
   if (terminalFd_ < 0 && isatty(STDIN_FILENO))
     terminalFd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
 
-  const Terminal terminal = describeTerminal();
+  const ConsoleDevice::Screen terminal = describeTerminal();
   screen_ = true;
   startFrameClock();
   catchStopRequests();
   return terminal;
 }
 
-std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::takeAgain() {
+std::optional<ConsoleDevice::Screen> PosixTerminal::takeAgain() {
   if (!screen_) return std::nullopt;
   int rows = 0;
   int columns = 0;
@@ -125,11 +125,10 @@ std::optional<ConsoleDevice::Terminal> PosixConsoleDevice::takeAgain() {
   return describeTerminal();
 }
 
-ConsoleDevice::Terminal PosixConsoleDevice::describeTerminal() {
-  Terminal terminal;
+ConsoleDevice::Screen PosixTerminal::describeTerminal() {
+  ConsoleDevice::Screen terminal;
   terminal.rows = rows_;
   terminal.columns = columns_;
-  terminal.colours = colours_;
   int row = 0;
   int column = 0;
   if (askCursorPosition(row, column)) {
@@ -144,7 +143,7 @@ ConsoleDevice::Terminal PosixConsoleDevice::describeTerminal() {
   return terminal;
 }
 
-bool PosixConsoleDevice::readSize(int& rows, int& columns) const {
+bool PosixTerminal::readSize(int& rows, int& columns) const {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return false;
@@ -156,11 +155,11 @@ bool PosixConsoleDevice::readSize(int& rows, int& columns) const {
 
 // A job in the background may write to the terminal, but changing its mode
 // to ask it something, or reading from it, would stop the job.
-bool PosixConsoleDevice::inForeground() const {
+bool PosixTerminal::inForeground() const {
   return terminalFd_ >= 0 && tcgetpgrp(terminalFd_) == getpgrp();
 }
 
-bool PosixConsoleDevice::askCursorPosition(int& row, int& column) {
+bool PosixTerminal::askCursorPosition(int& row, int& column) {
   // One question at a time, and none of a terminal that left one
   // unanswered: its answer would come late again.
   if (answersOutstanding_ || !mayAsk_ || !inForeground()) return false;
@@ -197,7 +196,7 @@ bool PosixConsoleDevice::askCursorPosition(int& row, int& column) {
 // Reads one byte at a time, so that nothing after the answers is read, for
 // up to `milliseconds`. When keys came before or between the answers, it
 // reads on to what waits after them, so that they go back in their order.
-void PosixConsoleDevice::readAnswers(int milliseconds) {
+void PosixTerminal::readAnswers(int milliseconds) {
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
@@ -219,7 +218,7 @@ void PosixConsoleDevice::readAnswers(int milliseconds) {
   }
 }
 
-void PosixConsoleDevice::settleAnswers() {
+void PosixTerminal::settleAnswers() {
   if (!answersOutstanding_) return;
   answersOutstanding_ = false;
   if (inForeground()) readAnswers(kLateAnswerGraceMilliseconds);
@@ -230,7 +229,7 @@ void PosixConsoleDevice::settleAnswers() {
 
 // Not canonical, so that an answer without a line end can be read, and no
 // echo, so that it does not show. Signals stay: Ctrl-C and Ctrl-Z work.
-bool PosixConsoleDevice::enterQuietMode() {
+bool PosixTerminal::enterQuietMode() {
   if (tcgetattr(terminalFd_, &savedMode_) != 0) return false;
   termios quiet = savedMode_;
   quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -241,7 +240,7 @@ bool PosixConsoleDevice::enterQuietMode() {
   return true;
 }
 
-void PosixConsoleDevice::leaveQuietMode() {
+void PosixTerminal::leaveQuietMode() {
   if (!quiet_) return;
   quiet_ = false;
   // The user's mode goes back even when the job has been moved to the
@@ -260,20 +259,21 @@ void PosixConsoleDevice::leaveQuietMode() {
 // as if typed again (while the echo is still off). Where the system refuses
 // that (TIOCSTI, which Linux can be set to allow to root alone), they are
 // lost.
-void PosixConsoleDevice::putBack(const std::string& keys) {
+void PosixTerminal::putBack(const std::string& keys) {
   for (char key : keys) {
     if (ioctl(terminalFd_, TIOCSTI, &key) != 0) return;
   }
 }
 
-void PosixConsoleDevice::write(std::string_view bytes) {
+Status PosixTerminal::write(std::string_view bytes) {
   const char* data = bytes.data();
   size_t size = bytes.size();
   while (size > 0) {
     const ssize_t n = ::write(STDOUT_FILENO, data, size);
     if (n < 0) {
       if (errno == EINTR) {
-        raiseIfInterrupted();  // a stop request waits for the next line: this frame goes first
+        // A stop request waits for the next line: this frame goes first.
+        if (Status status = interruptOnce(); !status.ok()) return status;
         continue;
       }
       if (errno == EAGAIN) {
@@ -281,20 +281,21 @@ void PosixConsoleDevice::write(std::string_view bytes) {
         poll(&wait, 1, 100);
         continue;
       }
-      throw Failure(failureNumberForErrno(errno, FileOperation::transfer), "write",
-                    reasonForErrno(errno));
+      return Failure(failureNumberForErrno(errno, FileOperation::transfer), "write",
+                     reasonForErrno(errno));
     }
-    if (n == 0) throw Failure(kDiskFull, "write");
+    if (n == 0) return Failure(kDiskFull, "write");
     data += n;
     size -= static_cast<size_t>(n);
   }
+  return Status();
 }
 
-void PosixConsoleDevice::writeOutputLine(std::string_view line) {
-  write(std::string(line) + '\n');
+Status PosixTerminal::writeOutputLine(std::string_view line) {
+  return write(std::string(line) + '\n');
 }
 
-void PosixConsoleDevice::writeErrorLine(std::string_view line) {
+void PosixTerminal::writeErrorLine(std::string_view line) {
   const std::string bytes = std::string(line) + '\n';
   const char* data = bytes.data();
   size_t size = bytes.size();
@@ -307,12 +308,12 @@ void PosixConsoleDevice::writeErrorLine(std::string_view line) {
   }
 }
 
-bool PosixConsoleDevice::inputIsConsole() {
+bool PosixTerminal::inputIsConsole() {
   // Only the job in the foreground may read keys.
   return screen_ && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
-void PosixConsoleDevice::waitForKey() {
+void PosixTerminal::waitForKey() {
   stopFrameClock();
   settleAnswers();  // an answer still on its way is not taken for the key
   usleep(kPauseBeforeKeyMicroseconds);
@@ -347,7 +348,7 @@ void PosixConsoleDevice::waitForKey() {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
-void PosixConsoleDevice::startFrameClock() {
+void PosixTerminal::startFrameClock() {
   struct sigaction action {};
   action.sa_handler = onFrameTimer;
   sigemptyset(&action.sa_mask);
@@ -361,7 +362,7 @@ void PosixConsoleDevice::startFrameClock() {
   frameClockRunning_ = setitimer(ITIMER_REAL, &interval, nullptr) == 0;
 }
 
-void PosixConsoleDevice::stopFrameClock() {
+void PosixTerminal::stopFrameClock() {
   if (!frameClockRunning_) return;
   itimerval off{};
   setitimer(ITIMER_REAL, &off, nullptr);
@@ -371,7 +372,7 @@ void PosixConsoleDevice::stopFrameClock() {
 
 // Ctrl-Z would stop the program with the cursor hidden and the last row cut
 // off; instead the request is noted and acted on between two lines.
-void PosixConsoleDevice::catchStopRequests() {
+void PosixTerminal::catchStopRequests() {
   struct sigaction current {};
   sigaction(SIGTSTP, nullptr, &current);
   if (current.sa_handler == SIG_IGN) return;  // no job control: nothing will stop us
@@ -382,7 +383,7 @@ void PosixConsoleDevice::catchStopRequests() {
   catchingStopRequests_ = sigaction(SIGTSTP, &action, nullptr) == 0;
 }
 
-void PosixConsoleDevice::suspendProgram() {
+void PosixTerminal::suspendProgram() {
   const bool clockWasRunning = frameClockRunning_;
   stopFrameClock();
   settleAnswers();
@@ -392,7 +393,7 @@ void PosixConsoleDevice::suspendProgram() {
   if (clockWasRunning) startFrameClock();
 }
 
-void PosixConsoleDevice::catchTerminalChanges() {
+void PosixTerminal::catchTerminalChanges() {
   struct sigaction action {};
   action.sa_handler = onTerminalChange;
   sigemptyset(&action.sa_mask);
@@ -402,14 +403,14 @@ void PosixConsoleDevice::catchTerminalChanges() {
   catchingTerminalChanges_ = true;
 }
 
-void PosixConsoleDevice::stopCatchingTerminalChanges() {
+void PosixTerminal::stopCatchingTerminalChanges() {
   if (!catchingTerminalChanges_) return;
   signal(SIGWINCH, SIG_DFL);
   signal(SIGCONT, SIG_DFL);
   catchingTerminalChanges_ = false;
 }
 
-void PosixConsoleDevice::release() {
+void PosixTerminal::release() {
   if (catchingStopRequests_) {
     signal(SIGTSTP, SIG_DFL);
     catchingStopRequests_ = false;

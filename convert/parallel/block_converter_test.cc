@@ -1,4 +1,4 @@
-#include "convert/block_converter.h"
+#include "convert/parallel/block_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "io/failure.h"
 #include "io/files/file_table.h"
 #include "test/support/memory_file_system.h"
+#include "test/support/test_helpers.h"
 
 namespace feldo {
 namespace {
@@ -27,15 +28,12 @@ Sequential convertSequentially(const std::string& fileList) {
   fs.setCurrentDirectory("/bbs");
   fs.addFile("/bbs/in.lst", fileList);
   FileTable files(fs);
-  TextFile& in = files.openForReading("in.lst", 1);
-  TextFile& out = files.openForWriting("out.txt", 2);
+  TextFile& in = mustOpen(files.openForReading("in.lst", 1));
+  TextFile& out = mustOpen(files.openForWriting("out.txt", 2));
   Sequential result;
-  try {
-    FileListConverter().convert(in, out, nullptr);
-  } catch (const Failure& failure) {
-    result.lineTooLong = failure.number() == kIllegalFunctionCall;
-  }
-  files.closeAll();
+  result.lineTooLong =
+      failureOf(FileListConverter().convert(in, out, nullptr)) == kIllegalFunctionCall;
+  EXPECT_TRUE(files.closeAll().ok());
   result.catalog = fs.contents("/bbs/out.txt");
   return result;
 }
@@ -54,7 +52,7 @@ Sequential convertInBlocks(const std::string& fileList, std::size_t cut) {
   std::size_t length = cut;
   while (at < content.size()) {
     const std::size_t end = std::min(content.size(), at + length);
-    CatalogBytes catalog;
+    ByteBuffer catalog;
     const BlockConversion block = convertBlock(std::string_view(content).substr(at, end - at),
                                                end == content.size(), catalog);
     result.catalog += catalog.view();
@@ -129,7 +127,7 @@ TEST(BlockConverterTest, GivesTheSequentialCatalogInBlocksOfAnySize) {
 }
 
 TEST(BlockConverterTest, StopsBeforeALineWhoseEndIsNotYetKnown) {
-  CatalogBytes catalog;
+  ByteBuffer catalog;
   const struct {
     const char* block;
     std::size_t lines;
@@ -150,7 +148,7 @@ TEST(BlockConverterTest, StopsBeforeALineWhoseEndIsNotYetKnown) {
 }
 
 TEST(BlockConverterTest, LineTooLongStopsAfterTheLinesBeforeIt) {
-  CatalogBytes catalog;
+  ByteBuffer catalog;
   const std::string block = "A\r\n" + std::string(32767, 'L');
   const BlockConversion result = convertBlock(block, false, catalog);
   EXPECT_TRUE(result.lineTooLong) << "known before its end";
@@ -184,8 +182,8 @@ TEST(BlockConverterTest, CertainLineStartsFollowACrLfAfterAnOrdinaryByte) {
     const std::string content = contentOf(list);
     for (std::size_t at = nextCertainLineStart(content, 0, content.size()); at < content.size();
          at = nextCertainLineStart(content, at + 1, content.size())) {
-      CatalogBytes head;
-      CatalogBytes tail;
+      ByteBuffer head;
+      ByteBuffer tail;
       const BlockConversion first = convertBlock(content.substr(0, at), false, head);
       if (first.lineTooLong) break;
       EXPECT_EQ(first.consumed, at) << "a line goes on past a certain line start";

@@ -1,0 +1,63 @@
+#include "convert/parallel/parallel_conversion.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "convert/parallel/block_workers.h"
+#include "convert/parallel/write_behind_thread.h"
+#include "io/platform/safe_point.h"
+
+namespace feldo {
+
+std::unique_ptr<ConversionHelpers> makeConversionHelpers(int blockThreads) {
+  return std::make_unique<ParallelConversion>(blockThreads);
+}
+
+void ParallelConversion::writeBehind(TextFile& catalog) {
+  if (!catalog.writesToDisk()) return;
+  // With no thread to be had the writes are made in place.
+  catalog.writeBehind(
+      WriteBehindThread::start(catalog.handle(), writeBehindBufferSize_, kWriteBehindBuffers));
+}
+
+Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fileList,
+                                                                    TextFile& catalog,
+                                                                    ProgressIndicator* progress) {
+  Ahead ahead;
+  if (blockThreads_ <= 0 || !fileList.readsInBlocks() || fileList.size() < 2 * blockSize_) {
+    return ahead;
+  }
+  std::uint64_t readOnFrom = 0;
+  // With no thread to be had, the whole list goes line by line.
+  if (std::unique_ptr<BlockWorkers> workers =
+          BlockWorkers::start(fileList, blockThreads_, blockSize_, pieceSize_)) {
+    for (;;) {
+      // Between blocks, so the catalog holds whole lines.
+      if (Status status = actAtSafePoint(); !status.ok()) return status;
+      const BlockWorkers::Block& block = workers->next();
+      if (!block.usable || block.start != readOnFrom) break;
+      const std::size_t printed = catalog.printLines(block.catalog.view());
+      if (catalog.failed()) {
+        // The line whose bytes the catalog did not take is the pass that
+        // failed: the passes before it are done, its star is drawn.
+        if (progress != nullptr) {
+          progress->passes(block.lineEnds.linesWithin(printed));
+          progress->drawStar();
+        }
+        return catalog.takeFailure();
+      }
+      if (progress != nullptr) progress->passes(block.lineEnds.size());
+      readOnFrom = block.end;
+      ahead.anyLine = true;
+      if (block.endsContent) {
+        ahead.done = true;
+        return ahead;
+      }
+      if (!block.complete) break;
+    }
+  }
+  if (Status status = fileList.readOnFrom(readOnFrom); !status.ok()) return status;
+  return ahead;
+}
+
+}  // namespace feldo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "io/platform/console_device.h"
+#include "io/platform/terminal/terminal.h"
+
+namespace feldo {
+
+// The terminal of a Windows console on standard output: its size and the
+// cursor's place from the screen buffer, escape sequences once
+// virtual-terminal processing is on, the cursor's size and visibility given
+// back at the end, and a frame clock on a timer-queue timer, which also
+// looks at the window's size on every tick. Standard output that is no
+// console (a file, a pipe, NUL) is standard-output mode, and so is a
+// console that takes no escape sequences.
+class Win32Terminal : public Terminal {
+ public:
+  Win32Terminal();
+  ~Win32Terminal() override;
+  Win32Terminal(const Win32Terminal&) = delete;
+  Win32Terminal& operator=(const Win32Terminal&) = delete;
+
+  std::optional<ConsoleDevice::Screen> openScreen() override;
+  bool colours() const override { return colours_; }
+  std::optional<ConsoleDevice::Screen> takeAgain() override;
+  Status write(std::string_view bytes) override;
+  Status writeOutputLine(std::string_view line) override;
+  void writeErrorLine(std::string_view line) override;
+  bool inputIsConsole() override;
+  void waitForKey() override;
+  // There is no job control to stop the program.
+  void suspendProgram() override {}
+  void release() override;
+
+ private:
+  static VOID CALLBACK onFrameTimer(PVOID device, BOOLEAN);
+  void noticeResize();
+  bool keyWaiting();
+  void startFrameClock();
+  void stopFrameClock();
+
+  HANDLE output_;
+  HANDLE input_;
+  bool screen_ = false;
+  bool colours_ = true;
+  // The window's size as last taken (the frame clock's thread compares).
+  std::atomic<int> windowRows_{0};
+  std::atomic<int> windowColumns_{0};
+  bool modeChanged_ = false;
+  DWORD savedMode_ = 0;
+  bool cursorSaved_ = false;
+  CONSOLE_CURSOR_INFO savedCursor_{};
+  HANDLE frameTimer_ = nullptr;
+};
+
+}  // namespace feldo
