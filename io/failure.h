@@ -65,9 +65,6 @@ class Failure {
   }
   // Why, beyond the fixed text; empty when nothing more is known.
   const std::string& reason() const { return reason_; }
-  void setReasonIfNone(std::string_view reason) {
-    if (reason_.empty()) reason_.assign(reason);
-  }
 
  private:
   int number_;

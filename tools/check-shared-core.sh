@@ -5,7 +5,8 @@
 # platforms' own folders under io/platform/) compiles as freestanding 16-bit
 # code without exceptions or run-time type information, and includes none
 # of the C++ library's headers that need a hosted system (threads, streams,
-# files, locales).
+# files, locales); and a build that leaves the helper threads out converts
+# the sample as the normal build does.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,20 @@ hosted='thread|mutex|shared_mutex|condition_variable|future|iostream|istream|ost
 if found=$(grep -n -E "^#include <($hosted)>" $sources $headers); then
   echo "shared core: hosted headers included:" >&2
   echo "$found" >&2
+  failed=1
+fi
+
+echo "shared core: a build without the helper threads"
+cmake -S . -B build/no-threads -G Ninja -DFELDO_THREADS=OFF -DFELDO_TESTS=OFF -DFELDO_BENCH=OFF \
+  -DFELDO_WERROR=ON >build/no-threads.log 2>&1 && cmake --build build/no-threads >>build/no-threads.log 2>&1 ||
+  { cat build/no-threads.log >&2; exit 1; }
+cmake -S . -B build/with-threads -G Ninja -DFELDO_TESTS=OFF -DFELDO_BENCH=OFF \
+  >build/with-threads.log 2>&1 && cmake --build build/with-threads >>build/with-threads.log 2>&1 ||
+  { cat build/with-threads.log >&2; exit 1; }
+build/no-threads/feldo samples/files.lst build/no-threads/files.cat >/dev/null </dev/null
+build/with-threads/feldo samples/files.lst build/with-threads/files.cat >/dev/null </dev/null
+if ! cmp -s build/no-threads/files.cat build/with-threads/files.cat; then
+  echo "shared core: the build without threads converts the sample otherwise" >&2
   failed=1
 fi
 

@@ -22,6 +22,9 @@ elif [ "${1:-}" = test ]; then
   # and clang-tidy check the sources' layout and names.
   packages="$packages dpkg-dev file lintian devscripts groff-base mandoc man-db clang"
   packages="$packages clang-format clang-tidy"
+  # The i386 C++ library headers that clang's 16-bit check of the shared
+  # code compiles against (tools/check-shared-core.sh).
+  packages="$packages libstdc++-12-dev-i386-cross libc6-dev-i386-cross"
   packages="$packages libclang-rt-14-dev $windows"
 elif [ $# -gt 0 ]; then
   echo "usage: sh tools/install-deps.sh [test | windows]" >&2

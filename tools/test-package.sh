@@ -16,8 +16,6 @@ fail() {
   exit 1
 }
 
-# The program refuses names with a part that starts with a dot or holds two
-# dots, so the scratch directory's name has neither.
 scratch=$(mktemp -d /tmp/feldo-package-XXXXXX)
 installed=no
 cleanup() {

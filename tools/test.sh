@@ -1,6 +1,8 @@
 #!/bin/sh
-# Installs what is missing and runs every test: the normal build with warnings
-# as errors and its tests; the Debian package of the release build, installed,
+# Installs what is missing and runs every test: the sources' lint; the code
+# every platform shares compiled as 16-bit freestanding code, and built
+# without the helper threads; the normal build with warnings as errors and
+# its tests; the Debian package of the release build, installed,
 # tried and removed; the same tests on the debug build with the address and
 # undefined-behaviour sanitizers, and again with the thread sanitizer; the
 # fuzzers for a short while; and the Windows
@@ -13,6 +15,10 @@ sh tools/install-deps.sh test
 
 # The sources' layout and names (clang-format, clang-tidy's naming check).
 sh tools/lint.sh
+
+# The code every platform shares: freestanding 16-bit code, and a build
+# without the helper threads.
+sh tools/check-shared-core.sh
 
 cmake --preset ci
 cmake --build --preset ci

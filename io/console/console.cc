@@ -98,16 +98,6 @@ void Console::setCursor(int row, int column) {
   column_ = column;
 }
 
-void Console::setCursor(int row, int column, int visible) {
-  if (failed()) return;
-  if (visible != 0 && visible != 1) {
-    keep(Failure(kIllegalFunctionCall, "setCursor"));
-    return;
-  }
-  setCursor(row, column);
-  if (!failed()) cursorVisible_ = visible == 1;
-}
-
 int Console::cursorRow() const {
   if (column_ <= columns_) return row_;
   return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
@@ -188,10 +178,12 @@ void Console::beginOutput() {
 // the cursor with them, and its place then tells where they went. (And a
 // key the terminal echoes meanwhile, Ctrl-C's ^C among them, lands beside
 // the drawing rather than on it.)
-ConsoleDevice::Cursor Console::waitingCursor() const {
-  if (cursorVisible_) return {row_, std::min(column_, columns_), true};
-  if (keptRow_ > 0) return {keptRow_, std::min(keptColumn_, columns_), false};
-  return {row_, std::min(column_, columns_), false};
+int Console::waitingRow() const {
+  return keptRow_ > 0 ? keptRow_ : row_;
+}
+
+int Console::waitingColumn() const {
+  return std::min(keptRow_ > 0 ? keptColumn_ : column_, columns_);
 }
 
 Status Console::presentFrame() {
@@ -338,7 +330,7 @@ void Console::present() {
   }
   if (failed() || !started_ || givenBack_ || screenGivenBack_) return;
   settleKeptRow();
-  keep(aboutOutput(device_.present(waitingCursor())));
+  keep(aboutOutput(device_.present(waitingRow(), waitingColumn())));
 }
 
 void Console::flushStandardOutput() {

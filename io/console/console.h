@@ -60,10 +60,9 @@ class Console : private SafePointHandler {
 
   // Foreground 0 to 31 (16 to 31 blink); kIllegalFunctionCall above 31.
   void setColor(int foreground);
-  // kIllegalFunctionCall for a row or column off the screen, or a
-  // visibility not 0 or 1.
+  // kIllegalFunctionCall for a row or column off the screen. The cursor
+  // stays hidden from the first print to the end.
   void setCursor(int row, int column);
-  void setCursor(int row, int column, int visible);
   // The row on which the next character will appear.
   int cursorRow() const;
   // The text at the print position, then the item end.
@@ -96,7 +95,6 @@ class Console : private SafePointHandler {
   void putAt(int row, int column, std::string_view text, int foreground);
 
   bool isScreen() const { return screen_; }
-  int columns() const { return columns_; }
 
  private:
   // The safe points' requests; each reports what failed, taken.
@@ -114,7 +112,9 @@ class Console : private SafePointHandler {
   void lineEnd();
   void scrollWindow();
   void flushStandardOutput();
-  ConsoleDevice::Cursor waitingCursor() const;
+  // Where the hidden cursor waits between frames.
+  int waitingRow() const;
+  int waitingColumn() const;
 
   ConsoleDevice& device_;
   Status failure_;
@@ -125,7 +125,6 @@ class Console : private SafePointHandler {
   int row_ = 1;
   int column_ = 1;  // columns_ + 1 just after the last column was written
   std::uint8_t attribute_ = 7;
-  bool cursorVisible_ = false;
   bool restored_ = false;
 
   // Standard-output mode: the bytes waiting for the next write, and the

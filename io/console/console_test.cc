@@ -20,11 +20,11 @@ ConsoleDevice::Screen pcScreen(int row = 1) {
   return {25, 80, row, 1};
 }
 
-// The console's cells of `row` as the terminal's model holds them; '.' for
-// a cell never written.
-std::string rowText(const RecordingConsoleDevice& device, const Console& console, int row) {
+// The cells of `row` of a screen `columns` wide as the terminal's model
+// holds them; '.' for a cell never written.
+std::string rowText(const RecordingConsoleDevice& device, int row, int columns = 80) {
   std::string text;
-  for (int column = 1; column <= console.columns(); ++column) {
+  for (int column = 1; column <= columns; ++column) {
     const TerminalScreen::Cell& cell = device.screen().cell(row, column);
     text += cell.known ? cell.character : '.';
   }
@@ -37,8 +37,8 @@ TEST(ConsoleTest, EightyCharactersAndLineEndFillOneRow) {
   Console console(device);
   console.printItem(std::string(80, 'x'), ItemEnd::lineEnd);
   console.printItem("next", ItemEnd::lineEnd);
-  EXPECT_EQ(rowText(device, console, 1), std::string(80, 'x'));
-  EXPECT_EQ(rowText(device, console, 2), "next");
+  EXPECT_EQ(rowText(device, 1), std::string(80, 'x'));
+  EXPECT_EQ(rowText(device, 2), "next");
   EXPECT_EQ(console.cursorRow(), 3);
 }
 
@@ -49,17 +49,17 @@ TEST(ConsoleTest, LineEndOnRow24ScrollsTheWindowButNotTheLastRow) {
   console.printItem("top", ItemEnd::lineEnd);
   console.setCursor(25, 1);
   console.printItem("bottom", ItemEnd::lineEnd);  // written on row 25, then one scroll
-  EXPECT_EQ(rowText(device, console, 25), "bottom");
-  EXPECT_EQ(rowText(device, console, 1), "") << "\"top\" scrolled away";
+  EXPECT_EQ(rowText(device, 25), "bottom");
+  EXPECT_EQ(rowText(device, 1), "") << "\"top\" scrolled away";
   EXPECT_EQ(console.cursorRow(), 24);
 
   console.setColor(12);
   console.setCursor(24, 1);
   console.printItem("window", ItemEnd::lineEnd);
-  EXPECT_EQ(rowText(device, console, 23), "window" + std::string(74, ' '));
-  EXPECT_EQ(rowText(device, console, 24), std::string(80, ' '));
+  EXPECT_EQ(rowText(device, 23), "window" + std::string(74, ' '));
+  EXPECT_EQ(rowText(device, 24), std::string(80, ' '));
   EXPECT_EQ(device.screen().cell(24, 1).attribute, 12);  // blanked in the current colour
-  EXPECT_EQ(rowText(device, console, 25), "bottom");
+  EXPECT_EQ(rowText(device, 25), "bottom");
 }
 
 TEST(ConsoleTest, StartOnLastRowPrintsFirstLineOnRow24AfterOneScroll) {
@@ -69,9 +69,9 @@ TEST(ConsoleTest, StartOnLastRowPrintsFirstLineOnRow24AfterOneScroll) {
   console.setColor(15);
   console.printItem("first", ItemEnd::lineEnd);
   // Printed on row 24, the row the start scroll blanked; its line end scrolled once more.
-  EXPECT_EQ(rowText(device, console, 23), "first" + std::string(75, ' '));
-  EXPECT_EQ(rowText(device, console, 24), std::string(80, ' '));
-  EXPECT_EQ(rowText(device, console, 22), "");
+  EXPECT_EQ(rowText(device, 23), "first" + std::string(75, ' '));
+  EXPECT_EQ(rowText(device, 24), std::string(80, ' '));
+  EXPECT_EQ(rowText(device, 22), "");
   EXPECT_EQ(console.cursorRow(), 24);
 }
 
@@ -98,7 +98,6 @@ TEST(ConsoleTest, OutOfRangeArgumentsFailWithIllegalFunctionCall) {
       {"row 26", [&] { console.setCursor(26, 1); }},
       {"column 0", [&] { console.setCursor(1, 0); }},
       {"column 81", [&] { console.setCursor(1, 81); }},
-      {"visibility 2", [&] { console.setCursor(1, 1, 2); }},
   };
   for (const auto& c : cases) {
     c.action();
@@ -106,7 +105,7 @@ TEST(ConsoleTest, OutOfRangeArgumentsFailWithIllegalFunctionCall) {
   }
   console.setColor(31);
   EXPECT_EQ(failureOf(console.takeFailure()), 0);
-  console.setCursor(25, 80, 0);
+  console.setCursor(25, 80);
   EXPECT_EQ(failureOf(console.takeFailure()), 0);
 }
 
@@ -118,8 +117,8 @@ TEST(ConsoleTest, ItemThatDoesNotFitStartsOnTheNextRow) {
       << "a text ending in column 56 or later is followed by a line end";
   console.printItem(std::string(20, 'b'), ItemEnd::zoneSeparator);  // blanks to column 28
   console.printItem(std::string(60, 'c'), ItemEnd::lineEnd);        // does not fit after it
-  EXPECT_EQ(rowText(device, console, 2), std::string(20, 'b') + std::string(8, ' '));
-  EXPECT_EQ(rowText(device, console, 3), std::string(60, 'c'));
+  EXPECT_EQ(rowText(device, 2), std::string(20, 'b') + std::string(8, ' '));
+  EXPECT_EQ(rowText(device, 3), std::string(60, 'c'));
 }
 
 TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
@@ -201,7 +200,7 @@ TEST(ConsoleTest, OtherScreenSizesUseEveryRowButTheLast) {
   RecordingConsoleDevice device({30, 100, 29, 1});
   Console console(device);
   console.printItem(std::string(100, 'w'), ItemEnd::lineEnd);  // row 29 is the window's bottom
-  EXPECT_EQ(rowText(device, console, 28), std::string(100, 'w'));
+  EXPECT_EQ(rowText(device, 28, 100), std::string(100, 'w'));
   EXPECT_EQ(console.cursorRow(), 29);
   console.setCursor(30, 100);
   EXPECT_EQ(failureOf(console.takeFailure()), 0);
@@ -271,15 +270,16 @@ class ConsoleTakenAgainTest : public ::testing::Test {
 
 TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAndDrawsNothingOld) {
   takeAgainAs({40, 120, 12, 1});
-  EXPECT_EQ(console_.columns(), 120);
   EXPECT_EQ(console_.cursorRow(), 12);
-  EXPECT_EQ(rowText(device_, console_, 3), "") << "what was shown is not known any more";
+  EXPECT_EQ(rowText(device_, 3), "") << "what was shown is not known any more";
   const std::string& out = device_.terminal.output;
   EXPECT_NE(out.find("\x1b[?25l\x1b[1;39r"), std::string::npos) << "the window for the new size";
   EXPECT_EQ(out.find("first"), std::string::npos);
   console_.printItem("third", ItemEnd::lineEnd);
   console_.present();
   EXPECT_NE(out.find("\x1b[12;1H\x1b[0;97;40mthird"), std::string::npos) << out;
+  console_.printItem(std::string(120, 'w'), ItemEnd::lineEnd);
+  EXPECT_EQ(console_.cursorRow(), 14) << "the rows are 120 columns wide";
 }
 
 TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterAStop) {
@@ -341,7 +341,7 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   // where it is now, at its start.
   takeAgainAs({25, 80, 15, 5});
   EXPECT_EQ(redrawn, 1);
-  EXPECT_EQ(rowText(device_, console_, 15), "kept");
+  EXPECT_EQ(rowText(device_, 15), "kept");
   EXPECT_NE(device_.terminal.output.find("\x1b[15;1H\x1b[0;97;40mkept"), std::string::npos)
       << "sent at once";
   // Continued after a stop: on a new row at the cursor, not over the shell's.
@@ -349,14 +349,13 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   device_.terminal.changed = ConsoleDevice::Screen{25, 80, 20, 3};
   EXPECT_TRUE(actAtSafePoint().ok());
   EXPECT_EQ(redrawn, 2);
-  EXPECT_EQ(rowText(device_, console_, 21), "kept");
+  EXPECT_EQ(rowText(device_, 21), "kept");
   // Carried onto the last row, outside the window: blanked there, and drawn
   // again above it.
   takeAgainAs({25, 80, 25, 5});
   EXPECT_EQ(redrawn, 3);
-  EXPECT_EQ(rowText(device_, console_, 25), "    ");
-  EXPECT_EQ(rowText(device_, console_, 23),
-            "kept" + std::string(76, ' '));  // a row the scroll blanked
+  EXPECT_EQ(rowText(device_, 25), "    ");
+  EXPECT_EQ(rowText(device_, 23), "kept" + std::string(76, ' '));  // a row the scroll blanked
   // Resized while keys wait, so that where the row went is not asked: it is
   // blanked from the cursor, which waits on it, and goes on from the last row.
   console_.present();
@@ -367,7 +366,7 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   EXPECT_EQ(redrawn, 4);
   EXPECT_EQ(device_.terminal.output.rfind("\r    \x1b[?25l\x1b[1;29r", 0), 0u)
       << device_.terminal.output;
-  EXPECT_EQ(rowText(device_, console_, 28), "kept" + std::string(76, ' '));
+  EXPECT_EQ(rowText(device_, 28), "kept" + std::string(76, ' '));
 }
 
 TEST_F(ConsoleTakenAgainTest, FramesParkTheHiddenCursorAtThePrintPosition) {

@@ -18,9 +18,9 @@ Failure alreadyOpen(const TextFile& open) {
 }
 
 // A failure of opening is about the name as typed.
-Status aboutName(Status status, std::string_view name) {
-  if (!status.ok()) status.failure().setSubjectIfNone(name);
-  return status;
+Expected<TextFile*> aboutName(Expected<TextFile*> opened, std::string_view name) {
+  if (!opened.ok()) opened.failure().setSubjectIfNone(name);
+  return opened;
 }
 
 }  // namespace
@@ -30,48 +30,49 @@ FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
 FileTable::~FileTable() = default;
 
 Expected<TextFile*> FileTable::openForReading(std::string_view name, int number) {
-  static constexpr const char* kPlace = "openForReading";
-  Expected<FullName> fullName = buildFullName(name, NameUse::reading, fs_);
-  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name);
-  if (Status status = checkNumberIsFree(number, kPlace); !status.ok()) {
-    return aboutName(std::move(status), name);
-  }
-  Expected<std::unique_ptr<FileHandle>> handle = fs_.openForReading(fullName->path);
-  if (!handle.ok()) return aboutName(handle.takeStatus(), name);
-  return install(number, std::make_unique<TextFile>(std::move(*handle), TextFile::Mode::reading,
-                                                    fullName->text, std::string(name)));
+  return aboutName(open(name, number, TextFile::Mode::reading), name);
 }
 
 Expected<TextFile*> FileTable::openForWriting(std::string_view name, int number) {
-  static constexpr const char* kPlace = "openForWriting";
-  Expected<FullName> fullName = buildFullName(name, NameUse::writing, fs_);
-  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name);
-  if (Status status = checkNumberIsFree(number, kPlace); !status.ok()) {
-    return aboutName(std::move(status), name);
+  return aboutName(open(name, number, TextFile::Mode::writing), name);
+}
+
+Expected<TextFile*> FileTable::open(std::string_view name, int number, TextFile::Mode mode) {
+  const bool writing = mode == TextFile::Mode::writing;
+  const char* const place = writing ? "openForWriting" : "openForReading";
+  Expected<FullName> fullName =
+      buildFullName(name, writing ? NameUse::writing : NameUse::reading, fs_);
+  if (!fullName.ok()) return fullName.takeStatus();
+  if (Status status = checkNumberIsFree(number, place); !status.ok()) return status;
+  if (writing) {
+    if (Status status = checkNotOpen(*fullName); !status.ok()) return status;
   }
+  Expected<std::unique_ptr<FileHandle>> handle =
+      writing ? fs_.openForWriting(fullName->path) : fs_.openForReading(fullName->path);
+  if (!handle.ok()) return handle.takeStatus();
+  // Another name for an open file (a link, a symbolic link) shows only once
+  // it is open; it has not been cut yet, so closing it again loses nothing.
+  if (const TextFile* file = writing ? openFile((*handle)->identity()) : nullptr) {
+    // Nothing was written through it; the refusal to open is what counts.
+    (*handle)->close().ignore();
+    return alreadyOpen(*file);
+  }
+  return install(number, std::make_unique<TextFile>(std::move(*handle), mode, fullName->text,
+                                                    std::string(name)));
+}
+
+Status FileTable::checkNotOpen(const FullName& fullName) const {
   for (const auto& file : files_) {
-    if (isOpenDiskFile(file) && file->fullName() == fullName->text) {
-      return aboutName(alreadyOpen(*file), name);
-    }
+    if (isOpenDiskFile(file) && file->fullName() == fullName.text) return alreadyOpen(*file);
   }
   // The same name in another letter case is another file here, but one
   // the user may have meant: it must not be an open file either.
-  for (const std::string& other : fullName->otherSpellings) {
+  for (const std::string& other : fullName.otherSpellings) {
     if (const std::optional<FileIdentity> identity = fs_.identityOf(other)) {
-      if (const TextFile* file = openFile(*identity)) return aboutName(alreadyOpen(*file), name);
+      if (const TextFile* file = openFile(*identity)) return alreadyOpen(*file);
     }
   }
-  Expected<std::unique_ptr<FileHandle>> handle = fs_.openForWriting(fullName->path);
-  if (!handle.ok()) return aboutName(handle.takeStatus(), name);
-  // Another name for an open file (a link, a symbolic link) shows only once
-  // it is open; it has not been cut yet, so closing it again loses nothing.
-  if (const TextFile* file = openFile((*handle)->identity())) {
-    // Nothing was written through it; the refusal to open is what counts.
-    (*handle)->close().ignore();
-    return aboutName(alreadyOpen(*file), name);
-  }
-  return install(number, std::make_unique<TextFile>(std::move(*handle), TextFile::Mode::writing,
-                                                    fullName->text, std::string(name)));
+  return Status();
 }
 
 const TextFile* FileTable::openFile(const FileIdentity& identity) const {

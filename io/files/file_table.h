@@ -32,6 +32,9 @@ class FileTable {
   Status closeAll();
 
  private:
+  Expected<TextFile*> open(std::string_view name, int number, TextFile::Mode mode);
+  // kFileAlreadyOpen when the name is that of an open disk file.
+  Status checkNotOpen(const FullName& fullName) const;
   // kBadFileNameOrNumber for a number outside 1 to 255, kFileAlreadyOpen
   // for one in use.
   Status checkNumberIsFree(int number, const char* place) const;

@@ -39,14 +39,6 @@ class ConsoleDevice {
     return screen.rows >= kFewestRows && screen.columns >= kFewestColumns;
   }
 
-  // Where the cursor stands once a frame is shown: at the print position
-  // when it shows; when hidden, where it is to wait (the console's choice).
-  struct Cursor {
-    int row = 1;
-    int column = 1;
-    bool visible = false;
-  };
-
   virtual ~ConsoleDevice() = default;
 
   // Learns, once, whether standard output is such a screen. Nothing means
@@ -66,8 +58,9 @@ class ConsoleDevice {
   // Scrolls rows 1 to `bottom` up by one; row `bottom` becomes blanks in
   // `attribute`. Text put before it reaches the screen before the scroll.
   virtual void scrollWindow(int bottom, std::uint8_t attribute) = 0;
-  // Shows what was put since the last frame, and the cursor.
-  virtual Status present(const Cursor& cursor) = 0;
+  // Shows what was put since the last frame; the hidden cursor then waits
+  // at (row, column), the console's choice.
+  virtual Status present(int row, int column) = 0;
   // The screen as it was before it was taken: every row scrolls again, and
   // what was put is shown. (row, column) is the print position.
   virtual void giveBackScreen(int row, int column) = 0;

@@ -23,8 +23,6 @@ class TerminalAnswers {
   // The device attributes came: a terminal sends that answer last, so
   // whatever follows is the user's.
   bool complete() const { return complete_; }
-  // Some bytes are held that may yet begin an answer.
-  bool holding() const { return !held_.empty(); }
   // The bytes that belong to no answer, in the order they came; emptied.
   std::string takeOthers();
   bool hasOthers() const { return !others_.empty(); }

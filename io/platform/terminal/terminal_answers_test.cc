@@ -63,10 +63,8 @@ TEST(TerminalAnswers, HoldsWhatMayBeginAnAnswer) {
   answers.take('\x1b');
   answers.take('[');
   answers.take('4');
-  EXPECT_TRUE(answers.holding());
-  EXPECT_FALSE(answers.hasOthers());
+  EXPECT_FALSE(answers.hasOthers()) << "held, as it may yet be an answer";
   answers.take('x');
-  EXPECT_FALSE(answers.holding());
   EXPECT_EQ(answers.takeOthers(), "\x1b[4x");
 }
 

@@ -52,24 +52,14 @@ void TerminalConsoleDevice::scrollWindow(int bottom, std::uint8_t attribute) {
   screen_->scrollUp(bottom, attribute, pending_);
 }
 
-Status TerminalConsoleDevice::present(const Cursor& cursor) {
-  if (withheld_) {
-    // A prompt is shown even so.
-    if (!cursor.visible) return Status();
-    appendWithheldRows(cursor.row, cursor.column);
-    pending_ += vt::kShowCursor;
-    return send();
-  }
+Status TerminalConsoleDevice::present(int row, int column) {
+  if (withheld_) return Status();
   screen_->render(pending_);
-  if (cursor.visible) {
-    vt::appendMoveCursor(pending_, cursor.row, cursor.column);
-    pending_ += vt::kShowCursor;
-    parkedRow_ = cursor.row;
-  } else if (!pending_.empty()) {
+  if (!pending_.empty()) {
     // A terminal that moves its rows when it is resized moves the waiting
     // cursor with them, and its place then tells where they went.
-    vt::appendMoveCursor(pending_, cursor.row, cursor.column);
-    parkedRow_ = cursor.row;
+    vt::appendMoveCursor(pending_, row, column);
+    parkedRow_ = row;
   }
   return send();
 }

@@ -30,7 +30,7 @@ class TerminalConsoleDevice : public ConsoleDevice {
   void takeScreen(int windowBottom) override;
   void putCells(int row, int column, std::string_view bytes, std::uint8_t attribute) override;
   void scrollWindow(int bottom, std::uint8_t attribute) override;
-  Status present(const Cursor& cursor) override;
+  Status present(int row, int column) override;
   void giveBackScreen(int row, int column) override;
   Status restoreCursor(int row, int column) override;
 

@@ -32,14 +32,6 @@ class TerminalScreen {
   // scroll itself, so text and scrolls reach it in order.
   void scrollUp(int bottom, std::uint8_t attribute, std::string& out);
 
-  // Forgets every cell: the terminal has been taken again, and what it shows
-  // is no longer known.
-  void forget() {
-    model_.assign(model_.size(), kUnknown);
-    shown_.assign(shown_.size(), kUnknown);
-    sentAttribute_ = -1;
-  }
-
   // Appends the escape sequences and text that show every changed cell.
   void render(std::string& out);
   // Appends rows first to last as lines of text from the terminal's cursor
