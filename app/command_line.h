@@ -1,43 +1,65 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/failure.h"
 #include "io/platform/command_tail.h"
 
 namespace feldo {
 
-// The command line as the system reads it: the command tail without its
-// leading blanks (and, on a Windows command line, its trailing ones), up to
-// the first CR or NUL, spelled as typed. Letter case is the business of the
-// names' matching, so that a file created under a name gets the letters the
-// user typed.
+// The command line as the system reads it, and the two names it gives.
+//
+// A command tail (Windows, MS-DOS) is taken without its leading blanks
+// (and, on a Windows command line, its trailing ones), up to the first CR
+// or NUL. The first blank separates the file list's name from the
+// catalog's, which is every byte after it; on a Windows command line a
+// blank inside double quotes separates nothing, and the quotes are no part
+// of a name. With no blank, the file list is "files.lst" and the whole line
+// the catalog's name. A first word that is a switch ('-', or '/' and a word)
+// asks for help or the version, in any letter case, and takes no names.
+//
+// A shell's words (POSIX) are the names as the shell gave them: the first
+// the file list, the rest joined by one blank the catalog; a single one the
+// catalog. A word beginning with '-', in any place, is an option: help and
+// the version are asked for wherever they stand; after "--" every word is a
+// name.
+//
+// Names keep the letters as typed, but on MS-DOS, where the letters a to z
+// are upper-cased: elsewhere letter case is the business of the names'
+// matching, so that a file created under a name gets the letters the user
+// typed.
 class CommandLine {
  public:
+  explicit CommandLine(const TypedCommand& typed);
+  // A command tail as typed (windowsCommandLine or dosCommandTail).
   CommandLine(std::string_view tail, CommandSyntax syntax);
+  // A shell's words (shellArguments).
+  explicit CommandLine(std::vector<std::string> words);
 
   // What the command line asks for.
   enum class Request {
-    // Nothing typed, or help asked for ("--help", "-h", "-?", "/?", and on a
-    // Windows command line "/h" and "/help" in any letter case).
+    // Nothing typed, or help asked for: "--help", "-h", "-?"; and "/?"
+    // alone; as switches also "/h", "/help", "-help" in any letter case.
     usage,
-    // "--version" alone.
+    // "--version" (as a switch also "/version", in any letter case).
     version,
     // Names, which the split gives (or refuses).
     convert,
   };
   Request request() const { return request_; }
 
-  bool empty() const { return text_.empty(); }
+  // The command tail as the system reads it; for a shell's words, the
+  // words joined by single blanks.
   const std::string& text() const { return text_; }
+  bool empty() const { return text_.empty() && words_.empty(); }
 
-  // The two names: with no blank, "files.lst" and the whole line; otherwise
-  // the bytes before the first blank and every byte after it. On a Windows
-  // command line a blank inside double quotes separates nothing, and the
-  // quotes are no part of a name. Fails with kBadFileName for a first word
-  // that looks like an option (it begins with '-', or on a Windows command
-  // line it is a '/' and a word).
+  // The two names. Fails with kBadFileName for an option or switch that is
+  // no help or version, or one given with names, before anything is
+  // opened; with kBadFileNameOrNumber for a name that is empty or blanks
+  // only.
   struct Names {
     std::string fileList;
     std::string catalog;
@@ -45,14 +67,25 @@ class CommandLine {
   Expected<Names> split() const;
 
  private:
-  // The first word as typed, and whether a separating blank follows it.
+  void readTail();
+  void readWords();
+  Expected<Names> namesOfTail() const;
+  Expected<Names> namesOfWords() const;
+  // The first word of a tail as typed, and whether a separating blank
+  // follows it.
   std::string firstWord() const;
-  bool hasSeparator() const;
   std::size_t separator() const;
 
   CommandSyntax syntax_;
   std::string text_;
+  // A shell's words: the names, and the first option that is no help or
+  // version.
+  std::vector<std::string> words_;
+  std::vector<std::string> names_;
+  std::optional<std::string> refusedOption_;
   Request request_ = Request::convert;
+  // A switch that is refused, with why.
+  std::optional<Failure> refused_;
 };
 
 }  // namespace feldo

@@ -3,51 +3,96 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test/support/test_helpers.h"
 
 namespace feldo {
 namespace {
 
-constexpr CommandSyntax kShell = CommandSyntax::shellArguments;
+using Words = std::vector<std::string>;
+using Request = CommandLine::Request;
 constexpr CommandSyntax kWindows = CommandSyntax::windowsCommandLine;
+constexpr CommandSyntax kDos = CommandSyntax::dosCommandTail;
 
-TEST(CommandLineTest, NothingOrBlanksIsEmpty) {
-  for (const char* tail : {"", " ", "     ", "\r", "  \r junk"}) {
-    EXPECT_TRUE(CommandLine(tail, kShell).empty()) << '"' << tail << '"';
-    EXPECT_EQ(CommandLine(tail, kShell).request(), CommandLine::Request::usage) << tail;
-  }
-  EXPECT_FALSE(CommandLine("\t", kShell).empty()) << "a tab is not skipped";
+std::string shown(const Words& words) {
+  std::string text;
+  for (const std::string& word : words) text += "[" + word + "]";
+  return text;
 }
 
-// The names keep the letters as typed: letter case is the business of the
-// names' matching.
-TEST(CommandLineTest, SplitGivesTheTwoNames) {
+TEST(CommandLineTest, NothingOrBlanksIsEmpty) {
+  EXPECT_TRUE(CommandLine(Words{}).empty());
+  EXPECT_EQ(CommandLine(Words{}).request(), Request::usage);
+  for (CommandSyntax syntax : {kWindows, kDos}) {
+    for (const char* tail : {"", " ", "     ", "\r", "  \r junk"}) {
+      EXPECT_TRUE(CommandLine(tail, syntax).empty()) << '"' << tail << '"';
+      EXPECT_EQ(CommandLine(tail, syntax).request(), Request::usage) << tail;
+    }
+    EXPECT_FALSE(CommandLine("\t", syntax).empty()) << "a tab is not skipped";
+  }
+}
+
+// Each word is a name as the shell gave it; the first is the file list, the
+// rest joined by one blank the catalog. The names keep the letters as
+// typed: letter case is the business of the names' matching.
+TEST(CommandLineTest, ShellWordsAreTheNames) {
+  const struct {
+    Words words;
+    std::string fileList;
+    std::string catalog;
+  } cases[] = {
+      {{"out.txt"}, "files.lst", "out.txt"},
+      {{"Out.Txt"}, "files.lst", "Out.Txt"},
+      {{"in.lst", "out.txt"}, "in.lst", "out.txt"},
+      {{"In.Lst", " Out.txt"}, "In.Lst", " Out.txt"},
+      {{"a", "b", "c"}, "a", "b c"},
+      {{"my list.lst", "out.cat"}, "my list.lst", "out.cat"},
+      {{"my catalog.txt"}, "files.lst", "my catalog.txt"},
+      {{"list", "my", "catalog.txt"}, "list", "my catalog.txt"},
+      {{"go\tcat"}, "files.lst", "go\tcat"},
+      {{"x\xe1y\x81", "dir\\file.1"}, "x\xe1y\x81", "dir\\file.1"},
+      {{"nightly-23:15.cat"}, "files.lst", "nightly-23:15.cat"},
+      // Quotes are bytes like any other where the shell has taken its own away.
+      {{"\"a", "b\""}, "\"a", "b\""},
+      // After "--" every word is a name.
+      {{"--", "-x"}, "files.lst", "-x"},
+      {{"in.lst", "--", "--help"}, "in.lst", "--help"},
+      {{"--", "-", "out.cat"}, "-", "out.cat"},
+      {{"/help"}, "files.lst", "/help"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line(c.words);
+    EXPECT_EQ(line.request(), Request::convert) << shown(c.words);
+    Expected<CommandLine::Names> names = line.split();
+    ASSERT_TRUE(names.ok()) << shown(c.words);
+    EXPECT_EQ(names->fileList, c.fileList) << shown(c.words);
+    EXPECT_EQ(names->catalog, c.catalog) << shown(c.words);
+  }
+}
+
+// An MS-DOS command tail as typed: the first blank separates the names, the
+// catalog keeps every byte after it, and the letters a to z are upper-cased.
+TEST(CommandLineTest, DosTailSplitsAtTheFirstBlank) {
   const struct {
     std::string typed;
     std::string fileList;
     std::string catalog;
   } cases[] = {
-      {"out.txt", "files.lst", "out.txt"},
-      {"Out.Txt", "files.lst", "Out.Txt"},
-      {"in.lst out.txt", "in.lst", "out.txt"},
-      {"   in.lst out.txt", "in.lst", "out.txt"},
-      {"In.Lst  Out.txt", "In.Lst", " Out.txt"},
-      {"a b c", "a", "b c"},
-      {"in.lst ", "in.lst", ""},
-      {"in.lst   ", "in.lst", "  "},
-      {"a b  ", "a", "b  "},
-      {"go\tcat", "files.lst", "go\tcat"},
-      {"a b\rc d", "a", "b"},
-      {std::string("a b\0c", 5), "a", "b"},
-      {"x\xe1y\x81 dir\\file.1", "x\xe1y\x81", "dir\\file.1"},
-      // Quotes are bytes like any other where the shell has taken its own away.
-      {"\"a b\" c", "\"a", "b\" c"},
-      {"/?x /h", "/?x", "/h"},
+      {"out.txt", "files.lst", "OUT.TXT"},
+      {"in.lst out.txt", "IN.LST", "OUT.TXT"},
+      {"   in.lst out.txt", "IN.LST", "OUT.TXT"},
+      {"In.Lst  Out.txt", "IN.LST", " OUT.TXT"},
+      {"a b c", "A", "B C"},
+      {"a b  ", "A", "B  "},
+      {"go\tcat", "files.lst", "GO\tCAT"},
+      {"a b\rc d", "A", "B"},
+      {std::string("a b\0c", 5), "A", "B"},
+      {"x\xe1y\x81 dir\\file.1", "X\xe1Y\x81", "DIR\\FILE.1"},
   };
   for (const auto& c : cases) {
-    const CommandLine line(c.typed, kShell);
-    EXPECT_EQ(line.request(), CommandLine::Request::convert) << c.typed;
+    const CommandLine line(c.typed, kDos);
+    EXPECT_EQ(line.request(), Request::convert) << c.typed;
     Expected<CommandLine::Names> names = line.split();
     ASSERT_TRUE(names.ok()) << c.typed;
     EXPECT_EQ(names->fileList, c.fileList) << c.typed;
@@ -73,13 +118,17 @@ TEST(CommandLineTest, WindowsCommandLineDropsTrailingBlanksAndGroupsQuotedNames)
        "D:\\Cat alogs\\out.txt"},
       {"\"my catalog.txt\"", "files.lst", "my catalog.txt"},
       {"in.lst my catalog.txt", "in.lst", "my catalog.txt"},
-      {"in.lst \"\"", "in.lst", ""},
       {"\"a\"b c", "ab", "c"},
       {"\"unclosed name", "files.lst", "unclosed name"},
+      // A path is no switch.
+      {"/cats/out.cat", "files.lst", "/cats/out.cat"},
+      {"/cats\\out.cat", "files.lst", "/cats\\out.cat"},
+      {"\\s", "files.lst", "\\s"},
+      {"/", "files.lst", "/"},
   };
   for (const auto& c : cases) {
     const CommandLine line(c.typed, kWindows);
-    EXPECT_EQ(line.request(), CommandLine::Request::convert) << c.typed;
+    EXPECT_EQ(line.request(), Request::convert) << c.typed;
     Expected<CommandLine::Names> names = line.split();
     ASSERT_TRUE(names.ok()) << c.typed;
     EXPECT_EQ(names->fileList, c.fileList) << c.typed;
@@ -88,76 +137,130 @@ TEST(CommandLineTest, WindowsCommandLineDropsTrailingBlanksAndGroupsQuotedNames)
   EXPECT_TRUE(CommandLine("   ", kWindows).empty());
 }
 
-TEST(CommandLineTest, HelpAndVersionAreAskedForByTheWholeLine) {
+// A shell's options are asked for wherever they stand; a switch of a
+// command tail stands alone, in any letter case.
+TEST(CommandLineTest, HelpAndVersion) {
+  const struct {
+    Words words;
+    Request request;
+  } shell[] = {
+      {{"--help"}, Request::usage},
+      {{"-h"}, Request::usage},
+      {{"-?"}, Request::usage},
+      {{"/?"}, Request::usage},
+      {{"files.lst", "--help"}, Request::usage},
+      {{"--help", "out"}, Request::usage},
+      {{"-x", "-h"}, Request::usage},
+      {{"--version"}, Request::version},
+      {{"in.lst", "--version"}, Request::version},
+      {{"--version", "--help"}, Request::usage},
+      {{"--", "--help"}, Request::convert},
+      {{"/?", "out.cat"}, Request::convert},
+  };
+  for (const auto& c : shell) {
+    EXPECT_EQ(CommandLine(c.words).request(), c.request) << shown(c.words);
+  }
   const struct {
     const char* typed;
     CommandSyntax syntax;
-    CommandLine::Request request;
-  } cases[] = {
-      {"--help", kShell, CommandLine::Request::usage},
-      {"-h", kShell, CommandLine::Request::usage},
-      {"-?", kShell, CommandLine::Request::usage},
-      {"/?", kShell, CommandLine::Request::usage},
-      {"  --help", kShell, CommandLine::Request::usage},
-      {"--version", kShell, CommandLine::Request::version},
-      {"/?", kWindows, CommandLine::Request::usage},
-      {"/h", kWindows, CommandLine::Request::usage},
-      {"/HELP", kWindows, CommandLine::Request::usage},
-      {"/Help ", kWindows, CommandLine::Request::usage},
-      {"--help", kWindows, CommandLine::Request::usage},
-      {"--version", kWindows, CommandLine::Request::version},
-      // Only the whole line asks; otherwise these are names or options.
-      {"/help", kShell, CommandLine::Request::convert},
-      {"-H", kShell, CommandLine::Request::convert},
-      {"--help out.cat", kShell, CommandLine::Request::convert},
-      {"--version x", kShell, CommandLine::Request::convert},
-      {"--Version", kShell, CommandLine::Request::convert},
-      {"/h out.cat", kWindows, CommandLine::Request::convert},
+    Request request;
+  } tails[] = {
+      {"/?", kWindows, Request::usage},
+      {"/h", kWindows, Request::usage},
+      {"/HELP", kWindows, Request::usage},
+      {"/Help ", kWindows, Request::usage},
+      {"--help", kWindows, Request::usage},
+      {"--HELP", kWindows, Request::usage},
+      {"-H", kWindows, Request::usage},
+      {"-?", kWindows, Request::usage},
+      {"-help", kWindows, Request::usage},
+      {"--version", kWindows, Request::version},
+      {"/Version", kWindows, Request::version},
+      {"/VERSION", kWindows, Request::version},
+      {"/?", kDos, Request::usage},
+      {"/h", kDos, Request::usage},
+      {"/version", kDos, Request::version},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : tails) {
     EXPECT_EQ(CommandLine(c.typed, c.syntax).request(), c.request) << c.typed;
   }
 }
 
-TEST(CommandLineTest, FirstWordThatLooksLikeAnOptionIsRefused) {
+// Refused before anything is opened: an option that is none of the
+// program's, a switch given with names, a name that names nothing.
+TEST(CommandLineTest, WhatNamesNothingIsRefused) {
+  const struct {
+    Words words;
+    int failure;
+  } shell[] = {
+      {{"-x"}, kBadFileName},
+      {{"--frob", "out.cat"}, kBadFileName},
+      {{"in.lst", "-out.cat"}, kBadFileName},
+      {{"-H"}, kBadFileName},
+      {{"--Version"}, kBadFileName},
+      {{"-"}, kBadFileName},
+      {{""}, kBadFileNameOrNumber},
+      {{"", "out.cat"}, kBadFileNameOrNumber},
+      {{"files.lst", "   "}, kBadFileNameOrNumber},
+      {{"   "}, kBadFileNameOrNumber},
+      {{"./-x"}, 0},
+      {{"/s"}, 0},
+      {{"/srv/files.lst", "out.cat"}, 0},
+  };
+  for (const auto& c : shell) {
+    EXPECT_EQ(failureOf(CommandLine(c.words).split()), c.failure) << shown(c.words);
+  }
   const struct {
     const char* typed;
     CommandSyntax syntax;
-    bool refused;
-  } cases[] = {
-      {"-x", kShell, true},
-      {"--frob out.cat", kShell, true},
-      {"--help out.cat", kShell, true},
-      {"-", kShell, true},
-      {"-x", kWindows, true},
-      {"/s", kWindows, true},
-      {"/help out.cat", kWindows, true},
-      {"\"/s\"", kWindows, true},
-      // A name: a second word, a path, a name with a separator after the slash.
-      {"in.lst -out.cat", kShell, false},
-      {"./-x", kShell, false},
-      {"/s", kShell, false},
-      {"/srv/files.lst out.cat", kShell, false},
-      {"/cats/out.cat", kWindows, false},
-      {"/cats\\out.cat", kWindows, false},
-      {"\\s", kWindows, false},
-      {"/", kWindows, false},
+    int failure;
+  } tails[] = {
+      {"-x", kWindows, kBadFileName},
+      {"/s", kWindows, kBadFileName},
+      {"\"/s\"", kWindows, kBadFileName},
+      {"/help out.cat", kWindows, kBadFileName},
+      {"/? files.lst", kWindows, kBadFileName},
+      {"--version x", kWindows, kBadFileName},
+      {"/HELP extra", kWindows, kBadFileName},
+      {"in.lst \"\"", kWindows, kBadFileNameOrNumber},
+      {"files.lst \"   \"", kWindows, kBadFileNameOrNumber},
+      {"/? files.lst", kDos, kBadFileName},
+      {"in.lst ", kDos, kBadFileNameOrNumber},
+      {"in.lst   ", kDos, kBadFileNameOrNumber},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(failureOf(CommandLine(c.typed, c.syntax).split()), c.refused ? kBadFileName : 0)
-        << c.typed;
+  for (const auto& c : tails) {
+    EXPECT_EQ(failureOf(CommandLine(c.typed, c.syntax).split()), c.failure) << c.typed;
   }
 }
 
-TEST(CommandLineTest, RefusedOptionSaysHowToNameSuchAFile) {
-  Expected<CommandLine::Names> dash = CommandLine("-x out.cat", kShell).split();
-  ASSERT_FALSE(dash.ok()) << "not refused";
-  EXPECT_EQ(dash.failure().subject(), "-x");
-  EXPECT_NE(dash.failure().reason().find("./-x"), std::string::npos) << dash.failure().reason();
-  Expected<CommandLine::Names> slash = CommandLine("/s", kWindows).split();
-  ASSERT_FALSE(slash.ok()) << "not refused";
-  EXPECT_EQ(slash.failure().subject(), "/s");
-  EXPECT_NE(slash.failure().reason().find("\\s"), std::string::npos) << slash.failure().reason();
+// The reason says how to name such a file, and never suggests a name that
+// would be refused.
+TEST(CommandLineTest, RefusalSaysWhatToDo) {
+  const struct {
+    Words words;
+    const char* typed;  // a Windows command line, when there are no words
+    std::string subject;
+    std::string hint;  // in the reason
+    std::string not_;  // not in the reason
+  } cases[] = {
+      {{"-x", "out.cat"}, nullptr, "-x", "./-x", ""},
+      {{"-"}, nullptr, "-", "/dev/stdin", ""},
+      {{}, "/s", "/s", "\\s", ""},
+      {{}, "-x", "-x", ".\\-x", ""},
+      {{}, "/? files.lst", "/?", "takes no names", "\\?"},
+      {{}, "/*x", "/*x", "no such switch", "\\*x"},
+  };
+  for (const auto& c : cases) {
+    Expected<CommandLine::Names> names =
+        c.typed ? CommandLine(c.typed, kWindows).split() : CommandLine(c.words).split();
+    ASSERT_FALSE(names.ok()) << c.subject;
+    EXPECT_EQ(names.failure().subject(), c.subject);
+    const std::string& reason = names.failure().reason();
+    EXPECT_NE(reason.find(c.hint), std::string::npos) << reason;
+    if (!c.not_.empty()) {
+      EXPECT_EQ(reason.find(c.not_), std::string::npos) << reason;
+    }
+  }
 }
 
 }  // namespace

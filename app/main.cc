@@ -36,7 +36,7 @@ int blockThreads() {
 
 int main(int argc, char** argv) {
   feldo::installInterruptHandlers();
-  const feldo::CommandLine commandLine(feldo::commandTail(argc, argv), feldo::commandSyntax());
+  const feldo::CommandLine commandLine(feldo::typedCommand(argc, argv));
   const std::unique_ptr<feldo::ConsoleDevice> device = feldo::makeConsoleDevice();
   if (commandLine.request() == feldo::CommandLine::Request::version) return printVersion(*device);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,18 @@ class RunSequenceTest : public ::testing::Test {
  protected:
   RunSequenceTest() { fs_.setCurrentDirectory("/bbs"); }
 
-  // The exit status; the lines for standard error are kept in errorLines_.
-  int run(const std::string& tail) {
+  // The exit status of the program given the shell's words of `typed` (split
+  // at each blank); the lines for standard error are kept in errorLines_.
+  int run(const std::string& typed) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; !typed.empty() && start <= typed.size();) {
+      const std::size_t blank = std::min(typed.find(' ', start), typed.size());
+      words.push_back(typed.substr(start, blank - start));
+      start = blank + 1;
+    }
     Console console(device_);
     FileTable files(fs_);
-    const RunOutcome outcome =
-        RunSequence(console, files).run(CommandLine(tail, CommandSyntax::shellArguments));
+    const RunOutcome outcome = RunSequence(console, files).run(CommandLine(words));
     errorLines_ = outcome.errorLines;
     return outcome.status;
   }
@@ -52,7 +59,7 @@ class RunSequenceTest : public ::testing::Test {
 };
 
 TEST_F(RunSequenceTest, EmptyCommandLineOrHelpShowsTheUsageScreen) {
-  for (const char* tail : {"   ", "--help", "-h", "-?", "/?"}) {
+  for (const char* tail : {"", "--help", "-h", "-?", "/?", "in.lst --help"}) {
     device_.terminal.output.clear();
     EXPECT_EQ(run(tail), kExitNormal) << tail;
     EXPECT_EQ(device_.terminal.output, kBanner + kUsage) << tail;
@@ -151,12 +158,12 @@ TEST_F(RunSequenceTest, ErrorLineSaysWhichNameAndWhy) {
     int status;
     const char* line;
   } cases[] = {
-      {"in.lst ", kBadFileNameOrNumber, "feldo: \"\": Bad file name or number"},
+      {"in.lst ", kBadFileNameOrNumber, "feldo: \"\": Bad file name or number (an empty name)"},
+      {"in.lst   ", kBadFileNameOrNumber,
+       "feldo: \"  \": Bad file name or number (a name of blanks only)"},
       {"in.lst a\x1b[2Jb", kBadFileName,
        "feldo: a\\x1b[2Jb: Bad file name (a name may not hold control characters)"},
       {"in.lst *.cat", kBadFileName, "feldo: *.cat: Bad file name (a name may not hold \"*\")"},
-      {"in.lst lpt1:x", kDeviceUnavailable,
-       "feldo: lpt1:x: Device unavailable (\"lpt1:\" names a DOS device)"},
       {"nodir/x.lst out.cat", kPathNotFound, "feldo: nodir/x.lst: Path not found"},
       {"out.cat", kFileNotFound, "feldo: files.lst: File not found"},
   };
@@ -172,7 +179,7 @@ TEST(RunSequenceScreenTest, UsageScreenFillsTheRowsBelowTheBanner) {
   RecordingConsoleDevice device({25, 80, 1, 1});
   Console console(device);
   FileTable files(fs);
-  EXPECT_EQ(RunSequence(console, files).run(CommandLine("", CommandSyntax::shellArguments)).status,
+  EXPECT_EQ(RunSequence(console, files).run(CommandLine(std::vector<std::string>{})).status,
             kExitNormal);
   const auto text = [&](int row) {
     std::string line;

@@ -1,15 +1,20 @@
 // The command line and its split into the two names, held against the
-// command-tail rules: leading blanks skipped (a tab is not), the tail cut at
-// the first CR or NUL and nothing else changed; the first blank separates
-// the file list's name from the catalog's, and with no blank the file list
-// is "files.lst", in lower case.
-// A first word that begins with '-' is refused as an option. On a Windows
-// command line trailing blanks go too, a quoted blank separates nothing, and
-// no name keeps a quote.
+// rules of each syntax.
+//
+// A command tail (MS-DOS): leading blanks skipped (a tab is not), the tail
+// cut at the first CR or NUL, the letters a to z upper-cased and nothing
+// else changed; the first blank separates the file list's name from the
+// catalog's, and with no blank the file list is "files.lst", in lower case.
+// On a Windows command line trailing blanks go too, a quoted blank
+// separates nothing, and no name keeps a quote. A name that is empty or
+// blanks only is refused with 52.
+//
+// A shell's words (POSIX): every word that does not begin with '-' (or any
+// word after "--") is a name; the first is the file list, the rest joined
+// by one blank the catalog, a single one the catalog.
 //
 // Input: the bytes of the command tail. The same bytes, cut at NULs into
-// words, are also taken as the program's arguments, joined as the platform
-// joins them.
+// words, are also taken as the shell's words.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +24,13 @@
 #include "app/command_line.h"
 #include "fuzz/check.h"
 #include "io/failure.h"
+#include "io/files/letter_case.h"
 #include "io/platform/command_tail.h"
 
 namespace feldo::fuzz {
 namespace {
 
-constexpr feldo::CommandSyntax kShell = feldo::CommandSyntax::shellArguments;
+constexpr feldo::CommandSyntax kDos = feldo::CommandSyntax::dosCommandTail;
 constexpr feldo::CommandSyntax kWindows = feldo::CommandSyntax::windowsCommandLine;
 
 std::string withoutQuotes(const std::string& text) {
@@ -35,53 +41,62 @@ std::string withoutQuotes(const std::string& text) {
   return result;
 }
 
-// The split, or nothing when it refuses the first word as an option.
+bool namesNothing(const std::string& name) {
+  return name.find_first_not_of(' ') == std::string::npos;
+}
+
+// The split, or nothing when it refuses; then the failure must be one of
+// the two that refuse a command line.
 bool trySplit(const feldo::CommandLine& line, feldo::CommandLine::Names& names) {
   feldo::Expected<feldo::CommandLine::Names> split = line.split();
   if (!split.ok()) {
-    FUZZ_CHECK(split.failure().number() == feldo::kBadFileName,
-               "split failed with " << split.failure().number());
+    const int number = split.failure().number();
+    FUZZ_CHECK(number == feldo::kBadFileName || number == feldo::kBadFileNameOrNumber,
+               "split failed with " << number);
     return false;
   }
   names = *split;
+  FUZZ_CHECK(!namesNothing(names.fileList) && !namesNothing(names.catalog),
+             "a name that names nothing was taken");
   return true;
 }
 
-// Checks one command tail, and its split, against the rules of the shell's
-// arguments.
-void checkTail(const std::string& tail) {
-  const feldo::CommandLine line(tail, kShell);
+// Checks one command tail, and its split, against MS-DOS's rules.
+void checkDosTail(const std::string& tail) {
+  const feldo::CommandLine line(tail, kDos);
 
   std::size_t start = 0;
   while (start < tail.size() && tail[start] == ' ') ++start;
   std::size_t end = start;
   while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
-  const std::string text = tail.substr(start, end - start);
+  const std::string text = feldo::upperCased(tail.substr(start, end - start));
 
   FUZZ_CHECK(line.text() == text, "command line " << shown(line.text()) << " for tail "
                                                   << shown(tail) << ", expected " << shown(text));
   FUZZ_CHECK(line.empty() == text.empty(), "empty() is " << line.empty());
-  FUZZ_CHECK(feldo::CommandLine(line.text(), kShell).text() == line.text(),
+  FUZZ_CHECK(feldo::CommandLine(line.text(), kDos).text() == line.text(),
              "not stable when derived again");
-  FUZZ_CHECK(feldo::CommandLine("   " + tail, kShell).text() == line.text(),
-             "leading blanks count");
+  FUZZ_CHECK(feldo::CommandLine("   " + tail, kDos).text() == line.text(), "leading blanks count");
   if (line.empty()) return;
   FUZZ_CHECK(text.front() != ' ', "begins with a blank");
 
   feldo::CommandLine::Names names;
   const bool split = trySplit(line, names);
-  FUZZ_CHECK(split == (text.front() != '-'), "an option refused or a name taken for one");
-  if (!split) return;
-  FUZZ_CHECK(!names.fileList.empty(), "the file list's name is empty");
-  FUZZ_CHECK(names.fileList.find(' ') == std::string::npos, "the file list's name has a blank");
   const std::size_t blank = text.find(' ');
-  if (blank == std::string::npos) {
-    FUZZ_CHECK(names.fileList == "files.lst", "the default file list is " << shown(names.fileList));
-    FUZZ_CHECK(names.catalog == text, "the catalog is not the whole line");
-  } else {
-    FUZZ_CHECK(names.fileList == text.substr(0, blank), "the file list's spelling");
-    FUZZ_CHECK(names.catalog == text.substr(blank + 1), "the catalog's spelling");
+  const std::string first = text.substr(0, blank);
+  const bool aSwitch = first.front() == '-' || (first.size() > 1 && first.front() == '/' &&
+                                                first.find_first_of("/\\", 1) == std::string::npos);
+  if (aSwitch) {
+    FUZZ_CHECK(!split, "a switch taken for a name");
+    return;
   }
+  const std::string fileList = blank == std::string::npos ? "files.lst" : first;
+  const std::string catalog = blank == std::string::npos ? text : text.substr(blank + 1);
+  FUZZ_CHECK(split == (!namesNothing(fileList) && !namesNothing(catalog)),
+             "a name refused, or one that names nothing taken");
+  if (!split) return;
+  FUZZ_CHECK(names.fileList == fileList, "the file list's spelling " << shown(names.fileList));
+  FUZZ_CHECK(names.catalog == catalog, "the catalog's spelling " << shown(names.catalog));
 }
 
 // The same tail as a Windows command line.
@@ -106,41 +121,64 @@ void checkWindowsTail(const std::string& tail) {
              "the two names do not make up the line without its quotes");
 }
 
+// The words as a shell's.
+void checkWords(const std::vector<std::string>& words) {
+  const feldo::CommandLine line(words);
+  std::vector<std::string> names;
+  bool options = false;
+  bool namesOnly = false;
+  for (const std::string& word : words) {
+    if (!namesOnly && word == "--") {
+      namesOnly = true;
+    } else if (!namesOnly && !word.empty() && word.front() == '-') {
+      options = true;
+    } else {
+      names.push_back(word);
+    }
+  }
+  feldo::CommandLine::Names split;
+  const bool taken = trySplit(line, split);
+  if (options || names.empty() || (names.size() == 1 && names.front() == "/?" && !namesOnly)) {
+    FUZZ_CHECK(!taken || line.request() != feldo::CommandLine::Request::convert,
+               "options or nothing taken for names");
+    return;
+  }
+  std::string catalog = names.size() == 1 ? names.front() : "";
+  for (std::size_t i = 1; i < names.size(); ++i) catalog += (i > 1 ? " " : "") + names[i];
+  const std::string fileList = names.size() == 1 ? "files.lst" : names.front();
+  FUZZ_CHECK(taken == (!namesNothing(fileList) && !namesNothing(catalog)),
+             "a name refused, or one that names nothing taken");
+  if (!taken) return;
+  FUZZ_CHECK(split.fileList == fileList, "the file list " << shown(split.fileList));
+  FUZZ_CHECK(split.catalog == catalog, "the catalog " << shown(split.catalog));
+}
+
 }  // namespace
 
 // libFuzzer's entry point: C linkage makes it the global one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string tail(reinterpret_cast<const char*>(data), size);
-  checkTail(tail);
+  checkDosTail(tail);
   checkWindowsTail(tail);
 
-  // The same bytes as arguments: the words between NULs.
-  std::vector<std::string> words = {"feldo"};
+  // The same bytes as the shell's words: the words between NULs.
+  std::vector<std::string> words;
   std::size_t from = 0;
-  for (std::size_t i = 0; i <= tail.size(); ++i) {
+  for (std::size_t i = 0; size > 0 && i <= tail.size(); ++i) {
     if (i == tail.size() || tail[i] == '\0') {
       words.push_back(tail.substr(from, i - from));
       from = i + 1;
     }
   }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string joined = feldo::commandTail(static_cast<int>(words.size()), argv.data());
-  std::string expected;
-  for (std::size_t i = 1; i < words.size(); ++i) expected += (i > 1 ? " " : "") + words[i];
-  FUZZ_CHECK(joined == expected, "arguments joined as " << shown(joined));
-  checkTail(joined);
-  // Two plain words are the two names, as typed.
-  const auto plain = [](const std::string& word) {
-    return !word.empty() && word.find_first_of(std::string(" \r\0", 3)) == std::string::npos;
-  };
-  if (words.size() == 3 && plain(words[1]) && plain(words[2]) && words[1].front() != '-') {
-    feldo::CommandLine::Names names;
-    FUZZ_CHECK(trySplit(feldo::CommandLine(joined, kShell), names) && names.fileList == words[1] &&
-                   names.catalog == words[2],
-               "two words do not give the two names");
-  }
+  checkWords(words);
+  // The words as the platform hands them over.
+  std::vector<std::string> argv = {"feldo"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  std::vector<char*> pointers;
+  for (std::string& word : argv) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  FUZZ_CHECK(feldo::typedCommand(static_cast<int>(argv.size()), pointers.data()).words == words,
+             "the platform's words differ from the arguments");
   return 0;
 }
 

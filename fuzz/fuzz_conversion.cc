@@ -197,7 +197,7 @@ void runWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
     feldo::Console console(device);
     feldo::FileTable files(fs);
     status = feldo::RunSequence(console, files)
-                 .run(feldo::CommandLine("files.lst out.txt", feldo::CommandSyntax::shellArguments))
+                 .run(feldo::CommandLine(std::vector<std::string>{"files.lst", "out.txt"}))
                  .status;
   }
   const bool normal = expected.failures.count(0) != 0;

@@ -1,8 +1,8 @@
 // Building the full name of a typed name, held against the name rules of a
-// POSIX system: an empty name fails with 52; a device prefix, or an
-// unreadable current directory (for a relative name) with 68; a control
-// byte, a double quote, a wildcard, '<', '>', '|' or a colon, or a full name
-// longer than the platform takes with 64; a part that matches several
+// POSIX system: an empty name fails with 52; an unreadable current
+// directory (for a relative name) with 68; a control byte, a double quote,
+// a wildcard, '<', '>' or '|', or a full name longer than the platform
+// takes with 64 (a colon is an ordinary character); a part that matches several
 // entries in other letter case and none exactly with 53. Anything else
 // gives the absolute, upper-cased name, empty and "." parts dropped and
 // ".." kept for the system, and an on-disk path that differs from it in
@@ -81,16 +81,8 @@ struct ModelName {
 ModelName modelNameOf(const std::string& typed, const std::optional<std::string>& cwd,
                       const ModelTree& tree) {
   if (typed.empty()) return {"", feldo::kBadFileNameOrNumber};
-  static const char* const kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
-                                         "LPT1", "LPT2", "LPT3", "PIPE"};
-  if (typed.size() >= 5 && typed[4] == ':') {
-    const std::string head = upperCased(typed.substr(0, 4));
-    for (const char* device : kDevices) {
-      if (head == device) return {"", feldo::kDeviceUnavailable};
-    }
-  }
   for (const char c : typed) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*?<>|:", c) != nullptr) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*?<>|", c) != nullptr) {
       return {"", feldo::kBadFileName};
     }
   }

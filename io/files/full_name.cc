@@ -27,7 +27,8 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-// "LPT1:" and the like name channels this program does not offer.
+// "LPT1:" and the like name channels this program does not offer, where
+// there are drives.
 bool startsWithDevicePrefix(std::string_view name) {
   static constexpr std::string_view kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                   "LPT1", "LPT2", "LPT3", "PIPE"};
@@ -37,15 +38,17 @@ bool startsWithDevicePrefix(std::string_view name) {
 }
 
 // A name may not hold what would change what it does (wildcards,
-// redirection, quoting) or what no file system here can hold. A colon may
-// follow a drive letter alone, which the caller has taken off.
-Status checkCharacters(std::string_view name) {
+// redirection, quoting) or what no file system here can hold. Where there
+// are drives a colon may follow a drive letter alone, which the caller has
+// taken off; elsewhere it is an ordinary character.
+Status checkCharacters(std::string_view name, NameRules rules) {
+  const char* const refused = rules == NameRules::drives ? "*?<>|:" : "*?<>|";
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) {
       return Failure(kBadFileName, kPlace, "a name may not hold control characters");
     }
     if (c == '"') return Failure(kBadFileName, kPlace, "a name may not hold a double quote");
-    if (std::strchr("*?<>|:", c) != nullptr) {
+    if (std::strchr(refused, c) != nullptr) {
       return Failure(kBadFileName, kPlace, std::string("a name may not hold \"") + c + '"');
     }
   }
@@ -89,7 +92,7 @@ Expected<Location> locationOf(const std::optional<std::string>& directory, bool 
 // current directory is asked for only when the name needs it.
 Expected<Location> startOf(std::string_view& typed, FileSystem& fs) {
   if (fs.nameRules() == NameRules::posix) {
-    if (Status status = checkCharacters(typed); !status.ok()) return status;
+    if (Status status = checkCharacters(typed, NameRules::posix); !status.ok()) return status;
     if (isSeparator(typed.front())) return Location{};
     return locationOf(fs.currentDirectory(), false);
   }
@@ -103,7 +106,7 @@ Expected<Location> startOf(std::string_view& typed, FileSystem& fs) {
     }
     typed.remove_prefix(2);
   }
-  if (Status status = checkCharacters(typed); !status.ok()) return status;
+  if (Status status = checkCharacters(typed, NameRules::drives); !status.ok()) return status;
   Expected<Location> location = locationOf(driveGiven ? directory : fs.currentDirectory(), true);
   if (location.ok() && !typed.empty() && isSeparator(typed.front())) location->parts.clear();
   return location;
@@ -161,11 +164,11 @@ std::size_t longestFullName() {
 
 Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
   if (typed.empty()) return Failure(kBadFileNameOrNumber, kPlace);
-  if (startsWithDevicePrefix(typed)) {
+  const NameRules rules = fs.nameRules();
+  if (rules == NameRules::drives && startsWithDevicePrefix(typed)) {
     return Failure(kDeviceUnavailable, kPlace,
                    "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
   }
-  const NameRules rules = fs.nameRules();
   std::string_view rest = typed;
   Expected<Location> start = startOf(rest, fs);
   if (!start.ok()) return start.takeStatus();

@@ -104,21 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{".bbs/files.lst", "/HOME/BOB/WORK/.BBS/FILES.LST", 0},
         NameCase{"...", "/HOME/BOB/WORK/...", 0},
         NameCase{"a+b,c;d=e[1]", "/HOME/BOB/WORK/A+B,C;D=E[1]", 0},
-        // Empty, device prefixes in any case.
-        NameCase{"", "", kBadFileNameOrNumber}, NameCase{"kybd:", "", kDeviceUnavailable},
-        NameCase{"Scrn:x", "", kDeviceUnavailable}, NameCase{"CONS:", "", kDeviceUnavailable},
-        NameCase{"com1:", "", kDeviceUnavailable}, NameCase{"COM2:", "", kDeviceUnavailable},
-        NameCase{"lpt1:", "", kDeviceUnavailable}, NameCase{"LpT2:", "", kDeviceUnavailable},
-        NameCase{"lpt3:", "", kDeviceUnavailable}, NameCase{"pipe:a", "", kDeviceUnavailable},
-        // What would change what a name does, or no file system here holds;
-        // there are no drive letters, so a colon is one of them.
-        NameCase{"c:files.lst", "", kBadFileName}, NameCase{"C:\\x.txt", "", kBadFileName},
-        NameCase{"com3:", "", kBadFileName}, NameCase{"a\"b", "", kBadFileName},
-        NameCase{"ab:c", "", kBadFileName}, NameCase{"a<b", "", kBadFileName},
-        NameCase{"a>b", "", kBadFileName}, NameCase{"a|b", "", kBadFileName},
-        NameCase{"a\tb", "", kBadFileName}, NameCase{std::string("a\0b", 3), "", kBadFileName},
-        NameCase{"a\x1f", "", kBadFileName}, NameCase{"*.lst", "", kBadFileName},
-        NameCase{"file?.lst", "", kBadFileName}, NameCase{"sub/a|b/x", "", kBadFileName}));
+        // There are no drives, nor DOS's device prefixes: a colon is an
+        // ordinary character.
+        NameCase{"nightly-23:15.cat", "/HOME/BOB/WORK/NIGHTLY-23:15.CAT", 0},
+        NameCase{"kybd:", "/HOME/BOB/WORK/KYBD:", 0},
+        NameCase{"lpt1:x", "/HOME/BOB/WORK/LPT1:X", 0},
+        NameCase{"c:files.lst", "/HOME/BOB/WORK/C:FILES.LST", 0},
+        NameCase{"C:\\x.txt", "/HOME/BOB/WORK/C:/X.TXT", 0},
+        NameCase{"ab:c", "/HOME/BOB/WORK/AB:C", 0},
+        // Empty; what would change what a name does, or no file system here
+        // holds.
+        NameCase{"", "", kBadFileNameOrNumber}, NameCase{"a\"b", "", kBadFileName},
+        NameCase{"a<b", "", kBadFileName}, NameCase{"a>b", "", kBadFileName},
+        NameCase{"a|b", "", kBadFileName}, NameCase{"a\tb", "", kBadFileName},
+        NameCase{std::string("a\0b", 3), "", kBadFileName}, NameCase{"a\x1f", "", kBadFileName},
+        NameCase{"*.lst", "", kBadFileName}, NameCase{"file?.lst", "", kBadFileName},
+        NameCase{"sub/a|b/x", "", kBadFileName}));
 
 // A file system with drives: C: is current, D: has a directory of its own,
 // the directory of E: cannot be read, and there is no other drive.
@@ -157,7 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"d:x:y", "", kBadFileName}, NameCase{"e:x", "", kDeviceUnavailable},
         NameCase{"Q:\\x", "", kDeviceUnavailable}, NameCase{"1:x", "", kDeviceUnavailable},
         // The device prefixes are still no drives.
-        NameCase{"lpt1:", "", kDeviceUnavailable}));
+        // Device prefixes in any case.
+        NameCase{"lpt1:", "", kDeviceUnavailable}, NameCase{"kybd:", "", kDeviceUnavailable},
+        NameCase{"Scrn:x", "", kDeviceUnavailable}, NameCase{"CONS:", "", kDeviceUnavailable},
+        NameCase{"com1:", "", kDeviceUnavailable}, NameCase{"COM2:", "", kDeviceUnavailable},
+        NameCase{"LpT2:", "", kDeviceUnavailable}, NameCase{"lpt3:", "", kDeviceUnavailable},
+        NameCase{"pipe:a", "", kDeviceUnavailable}, NameCase{"com3:", "", kBadFileName}));
 
 TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
   EXPECT_EQ(built("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
@@ -180,7 +186,7 @@ TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/cache:1/a|b");
   EXPECT_EQ(built("out.txt", NameUse::reading, fs_).text, "/SRV/CACHE:1/A|B/OUT.TXT");
-  EXPECT_EQ(failureOf("../x:y"), kBadFileName);
+  EXPECT_EQ(failureOf("../x|y"), kBadFileName);
 }
 
 TEST_F(FullNameTest, UnreadableCurrentDirectoryFailsOnlyRelativeNames) {

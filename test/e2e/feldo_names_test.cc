@@ -332,6 +332,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "CATALOG.TXT.GZ"},
         AcceptedCase{"PlusCommaSemicolonEquals", fixedArgs({"in.lst", "a+b,c;d=e.txt"}), "in.lst",
                      "a+b,c;d=e.txt"},
+        // A colon is an ordinary character here: no drives, no DOS devices.
+        AcceptedCase{"Colon", fixedArgs({"in.lst", "nightly-23:15.cat"}), "in.lst",
+                     "nightly-23:15.cat"},
+        AcceptedCase{"WhatIsADeviceOnDos", fixedArgs({"LPT1:x", "cons:"}), "LPT1:x", "cons:"},
+        AcceptedCase{"WhatIsADriveOnDos", fixedArgs({"in.lst", "C:CATALOG.TXT"}), "in.lst",
+                     "C:CATALOG.TXT"},
+        // Each word is a name as the shell gave it, blanks and all; the
+        // words after the first make the catalog's name.
+        AcceptedCase{"BlankInTheFileList", fixedArgs({"my list.lst", "out.cat"}), "my list.lst",
+                     "out.cat"},
+        AcceptedCase{"BlankInTheOnlyName", fixedArgs({"my catalog.txt"}), "files.lst",
+                     "my catalog.txt"},
+        AcceptedCase{"WordsOfTheCatalog", fixedArgs({"list.lst", "my", "catalog.txt"}), "list.lst",
+                     "my catalog.txt"},
+        AcceptedCase{"DashNameAfterDoubleDash", fixedArgs({"--", "-in.lst", "-out.cat"}), "-in.lst",
+                     "-out.cat"},
         AcceptedCase{"DoubledSlash",
                      [](const ScratchDir& dir) {
                        return std::vector<std::string>{dir.path() + "//sub/files.lst", "out.cat"};
@@ -377,9 +393,8 @@ const std::string kControl = ": Bad file name (a name may not hold control chara
 std::string mayNotHold(const std::string& name, const std::string& character) {
   return "feldo: " + name + ": Bad file name (a name may not hold \"" + character + "\")";
 }
-std::string dosDevice(const std::string& name) {
-  return "feldo: " + name + ": Device unavailable (\"" + name.substr(0, 5) +
-         "\" names a DOS device)";
+std::string noSuchOption(const std::string& word) {
+  return "feldo: " + word + ": Bad file name (no such option; for a file, write ./" + word + ")";
 }
 
 class RefusedName : public ::testing::TestWithParam<RefusedCase> {};
@@ -407,15 +422,6 @@ TEST_P(RefusedName, IsRefusedWithItsReasonAndNothingIsCreated) {
 INSTANTIATE_TEST_SUITE_P(
     Names, RefusedName,
     ::testing::Values(
-        RefusedCase{"PrinterPrefix", {"LIST.LST", "LPT1:x"}, 68, dosDevice("LPT1:x")},
-        RefusedCase{"ConsolePrefixInLowerCase", {"LIST.LST", "cons:"}, 68, dosDevice("cons:")},
-        RefusedCase{
-            "SerialPrefix", {"LIST.LST", "COM2:CATALOG.TXT"}, 68, dosDevice("COM2:CATALOG.TXT")},
-        RefusedCase{"KeyboardPrefixAsTheOnlyName", {"kybd:"}, 68, dosDevice("kybd:")},
-        RefusedCase{
-            "PipePrefixAsTheFileList", {"PIPE:LIST", "CATALOG.TXT"}, 68, dosDevice("PIPE:LIST")},
-        RefusedCase{
-            "DriveLetter", {"LIST.LST", "C:CATALOG.TXT"}, 64, mayNotHold("C:CATALOG.TXT", ":")},
         RefusedCase{"Asterisk", {"LIST.LST", "*.TXT"}, 64, mayNotHold("*.TXT", "*")},
         RefusedCase{
             "QuestionMark", {"LIST.LST", "CATALOG?.TXT"}, 64, mayNotHold("CATALOG?.TXT", "?")},
@@ -435,8 +441,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "feldo: \"[A]\".TXT: Bad file name (a name may not hold a double quote)"},
         RefusedCase{"RedirectionSigns", {"LIST.LST", "<A>=B"}, 64, mayNotHold("<A>=B", "<")},
         RefusedCase{"VerticalBar", {"LIST.LST", "A|B"}, 64, mayNotHold("A|B", "|")},
-        RefusedCase{
-            "EmptyCatalogName", {"LIST.LST", ""}, 52, "feldo: \"\": Bad file name or number"},
+        // A name that names nothing.
+        RefusedCase{"EmptyCatalogName",
+                    {"LIST.LST", ""},
+                    52,
+                    "feldo: \"\": Bad file name or number (an empty name)"},
+        RefusedCase{"EmptyFileListName",
+                    {"", "CATALOG.TXT"},
+                    52,
+                    "feldo: \"\": Bad file name or number (an empty name)"},
+        RefusedCase{"BlanksAsTheCatalog",
+                    {"LIST.LST", "   "},
+                    52,
+                    "feldo: \"   \": Bad file name or number (a name of blanks only)"},
         RefusedCase{"PartLongerThanANameMayBe",
                     {"LIST.LST", kLongPart},
                     64,
@@ -453,20 +470,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {pathLongerThanTheLimit(), "CATALOG.TXT"},
                     64,
                     "feldo: " + pathLongerThanTheLimit() + kTooLong},
-        // A first word like an option is no name; the line says how to give
-        // a file of such a name.
-        RefusedCase{"UnknownOption",
-                    {"--frob"},
+        // A word like an option, wherever it stands, is no name; the line
+        // says how to give a file of such a name.
+        RefusedCase{"UnknownOption", {"--frob"}, 64, noSuchOption("--frob")},
+        RefusedCase{"UnknownOptionBeforeAName", {"-x", "CATALOG.TXT"}, 64, noSuchOption("-x")},
+        RefusedCase{
+            "UnknownOptionAfterAName", {"LIST.LST", "-out.cat"}, 64, noSuchOption("-out.cat")},
+        RefusedCase{"Dash",
+                    {"-", "CATALOG.TXT"},
                     64,
-                    "feldo: --frob: Bad file name (no such option; for a file, write ./--frob)"},
-        RefusedCase{"UnknownOptionBeforeAName",
-                    {"-x", "CATALOG.TXT"},
-                    64,
-                    "feldo: -x: Bad file name (no such option; for a file, write ./-x)"},
-        RefusedCase{"HelpBeforeAName",
-                    {"--help", "CATALOG.TXT"},
-                    64,
-                    "feldo: --help: Bad file name (no such option; for a file, write ./--help)"}),
+                    "feldo: -: Bad file name (no such option; for standard input, write "
+                    "/dev/stdin)"}),
     CaseName());
 
 // The words users type first: help shows the usage screen and ends well,
@@ -496,13 +510,17 @@ TEST_P(FirstWords, AnswerWithoutTouchingAFile) {
   EXPECT_EQ(treeOf(dir.path()), before) << "nothing is created";
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, FirstWords,
-                         ::testing::Values(WordCase{"LongHelp", {"--help"}, usageOnly},
-                                           WordCase{"ShortHelp", {"-h"}, usageOnly},
-                                           WordCase{"QuestionMark", {"-?"}, usageOnly},
-                                           WordCase{"SlashQuestionMark", {"/?"}, usageOnly},
-                                           WordCase{"Version", {"--version"}, versionLine}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Words, FirstWords,
+    ::testing::Values(WordCase{"LongHelp", {"--help"}, usageOnly},
+                      WordCase{"ShortHelp", {"-h"}, usageOnly},
+                      WordCase{"QuestionMark", {"-?"}, usageOnly},
+                      WordCase{"SlashQuestionMark", {"/?"}, usageOnly},
+                      WordCase{"HelpAfterNames", {"LIST.LST", "CATALOG.TXT", "--help"}, usageOnly},
+                      WordCase{"HelpBeforeAName", {"--help", "CATALOG.TXT"}, usageOnly},
+                      WordCase{"Version", {"--version"}, versionLine},
+                      WordCase{"VersionAfterAName", {"LIST.LST", "--version"}, versionLine}),
+    CaseName());
 
 // Where letter case tells names apart, the catalog is the file of exactly
 // the name typed: a file whose name differs in letter case alone is not

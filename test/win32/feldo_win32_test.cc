@@ -189,10 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"DashDashHelp", typed(" --help"), nullptr, "", refused(), 0, nullptr},
         RunCase{"UnknownSwitch", typed(" /feldotestswitch"), "files.lst", kList, refused(), 64,
                 nullptr,
-                errorLine("feldo: /feldotestswitch: Bad file name (no such option; for the file in "
+                errorLine("feldo: /feldotestswitch: Bad file name (no such switch; for the file in "
                           "the drive's root, write \\feldotestswitch)")},
         RunCase{"UnknownOption", typed(" -x out.cat"), "files.lst", kList, refused(), 64, nullptr,
-                errorLine("feldo: -x: Bad file name (no such option; for a file, write .\\-x)")}),
+                errorLine("feldo: -x: Bad file name (no such switch; for a file, write .\\-x)")},
+        // Switches in any letter case; one given with names takes none, and
+        // nothing suggests a name that would be refused.
+        RunCase{"DashCapitalH", typed(" -H"), nullptr, "", refused(), 0, nullptr},
+        RunCase{"HelpWithAName", typed(" /? files.lst"), "files.lst", kList, refused(), 64, nullptr,
+                errorLine("feldo: /?: Bad file name (it takes no names; type it alone)")},
+        RunCase{"BlanksAsTheCatalog", typed(" files.lst \"   \""), "files.lst", kList, refused(),
+                52, nullptr,
+                errorLine("feldo: \"   \": Bad file name or number (a name of blanks only)")}),
     CaseName());
 
 TEST(ReadOnlyCatalog, IsRefusedAndKept) {
@@ -245,9 +253,11 @@ TEST(LargeList, ConvertsAsTheLineByLineLoopDoes) {
 
 TEST(Version, IsOneLine) {
   ScratchDir dir;
-  RedirectedRun run = runFeldo(dir.path(), " --version");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, std::string("feldo ") + FELDO_VERSION + "\r\n");
+  for (const char* typed : {" --version", " /Version", " --VERSION"}) {
+    RedirectedRun run = runFeldo(dir.path(), typed);
+    EXPECT_EQ(run.status, 0) << typed;
+    EXPECT_EQ(run.out, std::string("feldo ") + FELDO_VERSION + "\r\n") << typed;
+  }
   EXPECT_TRUE(listing(dir.path()).empty());
 }
 

@@ -20,19 +20,13 @@ void onInterrupt(int signal) {
 
 }  // namespace
 
-std::string commandTail(int argc, char** argv) {
-  // The shell has split the words already; joined by single blanks they are
-  // the tail as typed in all but runs of blanks and quoting.
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
-CommandSyntax commandSyntax() {
-  return CommandSyntax::shellArguments;
+// The shell has split the words and taken its quotes away: each is a name
+// or an option as the user gave it.
+TypedCommand typedCommand(int argc, char** argv) {
+  TypedCommand typed;
+  typed.syntax = CommandSyntax::shellArguments;
+  for (int i = 1; i < argc; ++i) typed.words.emplace_back(argv[i]);
+  return typed;
 }
 
 void installInterruptHandlers() {

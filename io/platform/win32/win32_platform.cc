@@ -111,14 +111,13 @@ void cutShortWait(bool onlyLongWaits) {
   state.cut = true;
 }
 
-std::string commandTail(int, char**) {
-  // The arguments the C run-time library split off lose the blanks between
-  // the words; the command line as typed keeps them.
-  return bytesFromWide(afterProgramName(GetCommandLineW()));
-}
-
-CommandSyntax commandSyntax() {
-  return CommandSyntax::windowsCommandLine;
+// The arguments the C run-time library split off lose the blanks between
+// the words; the command line as typed keeps them.
+TypedCommand typedCommand(int, char**) {
+  TypedCommand typed;
+  typed.syntax = CommandSyntax::windowsCommandLine;
+  typed.tail = bytesFromWide(afterProgramName(GetCommandLineW()));
+  return typed;
 }
 
 void installInterruptHandlers() {
