@@ -59,6 +59,10 @@ endfunction()
 # a project of version RELEASE, and sets in the caller the variables named
 # above.
 function(feldo_version_from_changelog changelog release)
+  # Windows numbers a version in four parts, the fourth always 0 here.
+  if(NOT release MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "the project's version '${release}' is not MAJOR.MINOR.PATCH")
+  endif()
   file(READ "${changelog}" text)
   set(text "\n${text}")
   string(REGEX MATCHALL "\n## [^\n]*" headings "${text}")

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds the release preset, checks what `cmake --install` lays out, makes
-# the Debian package with CPack, checks that it is made again byte for byte
-# by a second build elsewhere (tools/build-elsewhere.sh: another folder,
-# umask 002, the source files' modes as a tarball gives them, other file
-# times, time zone and locale), has lintian check it, installs it, checks
-# the hardening of the installed program, converts samples/files.lst with
-# it, finds its manual page, removes the package and checks that nothing is
-# left. Needs root, or sudo, for dpkg; leaves no feldo package installed.
+# the Debian package with CPack, checks that a second build elsewhere makes
+# it again byte for byte (tools/build-elsewhere.sh: another folder, on a
+# tmpfs, umask 002, the source files' modes as a tarball gives them, other
+# file times, time zone and locale), has lintian check it, installs it,
+# checks the hardening of the installed program, converts samples/files.lst
+# with it, finds its manual page, removes the package and checks that
+# nothing is left. Needs root, or sudo, for dpkg; leaves no feldo package
+# installed.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -98,7 +99,7 @@ undated=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC0 tar -tvf - --full-time | grep
 
 # The same package from a second build elsewhere, byte for byte.
 sh tools/build-elsewhere.sh "$scratch/elsewhere" release -DFELDO_TESTS=OFF -DFELDO_BENCH=OFF
-other=$scratch/elsewhere/feldo/$build/$(basename "$deb")
+other=$scratch/elsewhere/out/$(basename "$deb")
 [ -f "$other" ] || fail "the second build made no $(basename "$deb")"
 if ! cmp "$deb" "$other"; then
   if command -v diffoscope >/dev/null; then diffoscope "$deb" "$other" >&2 || true; fi

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Cross-builds the windows preset (mingw-w64), checks the DLLs and the
-# hardening of feldo.exe, and runs its tests under wine through ctest: the unit tests and the end-to-end runs of feldo.exe with
-# standard output redirected; then makes the release archive with cpack,
-# checks it and feldo.exe's version, and that a second build elsewhere
-# (tools/build-elsewhere.sh) makes both byte for byte; then feldo.exe once
-# on a console (wine's, on a pseudo-terminal). Wine gets a prefix of its own in the build
-# tree (made on the first run, kept for the next), and its server is started
-# before the tests and stopped after them: ctest would otherwise wait for
-# wine's background processes, which hold on to its output.
+# hardening of feldo.exe, and runs its tests under wine through ctest: the
+# unit tests and the end-to-end runs of feldo.exe with standard output
+# redirected. Then makes the release archive with cpack and checks it and
+# feldo.exe's version, and that a second build elsewhere
+# (tools/build-elsewhere.sh) makes both again byte for byte; last, runs
+# feldo.exe once on a console (wine's, on a pseudo-terminal). Wine gets a
+# prefix of its own in the build tree (made on the first run, kept for the
+# next), and its server is started before the tests and stopped after them:
+# ctest would otherwise wait for wine's background processes, which hold on
+# to its output.
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh windows
@@ -92,6 +94,8 @@ epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$newest" +%s)}
 day=$(TZ=UTC0 date -d "@$epoch" '+%Y%m%d.%H%M')
 undated=$(unzip -Z -T "$zip" | grep '^-' | grep -v " $day[0-9][0-9] " || true)
 [ -z "$undated" ] || { echo "$zip: members not dated $day: $undated" >&2; exit 1; }
+! unzip -Z -v "$zip" | grep -q 'extra field contains' ||
+  { echo "$zip: members with extra fields (owners, further times)" >&2; exit 1; }
 unzip -q "$zip" -d "$scratch/archive"
 for text in CHANGELOG.md LICENSE.txt MANUAL.txt README.md; do
   file=$scratch/archive/$name/$text
@@ -110,7 +114,7 @@ echo "$zip: feldo.exe $version, stripped, and its documents, dated $(TZ=UTC0 dat
 # The same feldo.exe and archive from a second build elsewhere.
 sh tools/build-elsewhere.sh "$scratch/elsewhere" windows -DFELDO_TESTS=OFF
 for file in feldo.exe "$name.zip"; do
-  cmp "build/windows/$file" "$scratch/elsewhere/feldo/build/windows/$file" ||
+  cmp "build/windows/$file" "$scratch/elsewhere/out/$file" ||
     { echo "a second build made another $file" >&2; exit 1; }
 done
 echo "a second build elsewhere made the same feldo.exe and $name.zip"
