@@ -52,11 +52,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian keeps manual pages and changelogs compressed, and its binaries
 # without the compiler's notes: the staged files are made so before the
 # package is made, and given their modes. `cmake --install` alone leaves
-# them as they are.
+# them as they are. The same sources make the same package: dpkg-deb writes
+# it anew from what CPack staged, every file time SOURCE_DATE_EPOCH
+# (packaging/time.cmake).
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/stage.cmake ${CMAKE_CURRENT_LIST_DIR}/modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-remake.cmake)
-# The same sources make the same package: every file time is
-# SOURCE_DATE_EPOCH (packaging/time.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/time.cmake)
 set(CPACK_FELDO_SOURCE_DATE_EPOCH ${FELDO_SOURCE_DATE_EPOCH})
 set(CPACK_FELDO_OBJCOPY "${CMAKE_OBJCOPY}")
