@@ -10,9 +10,11 @@
 # project() and the changelog move together. A section becomes an entry
 # whose lines are indented by two more blanks ("- " becomes "* "), signed by
 # MAINTAINER on the section's date. An empty Unreleased section is left
-# out; one with text becomes an entry for VERSION+unreleased, dated as the
+# out; one with text becomes an entry for the pre-release that follows
+# VERSION (1.0.1~dev after 1.0.0, see cmake/version.cmake), dated as the
 # newest version, so that the output stays the same from build to build.
 cmake_minimum_required(VERSION 3.16)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/version.cmake)
 foreach(variable CHANGELOG OUTPUT NAME VERSION MAINTAINER)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "changelog.cmake: ${variable} is not set")
@@ -146,7 +148,8 @@ foreach(entry IN LISTS entries)
     if(body STREQUAL "")
       continue()
     endif()
-    set(header "${NAME} (${VERSION}+unreleased) UNRELEASED; urgency=medium")
+    feldo_prerelease_version("${VERSION}" prerelease)
+    set(header "${NAME} (${prerelease}) UNRELEASED; urgency=medium")
     set(date "${newest_date}")
   else()
     if(body STREQUAL "")

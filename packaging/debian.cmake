@@ -30,7 +30,7 @@ install(FILES ${FELDO_DOC_DIR}/copyright ${FELDO_DOC_DIR}/changelog
 set(CPACK_PACKAGE_NAME feldo)
 set(CPACK_PACKAGE_VENDOR "feldo maintainers")
 set(CPACK_PACKAGE_CONTACT "${FELDO_MAINTAINER}")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION "${FELDO_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
   "feldo reads the file list of a TriBBS bulletin board (files.lst) and writes
@@ -51,8 +51,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # Debian keeps manual pages and changelogs compressed, and its binaries
 # without the compiler's notes: the staged files are made so before the
-# package is made. `cmake --install` alone leaves them as they are.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/stage.cmake)
+# package is made, and given their modes. `cmake --install` alone leaves
+# them as they are. The same sources make the same package: dpkg-deb writes
+# it anew from what CPack staged, every file time SOURCE_DATE_EPOCH
+# (packaging/time.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/stage.cmake ${CMAKE_CURRENT_LIST_DIR}/modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-remake.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/time.cmake)
+set(CPACK_FELDO_SOURCE_DATE_EPOCH ${FELDO_SOURCE_DATE_EPOCH})
 set(CPACK_FELDO_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_FELDO_LINTIAN_OVERRIDES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 

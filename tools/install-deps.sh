@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what a fresh Debian machine lacks to build feldo (no argument), or
 # what the Windows build and its tests need (the argument "windows": the
-# mingw-w64 cross compiler, wine and GoogleTest's sources), or also what
+# mingw-w64 cross compiler, wine, GoogleTest's sources, and groff, zip and
+# unzip for the release archive), or also what
 # tools/test.sh needs (the argument "test"): the packaging tools and
 # checkers, the manual-page checkers, the Windows build's packages, clang
 # and libFuzzer for the fuzzers, and clang-format and clang-tidy for
@@ -12,6 +13,9 @@ cd "$(dirname "$0")/.."
 
 packages="g++ cmake ninja-build pkg-config libgtest-dev libvterm-dev util-linux"
 windows="g++-mingw-w64-x86-64 wine64 wine googletest"
+# The Windows archive: its manual page as text (groff), written by zip,
+# checked with unzip.
+windows="$windows groff-base zip unzip"
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
 elif [ "${1:-}" = test ]; then

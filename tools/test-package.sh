@@ -1,9 +1,13 @@
 #!/bin/sh
 # Builds the release preset, checks what `cmake --install` lays out, makes
-# the Debian package with CPack, has lintian check it, installs it, checks
-# the hardening of the installed program, converts samples/files.lst with
-# it, finds its manual page, removes the package and checks that nothing is
-# left. Needs root, or sudo, for dpkg; leaves no feldo package installed.
+# the Debian package with CPack, checks that a second build elsewhere makes
+# it again byte for byte (tools/build-elsewhere.sh: another folder, on a
+# tmpfs, umask 002, the source files' modes as a tarball gives them, other
+# file times, time zone and locale), has lintian check it, installs it,
+# checks the hardening of the installed program, converts samples/files.lst
+# with it, finds its manual page, removes the package and checks that
+# nothing is left. Needs root, or sudo, for dpkg; leaves no feldo package
+# installed.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -29,8 +33,10 @@ cmake --preset release
 cmake --build --preset release
 ctest --preset release
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+# The version the build carries (cmake/version.cmake), which the manual
+# page, the package and its changelog must all give.
+version=$("$build/feldo" --version | sed -n 's/^feldo //p')
+[ -n "$version" ] || fail "feldo --version gives no version: $("$build/feldo" --version)"
 
 # cmake --install: the program in bin/, the manual page in share/man/man1/,
 # its header carrying the version.
@@ -49,7 +55,7 @@ doc="$scratch/prefix/share/doc/feldo"
 holders=$(sed -n 's/^Copyright (c) //p' LICENSE)
 grep -q "^Copyright: $holders\$" "$doc/copyright" ||
   fail "the copyright file does not name '$holders' of LICENSE"
-grep -q "^feldo ($version\(+unreleased\)\{0,1\}) " "$doc/changelog" 2>/dev/null ||
+[ "$(sed -n '1s/^feldo (\([^)]*\)) .*/\1/p' "$doc/changelog" 2>/dev/null)" = "$version" ] ||
   fail "cmake --install put no share/doc/feldo/changelog starting with version $version"
 
 # lintian cannot see in the program that its calls are fortified (see
@@ -80,6 +86,24 @@ for file in ./usr/bin/feldo ./usr/share/man/man1/feldo.1.gz ./usr/share/doc/feld
   ./usr/share/doc/feldo/changelog.gz ./usr/share/lintian/overrides/feldo; do
   echo "$contents" | grep -q " $file\$" || fail "the package lacks $file"
 done
+
+# Every file of the package dated as the newest version of CHANGELOG.md
+# (SOURCE_DATE_EPOCH), unless the environment says otherwise.
+newest=$(sed -n 's/^## [0-9][^ ]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
+epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$newest" +%s)}
+stamp=$(TZ=UTC0 date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+undated=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC0 tar -tvf - --full-time | grep -v " $stamp " || true)
+[ -z "$undated" ] || fail "files in the package not dated $stamp: $undated"
+
+# The same package from a second build elsewhere, byte for byte.
+sh tools/build-elsewhere.sh "$scratch/elsewhere" release -DFELDO_TESTS=OFF -DFELDO_BENCH=OFF
+other=$scratch/elsewhere/out/$(basename "$deb")
+[ -f "$other" ] || fail "the second build made no $(basename "$deb")"
+if ! cmp "$deb" "$other"; then
+  if command -v diffoscope >/dev/null; then diffoscope "$deb" "$other" >&2 || true; fi
+  fail "a second build made another package: $other"
+fi
+echo "test-package: a second build elsewhere made the same $(basename "$deb")"
 
 # Debian's checker: no error or warning; and none of the hardening tags,
 # which it gives as information only, nor an override that no longer
@@ -125,6 +149,7 @@ grep -q "^   Done!" "$scratch/screen.txt" || fail "no completion line: $(cat "$s
 cmp "$scratch/expected.cat" "$scratch/files.cat" ||
   fail "the installed feldo's catalog differs from the build's"
 
+[ "$(feldo --version)" = "feldo $version" ] || fail "the installed feldo says '$(feldo --version)'"
 [ "$(man -w feldo)" = /usr/share/man/man1/feldo.1.gz ] ||
   fail "man -w feldo gives '$(man -w feldo 2>&1)'"
 MANWIDTH=80 MANPAGER=cat man feldo 2>/dev/null | grep -q "EXIT STATUS" ||

@@ -1,11 +1,15 @@
 #!/bin/sh
 # Cross-builds the windows preset (mingw-w64), checks the DLLs and the
-# hardening of feldo.exe, and runs its tests under wine through ctest: the unit tests and the end-to-end runs of feldo.exe with
-# standard output redirected; then feldo.exe once on a console (wine's, on a
-# pseudo-terminal). Wine gets a prefix of its own in the build
-# tree (made on the first run, kept for the next), and its server is started
-# before the tests and stopped after them: ctest would otherwise wait for
-# wine's background processes, which hold on to its output.
+# hardening of feldo.exe, and runs its tests under wine through ctest: the
+# unit tests and the end-to-end runs of feldo.exe with standard output
+# redirected. Then makes the release archive with cpack and checks it and
+# feldo.exe's version, and that a second build elsewhere
+# (tools/build-elsewhere.sh) makes both again byte for byte; last, runs
+# feldo.exe once on a console (wine's, on a pseudo-terminal). Wine gets a
+# prefix of its own in the build tree (made on the first run, kept for the
+# next), and its server is started before the tests and stopped after them:
+# ctest would otherwise wait for wine's background processes, which hold on
+# to its output.
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh windows
@@ -48,14 +52,79 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --preset windows
 
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; wineserver -k 2>/dev/null || true' EXIT
+
+# One version: what feldo.exe prints, its version resource (the numbers and
+# the strings Windows shows in the file's properties, a pre-release flagged
+# as one) and the archive's name. No time stamp in the PE header.
+version=$(wine "$exe" --version </dev/null | tr -d '\r' | sed -n 's/^feldo //p')
+[ -n "$version" ] || { echo "feldo.exe --version gives no version" >&2; exit 1; }
+# check_exe FILE: the version resource and the header's time stamp of FILE.
+check_exe() {
+  resource=$(x86_64-w64-mingw32-windres -i "$1" -O rc)
+  numbers=$(echo "${version%%~*}.0" | sed 's/\./, /g')
+  case $version in *~*) flags=0x2 ;; *) flags=0x0 ;; esac
+  for line in " FILEVERSION $numbers" " PRODUCTVERSION $numbers" " FILEFLAGS $flags" \
+    "      VALUE \"FileVersion\", \"$version\"" "      VALUE \"ProductVersion\", \"$version\"" \
+    "      VALUE \"ProductName\", \"feldo\"" \
+    "      VALUE \"LegalCopyright\", \"$(grep -m 1 '^Copyright ' LICENSE)\""; do
+    echo "$resource" | grep -Fxq "$line" ||
+      { echo "$1: the version resource lacks '$line':" >&2; echo "$resource" >&2; exit 1; }
+  done
+  stamp=$(TZ=UTC0 x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Time\/Date[[:space:]]*//p')
+  [ "$stamp" = "Thu Jan  1 00:00:00 1970" ] ||
+    { echo "$1 has a time stamp in its PE header: $stamp" >&2; exit 1; }
+}
+check_exe "$exe"
+
+# The release archive: one folder of feldo.exe, stripped, and the documents
+# as text with CR LF line ends, in the order of their names, every member
+# dated as the newest version of CHANGELOG.md.
+(cd build/windows && cpack >/dev/null)
+name=feldo-$version-win64
+zip=build/windows/$name.zip
+[ -f "$zip" ] || { echo "cpack made no $zip" >&2; exit 1; }
+members=$(unzip -Z1 "$zip" | tr '\n' ' ')
+expected="$name/CHANGELOG.md $name/LICENSE.txt $name/MANUAL.txt $name/README.md $name/feldo.exe "
+[ "$members" = "$expected" ] ||
+  { echo "$zip holds '$members', not '$expected'" >&2; exit 1; }
+newest=$(sed -n 's/^## [0-9][^ ]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
+epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$newest" +%s)}
+day=$(TZ=UTC0 date -d "@$epoch" '+%Y%m%d.%H%M')
+undated=$(unzip -Z -T "$zip" | grep '^-' | grep -v " $day[0-9][0-9] " || true)
+[ -z "$undated" ] || { echo "$zip: members not dated $day: $undated" >&2; exit 1; }
+! unzip -Z -v "$zip" | grep -q 'extra field contains' ||
+  { echo "$zip: members with extra fields (owners, further times)" >&2; exit 1; }
+unzip -q "$zip" -d "$scratch/archive"
+for text in CHANGELOG.md LICENSE.txt MANUAL.txt README.md; do
+  file=$scratch/archive/$name/$text
+  [ "$(tr -cd '\n' <"$file" | wc -c)" -gt 0 ] &&
+    [ "$(tr -cd '\n' <"$file" | wc -c)" = "$(grep -c "$(printf '\r')\$" "$file")" ] ||
+    { echo "$zip: $text is empty or has lines without CR LF" >&2; exit 1; }
+done
+grep -q '^EXIT STATUS' "$scratch/archive/$name/MANUAL.txt" &&
+  ! grep -q "$(printf '[\b\033]')" "$scratch/archive/$name/MANUAL.txt" ||
+  { echo "$zip: MANUAL.txt is not the manual page as plain text" >&2; exit 1; }
+x86_64-w64-mingw32-objdump -h "$scratch/archive/$name/feldo.exe" | grep -q '\.debug_' &&
+  { echo "$zip: feldo.exe is not stripped" >&2; exit 1; }
+check_exe "$scratch/archive/$name/feldo.exe"
+echo "$zip: feldo.exe $version, stripped, and its documents, dated $(TZ=UTC0 date -d "@$epoch")"
+
+# The same feldo.exe and archive from a second build elsewhere.
+sh tools/build-elsewhere.sh "$scratch/elsewhere" windows -DFELDO_TESTS=OFF
+for file in feldo.exe "$name.zip"; do
+  cmp "build/windows/$file" "$scratch/elsewhere/out/$file" ||
+    { echo "a second build made another $file" >&2; exit 1; }
+done
+echo "a second build elsewhere made the same feldo.exe and $name.zip"
+
 # On a console of 25 rows the program keeps the last row out of the scroll
 # region, and gives the console back at the end: the whole screen scrolling
 # again, the cursor on the row below the completion line's empty one (row 8
 # from a start on row 1), default colours, the cursor shown. Wine passes
 # escape sequences on to the terminal but adds cursor moves of its own, so
 # only these are looked for, not the screen they make.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; wineserver -k 2>/dev/null || true' EXIT
 cp samples/files.lst "$scratch/"
 feldo="$(pwd)/build/windows/feldo.exe"
 (cd "$scratch" && script -q -e -c "stty rows 25 cols 80; wine '$feldo' files.lst files.cat" \

@@ -1,7 +1,8 @@
 # Runs one of packaging/'s generators and compares what it wrote with the
 # expected file, or checks that it failed with the expected message:
 #   cmake -DGENERATOR=packaging/changelog.cmake "-DDEFINES=-DNAME=x;-D..."
-#         -DOUTPUT=file (-DEXPECTED=file | -DFAILS_WITH=regex) -P generate.cmake
+#         -DOUTPUT=file (-DEXPECTED=file | -DEXPECTED_TEXT=line | -DFAILS_WITH=regex)
+#         -P generate.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE "${OUTPUT}")
 set(arguments "")
@@ -28,7 +29,12 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "the generator failed: ${errors}")
 endif()
 file(READ "${OUTPUT}" written)
-file(READ "${EXPECTED}" expected)
+if(DEFINED EXPECTED_TEXT)
+  set(EXPECTED "'${EXPECTED_TEXT}'")
+  set(expected "${EXPECTED_TEXT}\n")
+else()
+  file(READ "${EXPECTED}" expected)
+endif()
 if(NOT written STREQUAL expected)
   message(FATAL_ERROR "${OUTPUT} differs from ${EXPECTED}; it holds:\n${written}")
 endif()
