@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what a fresh Debian machine lacks to build feldo (no argument), or
 # what the Windows build and its tests need (the argument "windows": the
-# mingw-w64 cross compiler, wine and GoogleTest's sources), or also what
+# mingw-w64 cross compiler, wine and GoogleTest's sources), what the DOS
+# build and its tests need (the argument "dos"), or also what
 # tools/test.sh needs (the argument "test"): the packaging tools and
-# checkers, the manual-page checkers, the Windows build's packages, clang
+# checkers, the manual-page checkers, the Windows and DOS builds' packages, clang
 # and libFuzzer for the fuzzers, and clang-format and clang-tidy for
 # tools/lint.sh. Asks apt only when a
 # package is missing, so it costs nothing the second time.
@@ -12,8 +13,13 @@ cd "$(dirname "$0")/.."
 
 packages="g++ cmake ninja-build pkg-config libgtest-dev libvterm-dev util-linux"
 windows="g++-mingw-w64-x86-64 wine64 wine googletest"
+# The DOS build (clang -m16, ld.lld, the i686 C++ library's headers,
+# binutils) and its tests in DOSBox, with a FAT floppy image for a full disk.
+dos="clang lld binutils libstdc++-12-dev-i386-cross libc6-dev-i386-cross dosbox dosfstools mtools python3"
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
+elif [ "${1:-}" = dos ]; then
+  packages="cmake ninja-build $dos"
 elif [ "${1:-}" = test ]; then
   # dpkg-shlibdeps (dpkg-dev) and file for `cpack -G DEB`, lintian and
   # hardening-check (devscripts) to check the package; groff and mandoc
@@ -23,8 +29,9 @@ elif [ "${1:-}" = test ]; then
   packages="$packages dpkg-dev file lintian devscripts groff-base mandoc man-db clang"
   packages="$packages clang-format clang-tidy"
   packages="$packages libclang-rt-14-dev $windows"
+  packages="$packages $dos"
 elif [ $# -gt 0 ]; then
-  echo "usage: sh tools/install-deps.sh [test | windows]" >&2
+  echo "usage: sh tools/install-deps.sh [test | windows | dos]" >&2
   exit 2
 fi
 
