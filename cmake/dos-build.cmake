@@ -77,5 +77,6 @@ feldo_dos_executable(FELDO ${FELDO_DOS_SOURCES})
 # The programs of tools/test-dos.sh and of the benchmark (bench/run-dos.sh).
 feldo_dos_executable(SMOKE ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER}
   io/platform/dos/dos_smoke_main.cc)
-feldo_dos_executable(SCRDUMP ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/screen_dump.cc)
+feldo_dos_executable(SCRDUMP ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/screen_dump.cc
+  tools/dos/screen_dump_timer.S)
 feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos_io_floor.cc)

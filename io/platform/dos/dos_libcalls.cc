@@ -76,6 +76,14 @@ size_t strlen(const char* text) {
   return static_cast<size_t>(p - text) - 1;
 }
 
+int strcmp(const char* left, const char* right) {
+  while (*left != '\0' && *left == *right) {
+    ++left;
+    ++right;
+  }
+  return static_cast<unsigned char>(*left) - static_cast<unsigned char>(*right);
+}
+
 // 64-bit division: two DIVs when the divisor fits 32 bits (file sizes and
 // counts divided by small numbers), else shift and subtract.
 static uint64_t divideUnsigned(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {

@@ -9,8 +9,10 @@
 // status as ERRORLEVEL. Modes:
 //   all    the command tail, screen, files, far memory, C++ run time, hooks
 //   break  the hooks in place, waits up to 10 s for Ctrl-C or Ctrl-Break
+//   askbreak  the same, asking DOS each tick whether a key waits
 //   fill   writes the file named by the next word until its disk is full
 //   nomem  allocates far blocks until DOS has none left, then frees them
+//   fatal  the hooks in place, asks for more memory than the heap has
 // A check that fails ends the program with status 99 ("fail=..." in the
 // report); anything unexpected before the report is open, with 98.
 
@@ -291,6 +293,20 @@ void checkFarMemory(Report& report) {
   freeFar(line.block);
 }
 
+// The vectors the hooks take, as found: the same in every run of a session
+// unless a run left one of its own behind.
+void reportVectors(Report& report) {
+  std::string text;
+  for (uint8_t number : {0x1C, 0x23, 0x24}) {
+    FarAddress vector = interruptVector(number);
+    text += hex(vector.segment, 4) + ":" + hex(vector.offset, 4) + " ";
+  }
+  text.pop_back();
+  report.line("vectors", text);
+}
+
+// The hooks in place for 12 ticks (0.66 s), the screen drawn by
+// checkScreen meanwhile; then the banner says the run is done.
 void checkHooks(Report& report) {
   installHooks();
   report.check(hooksInstalled(), "hooks installed");
@@ -298,27 +314,33 @@ void checkHooks(Report& report) {
   uint16_t biosStart;
   copyFromFar(&biosStart, {0x6C, 0x40}, 2);
   uint16_t biosNow = biosStart;
-  while (static_cast<uint16_t>(biosNow - biosStart) < 3) copyFromFar(&biosNow, {0x6C, 0x40}, 2);
-  report.check(timerTicks() >= 2, "timer ticks counted");
+  while (static_cast<uint16_t>(biosNow - biosStart) < 12) copyFromFar(&biosNow, {0x6C, 0x40}, 2);
+  report.check(timerTicks() >= 11, "timer ticks counted");
   report.check(!takeBreak(), "no break yet");
   report.check(takeCriticalError().kind == CriticalKind::none, "no critical error yet");
   report.check(criticalKind(0) == CriticalKind::writeProtected &&
                    criticalKind(2) == CriticalKind::driveNotReady &&
                    criticalKind(0x0B) == CriticalKind::unreadableMedia,
                "critical kinds");
+  const char kDone[] = "smoke done ";
+  putCells(0, 0, kDone, sizeof kDone - 1, 0x2F);
 }
 
-// Waits up to 10 s (182 ticks) for Ctrl-C or Ctrl-Break; each tick also
-// asks DOS whether a key waits (AH=0Bh), where DOS looks for Ctrl-C itself.
-void waitForBreak(Report& report) {
+// Waits up to 10 s (182 ticks) for Ctrl-C or Ctrl-Break, and says how it
+// came: as a key in the BIOS keyboard buffer ("key") or through INT 23h
+// ("dos"). With `ask`, each tick also asks DOS whether a key waits
+// (AH=0Bh), where DOS looks for Ctrl-C itself.
+void waitForBreak(Report& report, bool ask) {
   installHooks();
   uint16_t lastTick = timerTicks();
   while (timerTicks() < 182) {
+    std::optional<uint16_t> key = peekKey();
+    bool breakKey = key && (*key == kCtrlCKey || *key == kCtrlBreakKey);
     if (takeBreak()) {
-      report.line("break", decimal(timerTicks()));
+      report.line("break", breakKey ? "key" : "dos");
       return;
     }
-    if (timerTicks() != lastTick) {
+    if (ask && timerTicks() != lastTick) {
       lastTick = timerTicks();
       asm volatile("int $0x21" : : "a"(0x0B00) : "memory");
     }
@@ -359,6 +381,7 @@ int main(int, char**) {
   if (arguments.size() < 3) terminate(kNoReport);
   Report report(arguments[2].c_str());
   report.line("tail", "[" + tail + "]");
+  reportVectors(report);
   const std::string& mode = arguments[1];
   if (mode == "all") {
     checkRuntime(report);
@@ -366,12 +389,19 @@ int main(int, char**) {
     checkFiles(report);
     checkFarMemory(report);
     checkHooks(report);
-  } else if (mode == "break") {
-    waitForBreak(report);
+  } else if (mode == "break" || mode == "askbreak") {
+    waitForBreak(report, mode == "askbreak");
   } else if (mode == "fill" && arguments.size() > 3) {
     fill(report, arguments[3].c_str());
   } else if (mode == "nomem") {
     exhaustFarMemory(report);
+  } else if (mode == "fatal") {
+    // Out of memory with the hooks in place: the run time's end takes them
+    // out.
+    installHooks();
+    report.close();
+    std::vector<char> tooMuch;
+    tooMuch.reserve(70000);
   } else {
     report.check(false, "mode");
   }
