@@ -20,6 +20,8 @@
 #include "io/platform/dos/dos_runtime.h"
 #include "io/platform/dos/dos_services.h"
 
+// The names the linker script and the assembly code give.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 void __scrdump_timer();
 extern char __scrdump_signature[8];
@@ -34,6 +36,7 @@ extern uint16_t __dos_data_segment;
 extern uint16_t __dos_psp_segment;
 }
 
+// NOLINTEND(readability-identifier-naming)
 namespace {
 
 using namespace feldo::dos;

@@ -5,6 +5,8 @@
 
 // dos_hooks.S: the handlers, in the code segment, and what they note, in the
 // data group.
+// The names the linker script and the assembly code give.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 void __dos_timer_handler();
 void __dos_break_handler();
@@ -16,6 +18,7 @@ extern volatile uint16_t __dos_critical_code;
 extern volatile uint8_t __dos_critical_details;
 }
 
+// NOLINTEND(readability-identifier-naming)
 namespace feldo::dos {
 
 namespace {

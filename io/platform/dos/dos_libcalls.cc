@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The names the compiler calls.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 
 void* memcpy(void* destination, const void* source, size_t count) {
@@ -186,3 +188,4 @@ int64_t __ashrdi3(int64_t value, int count) {
 }
 
 }  // extern "C"
+// NOLINTEND(readability-identifier-naming)

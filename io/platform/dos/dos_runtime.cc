@@ -9,6 +9,8 @@
 #include <string>
 
 // Laid out by dos_program.ld and dos_start.S.
+// The names the linker script and the assembly code give.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 extern char __dos_heap_start[];
 extern char __dos_heap_end[];
@@ -17,6 +19,7 @@ extern uint16_t __dos_psp_segment;
 extern uint16_t __dos_data_segment;
 }
 
+// NOLINTEND(readability-identifier-naming)
 namespace feldo::dos {
 
 namespace {
@@ -161,6 +164,8 @@ using feldo::dos::fatal;
 using feldo::dos::kExitInternalError;
 using feldo::dos::kExitOutOfMemory;
 
+// The C++ ABI's names.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 
 void* __dso_handle = nullptr;
@@ -183,6 +188,7 @@ void abort() {
 
 }  // extern "C"
 
+// NOLINTEND(readability-identifier-naming)
 void* operator new(size_t bytes) {
   return feldo::dos::allocateOrEnd(bytes);
 }
@@ -214,7 +220,8 @@ void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
   feldo::dos::release(pointer);
 }
 
-// Where libstdc++'s headers would throw.
+// Where libstdc++'s headers would throw, by libstdc++'s names.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace std {
 void __throw_bad_alloc() {
   fatal("out of memory", kExitOutOfMemory);
@@ -242,5 +249,6 @@ void __throw_bad_function_call() {
 }
 }  // namespace std
 
+// NOLINTEND(readability-identifier-naming)
 // libstdc++'s headers declare these members extern, for its library.
 template class std::basic_string<char>;
