@@ -86,6 +86,11 @@ int strcmp(const char* left, const char* right) {
   return static_cast<unsigned char>(*left) - static_cast<unsigned char>(*right);
 }
 
+char* strcat(char* to, const char* from) {
+  memcpy(to + strlen(to), from, strlen(from) + 1);
+  return to;
+}
+
 // 64-bit division: two DIVs when the divisor fits 32 bits (file sizes and
 // counts divided by small numbers), else shift and subtract.
 static uint64_t divideUnsigned(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {

@@ -170,7 +170,11 @@ extern "C" {
 
 void* __dso_handle = nullptr;
 
-int __cxa_atexit(void (*function)(void*), void* argument, void* /*dso*/) {
+// Clang's own calls to the C++ ABI (this one, for each static object with a
+// destructor) pass their arguments on the stack whatever -mregparm says;
+// the functions it hands over take theirs as the rest of the program does.
+__attribute__((regparm(0))) int __cxa_atexit(void (*function)(void*), void* argument,
+                                             void* /*dso*/) {
   using feldo::dos::exitEntries;
   using feldo::dos::exitEntryCount;
   if (exitEntryCount == feldo::dos::kMostExitEntries) return -1;
