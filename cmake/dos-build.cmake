@@ -80,3 +80,4 @@ feldo_dos_executable(SMOKE ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER}
 feldo_dos_executable(SCRDUMP ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/screen_dump.cc
   tools/dos/screen_dump_timer.S)
 feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/io_floor.cc)
+feldo_dos_executable(FARACC ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/far_access.cc)

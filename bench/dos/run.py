@@ -5,7 +5,8 @@ buffers of 512 bytes to 60 KB, in headless DOSBox on a folder of the host;
 and the cost of a DOSBox session that runs nothing. Prints a table; times
 are DOSBox's own (BIOS timer ticks, 18.2 a second), so a case takes a
 second or more: the 1 MB list is copied once for each 512 bytes of the
-buffer (at most 40 times).
+buffer (at most 40 times). Then FARACC.EXE: the ways of looking at a buffer
+beyond the data group.
 
 usage: run.py BUILD_DIR [WORK_DIR]
 """
@@ -35,6 +36,7 @@ mpu401=none
 """
 TICKS_PER_SECOND = 1193182 / 65536
 BUFFERS = [512, 4096, 16384, 32768, 61440]
+FAR_ROUNDS = 600
 LISTS = [("L1M.LST", 1 << 20), ("L10M.LST", 10 << 20)]
 
 
@@ -71,7 +73,8 @@ def main():
     try:
         drive = os.path.join(work, "c")
         os.mkdir(drive)
-        shutil.copy(os.path.join(build, "IOFLOOR.EXE"), drive)
+        for program in ("IOFLOOR.EXE", "FARACC.EXE"):
+            shutil.copy(os.path.join(build, program), drive)
         starts = [dosbox(work, drive, None) for _ in range(3)]
         print(f"DOSBox session that runs nothing: {statistics.median(starts):.2f} s (median of 3)")
 
@@ -84,6 +87,7 @@ def main():
                     report = f"R{len(cases):02}.TXT"
                     cases.append((size, buffer, out, report))
                     lines.append(f"IOFLOOR {name} {out} {buffer} {rounds(size, buffer)} {report}")
+        lines.append(f"FARACC {FAR_ROUNDS} FAR.TXT")
         with open(os.path.join(drive, "BENCH.BAT"), "w", newline="") as batch:
             batch.write("\r\n".join(lines) + "\r\n")
         seconds = dosbox(work, drive, "BENCH.BAT")
@@ -104,6 +108,16 @@ def main():
                 mb = size / (1 << 20)
                 print(f"{mb:4.0f} MB {buffer:7} {both:7.3f} s {mb / both:5.1f} MB/s "
                       f"{read:7.3f} s {mb / read:4.1f} MB/s")
+        with open(os.path.join(drive, "FAR.TXT")) as text:
+            fields = dict(field.split("=") for field in text.read().split())
+        megabytes = FAR_ROUNDS * 32000 / 1e6
+        print(f"Looking at {megabytes:.1f} MB for line ends, 32,000 bytes at a time:")
+        for key, what in (("near", "byte by byte in the data group"),
+                          ("gs", "byte by byte beyond it, through GS"),
+                          ("window", "copied into the data group 4,000 bytes at a time"),
+                          ("scan", "REPNE SCASB beyond it")):
+            taken = int(fields[key]) / TICKS_PER_SECOND
+            print(f"  {what:50} {taken:5.2f} s")
         print(f"(the session with every case: {seconds:.1f} s)")
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -240,7 +240,13 @@ def main():
         if session.returncode != 0:
             with open(os.path.join(work, "dosbox.log")) as log:
                 sys.stderr.write(log.read())
-            print(f"test-dos: DOSBox ended with status {session.returncode}", file=sys.stderr)
+            # The first case without its status is where the machine stopped.
+            done = [n for n in range(len(CASES)) if os.path.exists(os.path.join(drive, f"S{n:02}.TXT"))]
+            stuck = next((name for n, (name, *_) in enumerate(CASES) if n not in done), "none")
+            what = "ran out of time" if session.returncode == 124 else f"ended with status {session.returncode}"
+            print(f"test-dos: DOSBox {what}; {len(done)} of {len(CASES)} cases finished, "
+                  f"the first unfinished: {stuck}", file=sys.stderr)
+            print(f"0 passed, {len(CASES)} failed")
             return 1
 
         outcome = Outcome(drive, floppy)

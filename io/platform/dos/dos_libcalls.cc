@@ -78,6 +78,13 @@ size_t strlen(const char* text) {
   return static_cast<size_t>(p - text) - 1;
 }
 
+char* strchr(const char* text, int value) {
+  for (;; ++text) {
+    if (*text == static_cast<char>(value)) return const_cast<char*>(text);
+    if (*text == '\0') return nullptr;
+  }
+}
+
 int strcmp(const char* left, const char* right) {
   while (*left != '\0' && *left == *right) {
     ++left;

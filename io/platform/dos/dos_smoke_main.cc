@@ -318,6 +318,28 @@ void checkHooks(Report& report) {
   report.check(timerTicks() >= 11, "timer ticks counted");
   report.check(!takeBreak(), "no break yet");
   report.check(takeCriticalError().kind == CriticalKind::none, "no critical error yet");
+  // DOSBox raises no critical error of its own: the handler is called as
+  // DOS would call it, with AH's allowed answers and the code in DI.
+  struct Critical {
+    uint8_t details;
+    uint16_t code;
+    uint8_t answer;
+    CriticalKind kind;
+  };
+  // Fail allowed (bit 3): Fail; only Ignore (bit 5): Ignore; neither: Fail.
+  const Critical kCriticals[] = {{0x39, 0x0002, 3, CriticalKind::driveNotReady},
+                                 {0x21, 0x0000, 0, CriticalKind::writeProtected},
+                                 {0x00, 0x000B, 3, CriticalKind::unreadableMedia}};
+  for (const Critical& critical : kCriticals) {
+    uint16_t ax = static_cast<uint16_t>(critical.details << 8);
+    asm volatile("int $0x24" : "+a"(ax) : "D"(critical.code) : "memory");
+    CriticalError taken = takeCriticalError();
+    report.check(static_cast<uint8_t>(ax) == critical.answer, "critical error's answer");
+    report.check(taken.kind == critical.kind && taken.code == critical.code &&
+                     taken.details == critical.details,
+                 "critical error noted");
+  }
+  report.check(takeCriticalError().kind == CriticalKind::none, "critical error taken once");
   report.check(criticalKind(0) == CriticalKind::writeProtected &&
                    criticalKind(2) == CriticalKind::driveNotReady &&
                    criticalKind(0x0B) == CriticalKind::unreadableMedia,
