@@ -10,6 +10,14 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
+/* The segments' limits, so that the link fails with the number of bytes by
+   which the code, or the data group's data and bss, would outgrow theirs. */
+MEMORY {
+  header : ORIGIN = 0, LENGTH = 32
+  code_segment : ORIGIN = 0, LENGTH = 64K
+  data_group : ORIGIN = 0, LENGTH = 64K - __dos_stack_size
+}
+
 PHDRS {
   header PT_LOAD;
   code PT_LOAD;
@@ -17,7 +25,7 @@ PHDRS {
 }
 
 SECTIONS {
-  .mzheader 0 : AT(0) {
+  .mzheader : AT(0) {
     SHORT(0x5A4D)                          /* "MZ" */
     SHORT(__dos_file_size % 512)           /* bytes in the last page, 0: full */
     SHORT((__dos_file_size + 511) / 512)   /* 512-byte pages */
@@ -33,16 +41,16 @@ SECTIONS {
     SHORT(0x1C)                            /* the (empty) relocation table */
     SHORT(0)                               /* overlay */
     LONG(0)
-  } :header
+  } >header :header
 
-  .text 0 : AT(32) {
+  .text : AT(32) {
     KEEP(*(.text.dos_start))
     *(.text .text.*)
-  } :code
+  } >code_segment :code
   __dos_code_size = SIZEOF(.text);
   __dos_data_paragraph = (__dos_code_size + 15) / 16;
 
-  .data 0 : AT(32 + __dos_data_paragraph * 16) {
+  .data : AT(32 + __dos_data_paragraph * 16) {
     /* No object at the null pointer's address. */
     LONG(0)
     *(.rodata .rodata.*)
@@ -53,7 +61,7 @@ SECTIONS {
     KEEP(*(.init_array))
     __init_array_end = .;
     . = ALIGN(4);
-  } :data
+  } >data_group :data
   __dos_data_size = SIZEOF(.data);
 
   .bss (NOLOAD) : {
@@ -62,7 +70,7 @@ SECTIONS {
     *(COMMON)
     . = ALIGN(16);
     __bss_end = .;
-  } :data
+  } >data_group :data
 
   __dos_file_size = 32 + __dos_data_paragraph * 16 + __dos_data_size;
   __dos_min_paragraphs = (0x10000 - __dos_data_size + 15) / 16;
