@@ -60,6 +60,11 @@ int memcmp(const void* left, const void* right, size_t count) {
   return static_cast<int>(a[-1]) - static_cast<int>(b[-1]);
 }
 
+// What the optimizer makes of memcmp(...) == 0 on a Linux target.
+int bcmp(const void* left, const void* right, size_t count) {
+  return memcmp(left, right, count);
+}
+
 void* memchr(const void* block, int value, size_t count) {
   if (count == 0) return nullptr;
   const auto* p = static_cast<const unsigned char*>(block);
@@ -91,6 +96,10 @@ int strcmp(const char* left, const char* right) {
     ++right;
   }
   return static_cast<unsigned char>(*left) - static_cast<unsigned char>(*right);
+}
+
+char* strcpy(char* to, const char* from) {
+  return static_cast<char*>(memcpy(to, from, strlen(from) + 1));
 }
 
 char* strcat(char* to, const char* from) {
