@@ -141,41 +141,42 @@ def check_screen_running(screen):
 
 TAIL = " 42 all R1.TXT  two   blanks"
 
-# The cases, in the session's order: a name, the batch lines (the program
-# whose exit status is read last), the status expected, and a check of what
-# the case left. The vectors the hooks take must be found as they were by
-# every run that has no SCRDUMP resident beneath it.
+# The cases, in the session's order: a name, the batch lines before the
+# program, the program, the status it must end with (read right after it),
+# the lines after it, and a check of what the case left. The vectors the
+# hooks take must be found as they were by every run that has no SCRDUMP
+# resident beneath it.
 CASES = [
     ("command tail, screen, files, far memory, run time, hooks",
-     ["SCRDUMP /R 6", "SMOKE" + TAIL, "SCRDUMP AFTER1.BIN", "SCRDUMP /W MID1.BIN"], 0,
+     ["SCRDUMP /R 6"], "SMOKE" + TAIL, 42, ["SCRDUMP AFTER1.BIN", "SCRDUMP /W MID1.BIN"],
      lambda o: (check_all(o, TAIL, "R1.TXT"), check_screen_done(o.screen("AFTER1.BIN"), TAIL),
                 check_screen_running(o.screen("MID1.BIN")))),
-    ("the exit status of the first run", ["SMOKE" + TAIL], 42, None),
-    ("a second run after the first", ["SMOKE 0 all R2.TXT"], 0,
+    ("a second run after the first", [], "SMOKE 0 all R2.TXT", 0, [],
      lambda o: check_all(o, " 0 all R2.TXT", "R2.TXT")),
-    ("exit status 255; far memory to the last block", ["SMOKE 255 nomem R3.TXT"], 255,
+    ("exit status 255; far memory to the last block", [], "SMOKE 255 nomem R3.TXT", 255, [],
      lambda o: (clean(r := o.report("R3.TXT")),
                 expect(int(r["far_blocks"]) >= 10, f"{r['far_blocks']} far blocks of 32 KB"),
                 expect(r["far_error"] == "8", f"far_error={r['far_error']}"))),
-    ("out of memory with the hooks in place", ["SMOKE 0 fatal R4.TXT"], 14, None),
-    ("Ctrl-C during a run", ["SCRDUMP /R 1 9", "SMOKE 3 break R5.TXT"], 3,
+    ("out of memory with the hooks in place", [], "SMOKE 0 fatal R4.TXT", 14, [], None),
+    ("Ctrl-C during a run", ["SCRDUMP /R 1 9"], "SMOKE 3 break R5.TXT", 3, [],
      lambda o: expect(o.report("R5.TXT")["break"] in ("key", "dos"),
                       f"break={o.report('R5.TXT')['break']}")),
-    ("the timer hook removed after Ctrl-C", ["SCRDUMP /W MID5.BIN"], 0, None),
-    ("Ctrl-Break during a run", ["SCRDUMP /R 1 9 B", "SMOKE 4 break R6.TXT"], 4,
+    # SCRDUMP finds its resident part only if INT 1Ch leads to it again.
+    ("the timer hook removed after Ctrl-C", [], "SCRDUMP /W MID5.BIN", 0, [], None),
+    ("Ctrl-Break during a run", ["SCRDUMP /R 1 9 B"], "SMOKE 4 break R6.TXT", 4, [],
      lambda o: expect(o.report("R6.TXT")["break"] in ("key", "dos"),
                       f"break={o.report('R6.TXT')['break']}")),
-    ("the timer hook removed after Ctrl-Break", ["SCRDUMP /W MID6.BIN"], 0, None),
-    ("a full disk", ["SMOKE 0 fill R7.TXT A:\\FULL.OUT"], 0,
+    ("the timer hook removed after Ctrl-Break", [], "SCRDUMP /W MID6.BIN", 0, [], None),
+    ("a full disk", [], "SMOKE 0 fill R7.TXT A:\\FULL.OUT", 0, [],
      lambda o: (clean(r := o.report("R7.TXT")),
                 expect(r["fill_error"] == "0", f"fill_error={r['fill_error']}"),
                 # 2,847 clusters of 512 bytes, all of them.
                 expect(r["filled"] == "1457664", f"filled={r['filled']}"),
                 expect(o.floppy_file("FULL.OUT") == b"F" * 1457664, "FULL.OUT on the floppy"))),
-    ("a last run after all the others", ["SMOKE 0 all R9.TXT"], 0,
+    ("a last run after all the others", [], "SMOKE 0 all R9.TXT", 0, [],
      lambda o: check_all(o, " 0 all R9.TXT", "R9.TXT")),
 ]
-PLAIN_RUNS = ["R1.TXT", "R2.TXT", "R3.TXT", "R4.TXT", "R7.TXT", "R9.TXT"]
+PLAIN_RUNS = ["R2.TXT", "R3.TXT", "R4.TXT", "R7.TXT", "R9.TXT"]
 
 DOSBOX_CONF = """\
 [sdl]
@@ -218,9 +219,8 @@ def main():
         with open(os.path.join(drive, "STATUS.BAT"), "w", newline="") as batch:
             batch.write(exit_status_batch())
         lines = ["@echo off"]
-        for number, (_, commands, _, _) in enumerate(CASES):
-            lines += commands
-            lines.append(f"call STATUS.BAT S{number:02}.TXT")
+        for number, (_, before, program, _, after, _) in enumerate(CASES):
+            lines += before + [program, f"call STATUS.BAT S{number:02}.TXT"] + after
         with open(os.path.join(drive, "CASES.BAT"), "w", newline="") as batch:
             batch.write("\r\n".join(lines) + "\r\n")
         conf = os.path.join(work, "dosbox.conf")
@@ -251,7 +251,7 @@ def main():
 
         outcome = Outcome(drive, floppy)
         passed = failed = 0
-        for number, (name, _, status, check) in enumerate(CASES):
+        for number, (name, _, _, status, _, check) in enumerate(CASES):
             try:
                 found = outcome.file(f"S{number:02}.TXT").decode().strip()
                 expect(found == str(status), f"exit status {found}, not {status}")
