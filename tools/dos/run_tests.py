@@ -157,7 +157,10 @@ CASES = [
      lambda o: (clean(r := o.report("R3.TXT")),
                 expect(int(r["far_blocks"]) >= 10, f"{r['far_blocks']} far blocks of 32 KB"),
                 expect(r["far_error"] == "8", f"far_error={r['far_error']}"))),
-    ("out of memory with the hooks in place", [], "SMOKE 0 fatal R4.TXT", 14, [], None),
+    ("out of memory with the hooks in place", [], "SMOKE 0 fatal R4.TXT", 14,
+     ["SCRDUMP AFTER4.BIN"],
+     lambda o: expect(any("feldo: out of memory" in o.screen("AFTER4.BIN").text(row, 0, COLUMNS)
+                          for row in range(ROWS)), "no \"feldo: out of memory\" on the screen")),
     ("Ctrl-C during a run", ["SCRDUMP /R 1 9"], "SMOKE 3 break R5.TXT", 3, [],
      lambda o: expect(o.report("R5.TXT")["break"] in ("key", "dos"),
                       f"break={o.report('R5.TXT')['break']}")),
