@@ -70,9 +70,13 @@ else
   echo "lint: $windows_cxx is not installed; the Windows-only sources are not checked" >&2
 fi
 # The DOS build's sources (clang -m16), with its compilation database.
-cmake --preset dos -B build/lint-dos -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >build/lint-dos.log 2>&1 ||
-  { cat build/lint-dos.log >&2; exit 1; }
-units build/lint-dos | grep -e "$dos_only" | grep "\.cc$" | tidy build/lint-dos
+if echo '#include <string>' | clang++ -m16 -xc++ -fsyntax-only - 2>/dev/null; then
+  cmake --preset dos -B build/lint-dos -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >build/lint-dos.log 2>&1 ||
+    { cat build/lint-dos.log >&2; exit 1; }
+  units build/lint-dos | grep -e "$dos_only" | grep "\.cc$" | tidy build/lint-dos
+else
+  echo "lint: the i686 C++ headers are not installed; the DOS-only sources are not checked" >&2
+fi
 if [ -s build/lint-tidy.txt ]; then
   sed "s|^$(pwd)/||" build/lint-tidy.txt
   failed=1
