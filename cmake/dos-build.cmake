@@ -74,6 +74,7 @@ function(feldo_dos_executable name)
 endfunction()
 
 feldo_dos_executable(FELDO ${FELDO_DOS_SOURCES})
+target_compile_definitions(FELDO PRIVATE FELDO_VERSION="${PROJECT_VERSION}")
 # The programs of tools/test-dos.sh and of the benchmark (bench/run-dos.sh).
 feldo_dos_executable(SMOKE ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER}
   io/platform/dos/dos_smoke_main.cc)
