@@ -2,9 +2,10 @@
 # Installs what a fresh Debian machine lacks to build feldo (no argument), or
 # what the Windows build and its tests need (the argument "windows": the
 # mingw-w64 cross compiler, wine, GoogleTest's sources, and groff, zip and
-# unzip for the release archive), or also what
+# unzip for the release archive), what the DOS build and its tests need
+# (the argument "dos"), or also what
 # tools/test.sh needs (the argument "test"): the packaging tools and
-# checkers, the manual-page checkers, the Windows build's packages, clang
+# checkers, the manual-page checkers, the Windows and DOS builds' packages, clang
 # and libFuzzer for the fuzzers, and clang-format and clang-tidy for
 # tools/lint.sh. Asks apt only when a
 # package is missing, so it costs nothing the second time.
@@ -16,8 +17,13 @@ windows="g++-mingw-w64-x86-64 wine64 wine googletest"
 # The Windows archive: its manual page as text (groff), written by zip,
 # checked with unzip.
 windows="$windows groff-base zip unzip"
+# The DOS build (clang -m16, ld.lld, the i686 C++ library's headers,
+# binutils) and its tests in DOSBox, with a FAT floppy image for a full disk.
+dos="clang lld binutils libstdc++-12-dev-i386-cross libc6-dev-i386-cross dosbox dosfstools mtools python3"
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
+elif [ "${1:-}" = dos ]; then
+  packages="cmake ninja-build $dos"
 elif [ "${1:-}" = test ]; then
   # dpkg-shlibdeps (dpkg-dev) and file for `cpack -G DEB`, lintian and
   # hardening-check (devscripts) to check the package; groff and mandoc
@@ -26,12 +32,12 @@ elif [ "${1:-}" = test ]; then
   # and clang-tidy check the sources' layout and names.
   packages="$packages dpkg-dev file lintian devscripts groff-base mandoc man-db clang"
   packages="$packages clang-format clang-tidy"
-  # The i386 C++ library headers that clang's 16-bit check of the shared
-  # code compiles against (tools/check-shared-core.sh).
-  packages="$packages libstdc++-12-dev-i386-cross libc6-dev-i386-cross"
+  # The DOS build's packages also serve clang's 16-bit check of the shared
+  # code (tools/check-shared-core.sh).
   packages="$packages libclang-rt-14-dev $windows"
+  packages="$packages $dos"
 elif [ $# -gt 0 ]; then
-  echo "usage: sh tools/install-deps.sh [test | windows]" >&2
+  echo "usage: sh tools/install-deps.sh [test | windows | dos]" >&2
   exit 2
 fi
 

@@ -2,10 +2,11 @@
 # Checks that the C++ sources keep the project's style: clang-format's
 # layout (.clang-format) on every tracked .cc and .h file, and clang-tidy's
 # naming check alone (.clang-tidy) on every translation unit and the
-# project's headers they include. The compilation databases come from two
+# project's headers they include. The compilation databases come from
 # builds that are configured, not built: build/lint (clang++, with the tests
-# and the fuzzers) and, where the mingw-w64 cross compiler is installed,
-# build/lint-windows for the Windows-only sources. Prints every finding and
+# and the fuzzers), build/lint-dos for the DOS-only sources and, where the
+# mingw-w64 cross compiler is installed, build/lint-windows for the
+# Windows-only sources. Prints every finding and
 # exits non-zero when there is one.
 set -eu
 cd "$(dirname "$0")/.."
@@ -40,6 +41,8 @@ units() {
     grep -v "^$(pwd)/build/" | sort -u
 }
 
+# The DOS-only sources, checked with the DOS build's own commands below.
+dos_only='/io/platform/dos/\|/tools/dos/\|/bench/dos/'
 cmake -S . -B build/lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFELDO_TESTS=ON -DFELDO_FUZZ=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >build/lint.log 2>&1 ||
   { cat build/lint.log >&2; exit 1; }
@@ -48,7 +51,8 @@ cmake -S . -B build/lint -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFELDO_TESTS=ON 
 {
   units build/lint
   git ls-files '*.cc' | grep -v -e '^io/platform/win32/' -e '^test/win32/' | sed "s|^|$(pwd)/|"
-} | sort -u | grep -v -e '/io/platform/win32/' -e '/test/win32/' >build/lint-units.txt
+} | sort -u | grep -v -e '/io/platform/win32/' -e '/test/win32/' | grep -v -e "$dos_only" \
+  >build/lint-units.txt
 : >build/lint-tidy.txt
 tidy build/lint <build/lint-units.txt
 windows_cxx=x86_64-w64-mingw32-g++-posix
@@ -64,6 +68,14 @@ if command -v "$windows_cxx" >/dev/null 2>&1; then
     tidy build/lint-windows "$@"
 else
   echo "lint: $windows_cxx is not installed; the Windows-only sources are not checked" >&2
+fi
+# The DOS build's sources (clang -m16), with its compilation database.
+if echo '#include <string>' | clang++ -m16 -xc++ -fsyntax-only - 2>/dev/null; then
+  cmake --preset dos -B build/lint-dos -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >build/lint-dos.log 2>&1 ||
+    { cat build/lint-dos.log >&2; exit 1; }
+  units build/lint-dos | grep -e "$dos_only" | grep "\.cc$" | tidy build/lint-dos
+else
+  echo "lint: the i686 C++ headers are not installed; the DOS-only sources are not checked" >&2
 fi
 if [ -s build/lint-tidy.txt ]; then
   sed "s|^$(pwd)/||" build/lint-tidy.txt

@@ -5,8 +5,9 @@
 # its tests; the Debian package of the release build, installed,
 # tried and removed; the same tests on the debug build with the address and
 # undefined-behaviour sanitizers, and again with the thread sanitizer; the
-# fuzzers for a short while; and the Windows
-# build with its tests under wine.
+# fuzzers for a short while; the Windows
+# build with its tests under wine; and the DOS build with its tests in
+# DOSBox.
 # The end-to-end tests mount a small tmpfs, which needs root; without it
 # they are skipped.
 set -eu
@@ -39,3 +40,5 @@ cmake --build --preset fuzz
 bash fuzz/run-short.sh build/fuzz
 
 sh tools/test-windows.sh
+
+sh tools/test-dos.sh

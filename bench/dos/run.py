@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The DOS floor benchmark (bench/dos/run.sh runs it): IOFLOOR.EXE reading a
+list of 1 MB and one of 10 MB and writing as many bytes, through INT 21h with
+buffers of 512 bytes to 60 KB, in headless DOSBox on a folder of the host;
+and the cost of a DOSBox session that runs nothing. Prints a table; times
+are DOSBox's own (BIOS timer ticks, 18.2 a second), so a case takes a
+second or more: the 1 MB list is copied once for each 512 bytes of the
+buffer (at most 40 times). Then FARACC.EXE: the ways of looking at a buffer
+beyond the data group.
+
+usage: run.py BUILD_DIR [WORK_DIR]
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+DOSBOX_CONF = """\
+[sdl]
+output=surface
+[dosbox]
+memsize=16
+[cpu]
+core=dynamic
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[midi]
+mpu401=none
+"""
+TICKS_PER_SECOND = 1193182 / 65536
+BUFFERS = [512, 4096, 16384, 32768, 61440]
+FAR_ROUNDS = 600
+LISTS = [("L1M.LST", 1 << 20), ("L10M.LST", 10 << 20)]
+
+
+def rounds(size, buffer):
+    return 1 if size > 1 << 20 else min(40, buffer // 512)
+
+
+def make_list(path, size):
+    """Lines of a file list's look, CR LF ended, cut to the size."""
+    line = b"FELDO   ZIP    123456  01-02-94  A file of the list, described on one line\r\n"
+    with open(path, "wb") as out:
+        out.write((line * (size // len(line) + 1))[:size])
+
+
+def dosbox(work, drive, batch):
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
+    conf = os.path.join(work, "dosbox.conf")
+    with open(conf, "w") as out:
+        out.write(DOSBOX_CONF)
+    command = ["timeout", "-k", "5", "280", "dosbox", "-conf", conf, "-c", f"mount c {drive}",
+               "-c", "c:"]
+    if batch:
+        command += ["-c", f"call {batch}"]
+    command += ["-c", "exit"]
+    started = time.monotonic()
+    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, env=environment, check=True)
+    return time.monotonic() - started
+
+
+def main():
+    build = sys.argv[1]
+    work = tempfile.mkdtemp(prefix="feldo-dos-bench-", dir=sys.argv[2] if len(sys.argv) > 2 else None)
+    try:
+        drive = os.path.join(work, "c")
+        os.mkdir(drive)
+        for program in ("IOFLOOR.EXE", "FARACC.EXE"):
+            shutil.copy(os.path.join(build, program), drive)
+        starts = [dosbox(work, drive, None) for _ in range(3)]
+        print(f"DOSBox session that runs nothing: {statistics.median(starts):.2f} s (median of 3)")
+
+        cases = []
+        lines = ["@echo off"]
+        for name, size in LISTS:
+            make_list(os.path.join(drive, name), size)
+            for buffer in BUFFERS:
+                for out in ("OUT.CAT", "NUL"):
+                    report = f"R{len(cases):02}.TXT"
+                    cases.append((size, buffer, out, report))
+                    lines.append(f"IOFLOOR {name} {out} {buffer} {rounds(size, buffer)} {report}")
+        lines.append(f"FARACC {FAR_ROUNDS} FAR.TXT")
+        with open(os.path.join(drive, "BENCH.BAT"), "w", newline="") as batch:
+            batch.write("\r\n".join(lines) + "\r\n")
+        seconds = dosbox(work, drive, "BENCH.BAT")
+
+        print(f"{'list':>6} {'buffer':>7} {'read and write':>16} {'read alone':>12}")
+        results = {}
+        for size, buffer, out, report in cases:
+            with open(os.path.join(drive, report)) as text:
+                fields = dict(field.split("=") for field in text.read().split())
+            if int(fields["bytes"]) != size:
+                raise SystemExit(f"{report}: {fields['bytes']} bytes moved, not {size}")
+            per_round = int(fields["ticks"]) / TICKS_PER_SECOND / rounds(size, buffer)
+            results[(size, buffer, out)] = per_round
+        for _, size in LISTS:
+            for buffer in BUFFERS:
+                both = results[(size, buffer, "OUT.CAT")]
+                read = results[(size, buffer, "NUL")]
+                mb = size / (1 << 20)
+                print(f"{mb:4.0f} MB {buffer:7} {both:7.3f} s {mb / both:5.1f} MB/s "
+                      f"{read:7.3f} s {mb / read:4.1f} MB/s")
+        with open(os.path.join(drive, "FAR.TXT")) as text:
+            fields = dict(field.split("=") for field in text.read().split())
+        megabytes = FAR_ROUNDS * 32000 / 1e6
+        print(f"Looking at {megabytes:.1f} MB for line ends, 32,000 bytes at a time:")
+        for key, what in (("near", "byte by byte in the data group"),
+                          ("gs", "byte by byte beyond it, through GS"),
+                          ("window", "copied into the data group 4,000 bytes at a time"),
+                          ("scan", "REPNE SCASB beyond it")):
+            taken = int(fields[key]) / TICKS_PER_SECOND
+            print(f"  {what:50} {taken:5.2f} s")
+        print(f"(the session with every case: {seconds:.1f} s)")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

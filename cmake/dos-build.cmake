@@ -1,0 +1,84 @@
+# The MS-DOS build (the dos preset): build/dos/FELDO.EXE and the programs
+# its tests and benchmark run in DOSBox, each an MZ executable in the small
+# model that io/platform/dos/dos_program.ld lays out.
+enable_language(ASM)
+
+set(FELDO_DOS_STACK_BYTES 8192 CACHE STRING "The stack reserved at the top of the DOS data group")
+option(FELDO_DOS_LTO "Link the DOS programs with link-time optimization" ON)
+
+find_program(FELDO_DOS_OBJCOPY NAMES llvm-objcopy objcopy REQUIRED)
+find_program(FELDO_DOS_NM NAMES llvm-nm nm REQUIRED)
+
+# Real mode on a 386: no exceptions, RTTI, unwind tables or thread-safe
+# statics (failures are values; one thread); code as small as it goes, with
+# three arguments in registers, each function and object in a section of
+# its own for the linker to drop when unused. Of the i686 C++ library only
+# the headers serve; the run time supplies what they leave to the library.
+set(FELDO_DOS_COMPILE_OPTIONS
+  -Oz -mregparm=3 -fno-pic -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  -fno-threadsafe-statics -ffunction-sections -fdata-sections
+  -Wall -Wextra -Wpedantic -Wshadow)
+if(FELDO_WERROR)
+  list(APPEND FELDO_DOS_COMPILE_OPTIONS -Werror)
+endif()
+set(FELDO_DOS_SCRIPT ${PROJECT_SOURCE_DIR}/io/platform/dos/dos_program.ld)
+set(FELDO_DOS_LINK_OPTIONS
+  -nostdlib -static -fuse-ld=lld -Wl,-T,${FELDO_DOS_SCRIPT} -Wl,--gc-sections
+  -Wl,--no-check-sections -Wl,--build-id=none -Wl,-z,norelro -Wl,-z,max-page-size=16
+  -Wl,--defsym=__dos_stack_size=${FELDO_DOS_STACK_BYTES})
+if(FELDO_DOS_LTO)
+  list(APPEND FELDO_DOS_COMPILE_OPTIONS -flto)
+  list(APPEND FELDO_DOS_LINK_OPTIONS -flto)
+endif()
+
+# The run time every DOS program stands on, and the layer over the DOS and
+# BIOS services.
+set(FELDO_DOS_RUNTIME
+  io/platform/dos/dos_start.S
+  io/platform/dos/dos_libcalls.cc
+  io/platform/dos/dos_runtime.cc)
+set(FELDO_DOS_LAYER
+  io/platform/dos/dos_far_memory.cc
+  io/platform/dos/dos_hooks.S
+  io/platform/dos/dos_hooks.cc
+  io/platform/dos/dos_services.cc)
+# What FELDO.EXE is made of. Until the shared core builds for DOS, the
+# smoke program's main stands in for app/main.cc.
+set(FELDO_DOS_SOURCES
+  ${FELDO_DOS_RUNTIME}
+  ${FELDO_DOS_LAYER}
+  io/platform/dos/dos_smoke_main.cc)
+
+# The libcalls are looked for only once LTO has made the code: they must be
+# in a plain object then (see dos_libcalls.cc), compiled as the functions
+# they are rather than as calls to themselves.
+set_source_files_properties(io/platform/dos/dos_libcalls.cc PROPERTIES
+  COMPILE_OPTIONS "-fno-lto;-ffreestanding")
+
+# feldo_dos_executable(NAME source...) builds NAME.EXE: an ELF image linked
+# by the script, then its sizes printed and checked against the segments,
+# and the header and image copied out as NAME.EXE.
+function(feldo_dos_executable name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}.elf SUFFIX ""
+    LINK_DEPENDS ${FELDO_DOS_SCRIPT})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${FELDO_DOS_COMPILE_OPTIONS}>)
+  target_link_options(${name} PRIVATE ${FELDO_DOS_LINK_OPTIONS})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:${name}> -DEXE=${PROJECT_BINARY_DIR}/${name}.EXE
+      -DNM=${FELDO_DOS_NM} -DOBJCOPY=${FELDO_DOS_OBJCOPY} -P ${PROJECT_SOURCE_DIR}/cmake/dos-image.cmake
+    BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}.EXE
+    VERBATIM)
+endfunction()
+
+feldo_dos_executable(FELDO ${FELDO_DOS_SOURCES})
+target_compile_definitions(FELDO PRIVATE FELDO_VERSION="${PROJECT_VERSION}")
+# The programs of tools/test-dos.sh and of the benchmark (bench/run-dos.sh).
+feldo_dos_executable(SMOKE ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER}
+  io/platform/dos/dos_smoke_main.cc)
+feldo_dos_executable(SCRDUMP ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/screen_dump.cc
+  tools/dos/screen_dump_timer.S)
+feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/io_floor.cc)
+feldo_dos_executable(FARACC ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/far_access.cc)

@@ -1,0 +1,107 @@
+// The program's entry from the MS-DOS loader, in the small model the linker
+// script lays out (dos_program.ld): the code in its own segment, one data
+// group for data, bss, heap and stack. The loader leaves CS:IP at _start,
+// SS:SP at the data group's top and DS = ES = the PSP.
+
+        .code16
+        .section .text.dos_start, "ax", @progbits
+        .globl  _start
+_start:
+        // Only 8086 instructions until the processor is known to be a 386:
+        // FLAGS bits 12-15 are stuck at 1 on an 8086 and at 0 on a 286 in
+        // real mode; a 386 lets bit 14 (NT) change.
+        pushf
+        pop     %ax
+        mov     %ax, %cx
+        xor     $0x4000, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        push    %cx
+        popf
+        xor     %cx, %ax
+        test    $0x4000, %ax
+        mov     $.Lneeds386, %dx
+        jz      .Lrefuse
+        // INT 24h's "Fail" answer and the canonical names need DOS 3.0.
+        mov     $0x30, %ah
+        int     $0x21
+        cmp     $3, %al
+        mov     $.LneedsDos3, %dx
+        jb      .Lrefuse
+
+        mov     %ds, %bx                 // the PSP
+        mov     %ss, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
+        movw    %ax, %cs:__dos_data_segment
+        movzwl  %sp, %esp
+        cld
+        xorl    %eax, %eax
+        movl    $__bss_start, %edi
+        movl    $__bss_end, %ecx
+        subl    %edi, %ecx
+        rep stosb
+        movw    %bx, __dos_psp_segment
+
+        // Keep the PSP, the code and the 64 KB data group; the rest of the
+        // block DOS gave goes back, for INT 21h AH=48h to hand out.
+        mov     %ds, %ax
+        sub     %bx, %ax
+        add     $0x1000, %ax
+        push    %bx
+        mov     %ax, %bx
+        pop     %es
+        mov     $0x4a, %ah
+        int     $0x21
+        push    %ds
+        pop     %es
+
+        // Static constructors, in their order.
+        movl    $__init_array_start, %esi
+1:      cmpl    $__init_array_end, %esi
+        jae     2f
+        calll   *(%esi)
+        addl    $4, %esi
+        jmp     1b
+2:
+        // main(1, {"", nullptr}), regparm(3) as the rest of the program.
+        movl    $1, %eax
+        movl    $.Largv, %edx
+        calll   main
+        calll   _ZN5feldo3dos11exitProgramEi
+
+        // The refusals: a message through AH=09h, in the code segment.
+.Lrefuse:
+        push    %cs
+        pop     %ds
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4c01, %ax
+        int     $0x21
+.Lneeds386:
+        .ascii  "This program needs a 386 or later.\r\n$"
+.LneedsDos3:
+        .ascii  "This program needs MS-DOS 3.0 or later.\r\n$"
+
+        // The data group's segment, for the interrupt handlers, which start
+        // with whatever DS the interrupted code had.
+        .globl  __dos_data_segment
+        .p2align 1
+__dos_data_segment:
+        .word   0
+
+        .section .rodata.dos_start, "a", @progbits
+        .p2align 2
+.Largv:
+        .long   .Lprogram_name
+        .long   0
+.Lprogram_name:
+        .byte   0
+
+        .section .bss.dos_start, "aw", @nobits
+        .globl  __dos_psp_segment
+        .p2align 1
+__dos_psp_segment:
+        .skip   2

@@ -1,0 +1,157 @@
+// SCRDUMP.EXE, the screen's witness for tools/test-dos.sh:
+//
+//   SCRDUMP FILE                    the screen now: B800:0000's 4000 bytes,
+//                                   then the cursor's row, column (a byte
+//                                   each) and shape (a word), into FILE
+//   SCRDUMP /R TICKS [KEYTICKS [B]] stays resident: TICKS timer ticks on
+//                                   (18.2 a second), in whatever program runs
+//                                   then, copies the screen and cursor; after
+//                                   KEYTICKS puts Ctrl-C into the keyboard
+//                                   buffer, or with B signals Ctrl-Break
+//   SCRDUMP /W FILE                 writes the resident copy to FILE and
+//                                   takes the resident part out of memory
+//
+// Exit status 0, or 1 for a bad command tail, 2 when no resident part is
+// found (or it took no copy yet), 3 when FILE cannot be written.
+
+#include <cstring>
+
+#include "io/platform/dos/dos_far_memory.h"
+#include "io/platform/dos/dos_runtime.h"
+#include "io/platform/dos/dos_services.h"
+
+// The names the linker script and the assembly code give.
+// NOLINTBEGIN(readability-identifier-naming)
+extern "C" {
+void __scrdump_timer();
+extern char __scrdump_signature[8];
+extern uint32_t __scrdump_previous_timer;
+extern uint16_t __scrdump_copy_ticks;
+extern uint16_t __scrdump_key_ticks;
+extern uint16_t __scrdump_key;
+extern uint16_t __scrdump_copied;
+extern unsigned char __scrdump_copy[4004];
+extern char __bss_end[];
+extern uint16_t __dos_data_segment;
+extern uint16_t __dos_psp_segment;
+}
+
+// NOLINTEND(readability-identifier-naming)
+namespace {
+
+using namespace feldo::dos;
+
+constexpr int kBadTail = 1;
+constexpr int kNoCopy = 2;
+constexpr int kNotWritten = 3;
+constexpr size_t kCopyBytes = 4004;
+
+uint16_t offsetOf(const void* symbol) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(symbol));
+}
+
+uint16_t codeSegment() {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+int writeCopy(const char* name, const unsigned char* bytes) {
+  Result created = createFile(name);
+  if (!created.ok()) return kNotWritten;
+  Result written = writeFile(created.value, bytes, kCopyBytes);
+  closeFile(created.value);
+  return written.ok() && written.value == kCopyBytes ? 0 : kNotWritten;
+}
+
+int dumpNow(const char* name) {
+  static unsigned char copy[kCopyBytes];
+  copyFromFar(copy, {0, kTextSegment}, 4000);
+  Cursor now = cursor();
+  copy[4000] = now.row;
+  copy[4001] = now.column;
+  memcpy(copy + 4002, &now.shape, 2);
+  return writeCopy(name, copy);
+}
+
+uint16_t number(const char* text) {
+  uint16_t value = 0;
+  while (*text >= '0' && *text <= '9') value = static_cast<uint16_t>(value * 10 + (*text++ - '0'));
+  return value;
+}
+
+[[noreturn]] void goResident(uint16_t copyTicks, uint16_t keyTicks, bool ctrlBreak) {
+  __scrdump_copy_ticks = copyTicks;
+  __scrdump_key_ticks = keyTicks;
+  __scrdump_key = ctrlBreak ? kCtrlBreakKey : kCtrlCKey;
+  FarAddress previous = interruptVector(0x1C);
+  // The handler's far pointer to its predecessor is in the code segment:
+  // written through CS.
+  uint32_t chained = static_cast<uint32_t>(previous.segment) << 16 | previous.offset;
+  asm volatile("movl %0, %%cs:__scrdump_previous_timer" : : "r"(chained) : "memory");
+  setInterruptVector(0x1C, {offsetOf(reinterpret_cast<void*>(__scrdump_timer)), codeSegment()});
+  // Kept: the PSP, the code and the data group up to the end of the bss
+  // (the handler runs on the interrupted program's stack).
+  auto paragraphs =
+      static_cast<uint16_t>(dataSegment() - pspSegment() + (offsetOf(__bss_end) + 15) / 16);
+  asm volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
+  __builtin_unreachable();
+}
+
+// The resident part is the handler INT 1Ch leads to, if it carries this
+// program's signature at this program's offset.
+int writeResident(const char* name) {
+  FarAddress vector = interruptVector(0x1C);
+  char signature[8];
+  copyFromFar(signature, {offsetOf(__scrdump_signature), vector.segment}, 8);
+  if (vector.offset != offsetOf(reinterpret_cast<void*>(__scrdump_timer)) ||
+      memcmp(signature, "SCRDUMP1", 8) != 0) {
+    return kNoCopy;
+  }
+  uint16_t residentData;
+  copyFromFar(&residentData, {offsetOf(&__dos_data_segment), vector.segment}, 2);
+  uint16_t copied;
+  copyFromFar(&copied, {offsetOf(&__scrdump_copied), residentData}, 2);
+  static unsigned char copy[kCopyBytes];
+  copyFromFar(copy, {offsetOf(__scrdump_copy), residentData}, kCopyBytes);
+  uint32_t previous;
+  copyFromFar(&previous, {offsetOf(&__scrdump_previous_timer), vector.segment}, 4);
+  uint16_t residentPsp;
+  copyFromFar(&residentPsp, {offsetOf(&__dos_psp_segment), residentData}, 2);
+  uint16_t environment;
+  copyFromFar(&environment, {0x2C, residentPsp}, 2);
+  setInterruptVector(0x1C,
+                     {static_cast<uint16_t>(previous), static_cast<uint16_t>(previous >> 16)});
+  if (environment != 0) freeMemory(environment);
+  freeMemory(residentPsp);
+  if (copied == 0) return kNoCopy;
+  return writeCopy(name, copy);
+}
+
+}  // namespace
+
+int main(int, char**) {
+  // The command tail, split at blanks.
+  char tail[128];
+  copyFromFar(tail, {0x80, pspSegment()}, sizeof tail);
+  size_t length = static_cast<unsigned char>(tail[0]);
+  if (length > 126) length = 126;
+  char* words[4] = {};
+  int count = 0;
+  char* at = tail + 1;
+  char* end = at + length;
+  while (at < end && count < 4) {
+    while (at < end && (*at == ' ' || *at == '\r')) *at++ = '\0';
+    if (at < end) words[count++] = at;
+    while (at < end && *at != ' ' && *at != '\r') ++at;
+  }
+  *at = '\0';
+  if (count == 0) return kBadTail;
+  if (strcmp(words[0], "/R") == 0 && count >= 2) {
+    goResident(number(words[1]), count >= 3 ? number(words[2]) : 0,
+               count >= 4 && strcmp(words[3], "B") == 0);
+  }
+  if (strcmp(words[0], "/W") == 0 && count == 2) return writeResident(words[1]);
+  if (count == 1 && words[0][0] != '/') return dumpNow(words[0]);
+  return kBadTail;
+}
