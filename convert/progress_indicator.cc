@@ -48,32 +48,29 @@ void ProgressIndicator::keepRow() {
 // The sixth pass blanks columns 17 to 49, its own star with them.
 void ProgressIndicator::wrap() {
   spinnerColumn_ = kFirstStarColumn;
-  star_ = 0;
-  drawnTo_ = kClearingLastColumn;
-  changed_ = true;
+  if (star_ != kNoStarYet) star_ = 0;
+  blanked_ = true;
 }
 
 void ProgressIndicator::passes(std::size_t count) {
   if (count == 0) return;
   // The passes since the last blanking, once these are done; a blanking
-  // among them leaves the row blank but for the stars after it.
+  // among them leaves the row blank but for the star after it.
   const std::size_t since = static_cast<std::size_t>(spinnerColumn_ - kFirstStarColumn) + count;
   spinnerColumn_ = kFirstStarColumn + static_cast<int>(since % kCycle);
-  if (since >= kCycle) drawnTo_ = kClearingLastColumn;
+  if (since >= kCycle) blanked_ = true;
   star_ = spinnerColumn_ > kFirstStarColumn ? spinnerColumn_ : 0;
-  if (star_ > drawnTo_) drawnTo_ = star_;
-  starOnRow_ = true;
-  changed_ = true;
 }
 
 // The cells the passes on this row left from column 11 on. Until the first
 // star on a row nothing is put, so that a row drawn again shows the star
 // where the next pass draws it.
 void ProgressIndicator::bringUpToDate() {
-  if (!changed_) return;
-  changed_ = false;
-  if (!starOnRow_) return;
-  cells_.assign(static_cast<std::size_t>(drawnTo_ - kFirstStarColumn + 1), ' ');
+  if (star_ == kNoStarYet || (star_ == shownStar_ && blanked_ == shownBlanked_)) return;
+  shownStar_ = star_;
+  shownBlanked_ = blanked_;
+  const int last = blanked_ ? kClearingLastColumn : star_;
+  cells_.assign(static_cast<std::size_t>(last - kFirstStarColumn + 1), ' ');
   if (star_ != 0) cells_[static_cast<std::size_t>(star_ - kFirstStarColumn)] = '*';
   console_.putAt(spinnerRow_, kFirstStarColumn, cells_, kWorkingColor);
 }
@@ -84,10 +81,8 @@ void ProgressIndicator::drawAgain() {
   console_.setColor(kWorkingColor);
   console_.printItem(kLabelAgain, ItemEnd::lineEnd);
   spinnerRow_ = console_.cursorRow() - 1;
-  star_ = 0;
-  drawnTo_ = kFirstStarColumn - 1;
-  starOnRow_ = false;
-  changed_ = false;
+  star_ = shownStar_ = kNoStarYet;
+  blanked_ = shownBlanked_ = false;
   keepRow();
 }
 

@@ -32,12 +32,7 @@ class ProgressIndicator : private KeptRow {
   void start();
   // At the top of every pass, before its line is read: the star in the
   // pass's column and at once one column to the right.
-  void drawStar() {
-    star_ = spinnerColumn_ + 1;
-    if (star_ > drawnTo_) drawnTo_ = star_;
-    starOnRow_ = true;
-    changed_ = true;
-  }
+  void drawStar() { star_ = spinnerColumn_ + 1; }
   // At the end of every pass, after its catalog lines are printed: the
   // next column, and after the last one columns 17 to 49 blanked (the
   // star's among them) and back to the first.
@@ -70,12 +65,17 @@ class ProgressIndicator : private KeptRow {
   int spinnerRow_ = 0;
   int spinnerColumn_ = kFirstStarColumn;
   // The row as the passes drew it since it began (at start, or drawn
-  // again): every cell from column 11 to drawnTo_ is blank but the star's
-  // (0 for none); the cells beyond keep what they held.
-  int star_ = 0;
-  int drawnTo_ = kFirstStarColumn - 1;
-  bool starOnRow_ = false;  // a star was drawn since the row began
-  bool changed_ = false;    // drawn since the row last reached the console
+  // again): the star's column (0 when the last pass blanked it), and
+  // whether columns 17 to 49 were blanked. Every cell from column 11 to the
+  // star, or to column 49 once blanked, is blank but the star's; the cells
+  // beyond keep what they held. Before the row's first star nothing of it
+  // is drawn.
+  static constexpr int kNoStarYet = -1;
+  int star_ = kNoStarYet;
+  bool blanked_ = false;
+  // The same as the console last got them.
+  int shownStar_ = kNoStarYet;
+  bool shownBlanked_ = false;
   std::string cells_;
 };
 

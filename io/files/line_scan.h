@@ -54,10 +54,14 @@ inline const char* findLineBreak(const char* p, const char* end) {
 // LineScanner reads it then).
 inline const char* plainLineEnd(const char* at, const char* end) {
   const char* stop = findLineBreak(at, end);
-  while (stop != end && *stop != '\r' && *stop != '\n' && *stop != '\0') {
+  for (;;) {
+    if (end - stop < 2) return nullptr;
+    if (*stop == '\r') break;
+    if (*stop == '\n' || *stop == '\0') return nullptr;
+    // A tab or another control byte is an ordinary byte of the line.
     stop = findLineBreak(stop + 1, end);
   }
-  if (end - stop < 2 || stop[0] != '\r' || stop[1] != '\n') return nullptr;
+  if (stop[1] != '\n') return nullptr;
   return static_cast<std::size_t>(stop - at) < kLineLimit ? stop : nullptr;
 }
 
