@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   // An interrupt that came after the last point that acts on one still ends
   // the run as an interrupted one, and says nothing more.
   const int signal = feldo::pendingInterrupt();
-  if (signal != 0) return feldo::kExitSignalBase + signal;
+  if (signal != 0) return feldo::endByInterrupt(signal);
   // The screen has been given back: each line stands below it.
   for (const std::string& line : outcome.errorLines) device->writeErrorLine(line);
   return outcome.status;

@@ -37,6 +37,14 @@ void requestFrame();
 // write. Each platform has its own.
 void installInterruptHandlers();
 
+// Ends the program for the interrupt `signal` once its run has ended (the
+// catalog closed on a whole line, the screen given back): where the
+// platform has signals, by that signal with its default action, so that the
+// caller sees a death by it and a script's loop stops, as it does for cat;
+// elsewhere by the exit status it gives back, 128 + signal, for main to
+// return.
+int endByInterrupt(int signal);
+
 // What is done at a safe point about the requests above; a failure it
 // reports (the console's output refused) ends the run.
 class SafePointHandler {

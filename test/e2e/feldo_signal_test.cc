@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,6 +37,9 @@ class InterruptedConversion : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(InterruptedConversion, CatalogEndsOnAWholeLineAndTerminalIsGivenBack) {
   const SignalCase& c = GetParam();
+  // SIGQUIT's default action dumps a core, which no one needs here.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");
   // A stream of lines, and for the waiting case half a line after them.
@@ -52,6 +56,7 @@ TEST_P(InterruptedConversion, CatalogEndsOnAWholeLineAndTerminalIsGivenBack) {
   })) << term.dump();
   term.sendSignal(c.sig);
   EXPECT_EQ(term.wait(), 128 + c.sig);
+  EXPECT_EQ(term.endingSignal(), c.sig) << "the caller sees a death by the signal";
   EXPECT_FALSE(term.timedOut());
 
   const std::string catalog = readFile(dir / "CATALOG.TXT");
@@ -71,8 +76,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion,
                                            SignalCase{"SighupWhileBusy", SIGHUP, true},
                                            SignalCase{"SigintInsideALine", SIGINT, false},
                                            SignalCase{"SigtermInsideALine", SIGTERM, false},
-                                           SignalCase{"SighupInsideALine", SIGHUP, false}),
+                                           SignalCase{"SighupInsideALine", SIGHUP, false},
+                                           SignalCase{"SigquitWhileBusy", SIGQUIT, true}),
                          CaseName());
+
+// Ctrl-C typed while a bash script's loop converts one list after another stops
+// the loop, as it does for cat or cp: the shell sees the program die by the
+// signal, and goes on with neither the next list nor what follows the loop.
+TEST(InterruptedScript, CtrlCStopsTheLoopThatRunsTheProgram) {
+  ScratchDir dir;
+  FifoList fifo(dir / "A.LST");
+  writeFile(dir / "B.LST", generatedList(10));
+  const std::string list = generatedList(600) + "HALF.ZIP    ";
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+  Launch loop({"/bin/bash", "-c", "for l in A B; do \"$0\" $l.LST $l.CAT; done; echo after loop",
+               FELDO_BINARY});
+  loop.cwd = dir.path();
+
+  term.start(loop);
+  size_t sent = 0;
+  EXPECT_TRUE(term.pumpUntil([&] {
+    sent = fifo.feed(list, sent);
+    return sent >= list.size() && term.text(kLabelRow, 1, 10) == kLabel;
+  })) << term.dump();
+  term.type("\x03");  // the terminal sends SIGINT to its foreground job
+  term.wait();
+  EXPECT_EQ(term.endingSignal(), SIGINT) << "the shell ended by the signal too";
+  EXPECT_FALSE(term.timedOut());
+  EXPECT_TRUE(isCatalogOfFirstLines(readFile(dir / "A.CAT"), list));
+  EXPECT_FALSE(exists(dir / "B.CAT")) << "the loop went on";
+  EXPECT_FALSE(anyRowShows(term, "after loop")) << term.dump();
+}
 
 // A file list of endless NUL bytes (a device, or a damaged file of zeros)
 // makes one line that never ends, as NULs are dropped: an interrupt must
@@ -99,6 +134,7 @@ TEST_P(InterruptedEndlessLine, EndsBySignal) {
   EXPECT_TRUE(term.pumpUntil([&] { return term.text(kLabelRow, 1, 10) == kLabel; })) << term.dump();
   term.sendSignal(SIGINT);
   EXPECT_EQ(term.wait(Millis(10000)), 128 + SIGINT);
+  EXPECT_EQ(term.endingSignal(), SIGINT) << "the caller sees a death by the signal";
   EXPECT_FALSE(term.timedOut()) << "the interrupt was not acted on";
 
   EXPECT_EQ(readFile(dir / "CATALOG.TXT"), "");
@@ -126,6 +162,7 @@ TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
   })) << term.dump();
   term.hangUp();
   EXPECT_EQ(term.wait(), 128 + SIGHUP);
+  EXPECT_EQ(term.endingSignal(), SIGHUP) << "the caller sees a death by the signal";
   EXPECT_FALSE(term.timedOut());
 
   const std::string catalog = readFile(dir / "CATALOG.TXT");
@@ -214,6 +251,7 @@ TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
     expectTerminalGivenBack(term, after.printRow(), 1);
   } else {
     EXPECT_EQ(term.wait(), 128 + SIGTERM);
+    EXPECT_EQ(term.endingSignal(), SIGTERM) << "the caller sees a death by the signal";
     EXPECT_FALSE(term.timedOut());
     EXPECT_TRUE(isCatalogOfFirstLines(readFile(dir / "CATALOG.TXT"), list.substr(0, sent)));
     EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
@@ -279,6 +317,7 @@ TEST_P(InterruptedOpening, EndsBySignalBelowTheBanner) {
   ASSERT_TRUE(*blocked) << term.dump();
   term.sendSignal(c.sig);
   EXPECT_EQ(term.wait(), 128 + c.sig);
+  EXPECT_EQ(term.endingSignal(), c.sig) << "the caller sees a death by the signal";
   EXPECT_FALSE(term.timedOut()) << "the opening went on waiting";
 
   Flow flow(term.rows(), kStartRow);

@@ -255,6 +255,10 @@ int exitStatus(int waitStatus) {
   return -1;
 }
 
+int endingSignal(int waitStatus) {
+  return WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+}
+
 // libvterm's callbacks, with access to the terminal they belong to.
 struct PtyTerminalCallbacks {
   static void output(const char* bytes, size_t len, void* user) {
@@ -558,6 +562,7 @@ int PtyTerminal::wait(Millis guard) {
     while (jobEvent(0)) {
     }
     exitStatus_ = jobEnd_ ? exitStatus(*jobEnd_) : -1;
+    endingSignal_ = jobEnd_ ? e2e::endingSignal(*jobEnd_) : 0;
   }
   return exitStatus_;
 }
@@ -580,6 +585,7 @@ void PtyTerminal::reapOrKill() {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   exitStatus_ = exitStatus(status);
+  endingSignal_ = e2e::endingSignal(status);
 }
 
 Cell PtyTerminal::cell(int row, int col) const {
@@ -762,6 +768,7 @@ RedirectedRun runRedirected(const Launch& launch, Redirect to, Millis guard) {
     }
   }
   result.status = exitStatus(status);
+  result.signal = endingSignal(status);
   if (to == Redirect::file) result.out = readAllFrom(outFds[1]);
   result.err = readAllFrom(errFd);
   cleanup();

@@ -134,6 +134,9 @@ class PtyTerminal {
   // running when the guard passes is killed (see timedOut()). Returns the exit
   // status: the exit code, or 128 + the signal number that ended the child.
   int wait(Millis guard = kGuard);
+  // Once wait() has returned: the signal that ended the child, 0 when it
+  // exited (with whatever status).
+  int endingSignal() const { return endingSignal_; }
 
   int run(const Launch& launch, Millis guard = kGuard) {
     start(launch);
@@ -198,6 +201,7 @@ class PtyTerminal {
   bool outputClosed_ = false;
   bool timedOut_ = false;
   int exitStatus_ = -1;
+  int endingSignal_ = 0;
 };
 
 enum class Redirect { file, pipe };
@@ -206,6 +210,7 @@ struct RedirectedRun {
   std::string out;  // the exact bytes written to standard output
   std::string err;  // standard error, for failure messages
   int status = -1;  // the exit code, or 128 + signal number
+  int signal = 0;   // the signal that ended the program, 0 when it exited
   bool timedOut = false;
 };
 
@@ -216,5 +221,7 @@ RedirectedRun runRedirected(const Launch& launch, Redirect to = Redirect::file,
 
 // The exit status of a wait status: the code, or 128 + signal number.
 int exitStatus(int waitStatus);
+// The signal that ended a child, from its wait status; 0 when it exited.
+int endingSignal(int waitStatus);
 
 }  // namespace feldo::e2e

@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <signal.h>
 
 #include <memory>
@@ -44,6 +45,20 @@ void installInterruptHandlers() {
   ::signal(SIGPIPE, SIG_IGN);
   // A catalog that reaches the file-size limit is a full disk, not a crash.
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int endByInterrupt(int signal) {
+  // The handler is put away and the signal taken from the mask, so that its
+  // default action, ending the program, is what happens now.
+  ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+  // A signal whose default is not to end the program (none of ours) ends it
+  // as a shell reports it.
+  return 128 + signal;
 }
 
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {

@@ -132,6 +132,12 @@ void installInterruptHandlers() {
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
+// Windows has no death by a signal: the exit status tells, as cmd's
+// ERRORLEVEL reads it.
+int endByInterrupt(int signal) {
+  return 128 + signal;
+}
+
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
   return makeTerminalConsoleDevice(std::make_unique<Win32Terminal>());
 }
