@@ -76,7 +76,11 @@ RunOutcome RunSequence::run(const CommandLine& commandLine) {
     }
     if (status.ok()) status = ending();
   }
-  if (status.ok()) return outcome;
+  if (status.ok()) {
+    endForLostOutput(outcome);
+    addWarnings(outcome);
+    return outcome;
+  }
   if (status.failure().isInterrupt()) {
     endInterrupted();
     return RunOutcome{kExitSignalBase + pendingInterrupt(), {}};
@@ -90,7 +94,31 @@ RunOutcome RunSequence::run(const CommandLine& commandLine) {
   if (outcome.errorLines.empty() || outcome.errorLines.back() != line) {
     outcome.errorLines.push_back(line);
   }
+  endForLostOutput(outcome);
+  addWarnings(outcome);
   return outcome;
+}
+
+// Standard output refused the console's text: the run went on without it
+// (the catalog is the job), and it ends with that failure now, unless
+// another one ended it.
+void RunSequence::endForLostOutput(RunOutcome& outcome) {
+  Status lost = console_.takeLostOutput();
+  if (lost.ok()) return;
+  if (outcome.status == kExitNormal) outcome.status = lost.failure().number();
+  const std::string line = errorLineFor(lost.failure());
+  if (outcome.errorLines.empty() || outcome.errorLines.back() != line) {
+    outcome.errorLines.push_back(line);
+  }
+}
+
+// A list whose line ends lost their CR converts as one line, with no
+// failure: the likeliest trap where LF alone ends lines.
+void RunSequence::addWarnings(RunOutcome& outcome) const {
+  if (!listLostItsCarriageReturns_) return;
+  outcome.errorLines.push_back("feldo: " + quotedForMessage(listName_) +
+                               ": warning: no line ends with CR, so it was read as one line "
+                               "(unix2dos, or sed 's/$/\\r/', gives its lines CR LF ends)");
 }
 
 Status RunSequence::printBanner() {
@@ -119,9 +147,10 @@ Status RunSequence::runTrapped(const CommandLine& commandLine) {
   progress.start();
   if (Status status = console_.takeFailure(); !status.ok()) return status;
   FileListConverter converter(helpers_);
-  if (Status status = converter.convert(**fileList, **catalog, &progress); !status.ok()) {
-    return status;
-  }
+  Status converted = converter.convert(**fileList, **catalog, &progress);
+  listLostItsCarriageReturns_ = (*fileList)->lostItsCarriageReturns();
+  listName_ = names->fileList;
+  if (!converted.ok()) return converted;
   if (Status status = files_.closeAll(); !status.ok()) return status;
   progress.finish();
   return console_.takeFailure();
@@ -168,7 +197,11 @@ void RunSequence::endInterrupted() {
 
 std::string errorLineFor(const Failure& failure) {
   std::string line = "feldo: ";
-  if (failure.hasSubject()) line += quotedForMessage(failure.subject()) + ": ";
+  if (failure.hasSubject()) {
+    line += quotedForMessage(failure.subject());
+    if (failure.line() != 0) line += ":" + std::to_string(failure.line());
+    line += ": ";
+  }
   line += failure.text();
   if (!failure.reason().empty()) line += " (" + failure.reason() + ")";
   return line;

@@ -54,10 +54,15 @@ class RunSequence {
   Status ending();
   void endUncaught(const Failure& failure);
   void endInterrupted();
+  void addWarnings(RunOutcome& outcome) const;
+  void endForLostOutput(RunOutcome& outcome);
 
   Console& console_;
   FileTable& files_;
   ConversionHelpers* helpers_;
+  // What the conversion learnt of the file list, for a warning at the end.
+  bool listLostItsCarriageReturns_ = false;
+  std::string listName_;
 };
 
 }  // namespace feldo

@@ -138,6 +138,30 @@ TEST_F(RunSequenceTest, StandardOutputGoneMidwayIsSaidOnce) {
   EXPECT_EQ(run("in.lst out.txt"), kDeviceIoError);
   EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: standard output: Device I/O error"});
   EXPECT_EQ(fs_.openHandles(), 0);
+  EXPECT_EQ(fs_.contents("/bbs/out.txt"), "\r\nREADME.TXT    - \r\n") << "the catalog is the job";
+}
+
+// A failure of a line says which line, counted as the lines are read.
+TEST_F(RunSequenceTest, LineTooLongIsNamedByItsNumber) {
+  fs_.addFile("/bbs/in.lst", "A.ZIP\r\n B\r\n" + std::string(40000, 'x') + "\r\nC.ZIP\r\n");
+  EXPECT_EQ(run("in.lst out.txt"), kIllegalFunctionCall);
+  EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: in.lst:3: Illegal function call (a "
+                                                  "line of 32,767 bytes or more)"});
+}
+
+// A list whose line ends lost their CR converts as one line, as always, but
+// says so; a list of one line without any line end does not.
+TEST_F(RunSequenceTest, ListWithoutCarriageReturnsConvertsWithAWarning) {
+  fs_.addFile("/bbs/lf.lst", "A.ZIP\nB.ZIP\n");
+  fs_.addFile("/bbs/one.lst", "A.ZIP");
+  EXPECT_EQ(run("lf.lst out.txt"), kExitNormal);
+  EXPECT_EQ(fs_.contents("/bbs/out.txt"), "\r\nA.ZIP\nB.ZIP\n    - \r\n");
+  ASSERT_EQ(errorLines_.size(), 1u);
+  EXPECT_EQ(errorLines_[0].rfind("feldo: lf.lst: warning: no line ends with CR", 0), 0u)
+      << errorLines_[0];
+  EXPECT_NE(errorLines_[0].find("unix2dos"), std::string::npos);
+  EXPECT_EQ(run("one.lst out.txt"), kExitNormal);
+  EXPECT_TRUE(errorLines_.empty());
 }
 
 TEST_F(RunSequenceTest, UnknownOptionIsABadNameAndOpensNothing) {

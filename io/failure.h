@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ class Failure {
   }
   // Why, beyond the fixed text; empty when nothing more is known.
   const std::string& reason() const { return reason_; }
+  // The number of the file-list line the failure met (counted from 1 as the
+  // lines are read), or 0 when it is no failure of a line.
+  std::uint64_t line() const { return line_; }
+  void setLine(std::uint64_t line) { line_ = line; }
 
  private:
   int number_;
@@ -72,6 +77,7 @@ class Failure {
   bool hasSubject_ = false;
   std::string subject_;
   std::string reason_;
+  std::uint64_t line_ = 0;
 };
 
 // What an operation that gives nothing back reports: success, or the

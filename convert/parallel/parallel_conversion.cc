@@ -28,6 +28,7 @@ Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fi
     return ahead;
   }
   std::uint64_t readOnFrom = 0;
+  std::uint64_t lines = 0;
   // With no thread to be had, the whole list goes line by line.
   if (std::unique_ptr<BlockWorkers> workers =
           BlockWorkers::start(fileList, blockThreads_, blockSize_, pieceSize_)) {
@@ -47,6 +48,7 @@ Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fi
         return catalog.takeFailure();
       }
       if (progress != nullptr) progress->passes(block.lineEnds.size());
+      lines += block.lineEnds.size();
       readOnFrom = block.end;
       ahead.anyLine = true;
       if (block.endsContent) {
@@ -56,7 +58,7 @@ Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fi
       if (!block.complete) break;
     }
   }
-  if (Status status = fileList.readOnFrom(readOnFrom); !status.ok()) return status;
+  if (Status status = fileList.readOnFrom(readOnFrom, lines); !status.ok()) return status;
   return ahead;
 }
 

@@ -24,12 +24,6 @@ std::uint8_t attributeOf(int foreground) {
   return static_cast<std::uint8_t>((foreground & 0x0f) | (foreground >= 16 ? 0x80 : 0));
 }
 
-// A failure of the output, which is what it is about.
-Status aboutOutput(Status status) {
-  if (!status.ok()) status.failure().setSubjectIfNone(kStandardOutput);
-  return status;
-}
-
 }  // namespace
 
 Console::Console(ConsoleDevice& device) : device_(device) {
@@ -73,6 +67,19 @@ Status Console::takeFailure() {
 
 void Console::keep(Status status) {
   if (!status.ok() && failure_.ok()) failure_ = std::move(status);
+}
+
+Status Console::takeLostOutput() {
+  Status lost = std::move(lostOutput_);
+  lostOutput_ = Status();
+  return lost;
+}
+
+void Console::lose(Status status) {
+  if (status.ok() || outputLost_) return;
+  status.failure().setSubjectIfNone(kStandardOutput);
+  lostOutput_ = std::move(status);
+  outputLost_ = true;
 }
 
 void Console::setColor(int foreground) {
@@ -161,7 +168,8 @@ void Console::promptForKey(std::string_view prompt) {
   printItem("", ItemEnd::lineEnd);
   writeBytes(prompt.data(), prompt.size());
   present();
-  if (failed()) return;
+  // No one sees a prompt that standard output did not take.
+  if (failed() || outputLost_) return;
   device_.waitForKey();
   lineEnd();
 }
@@ -196,8 +204,7 @@ Status Console::suspend() {
     settleKeptRow();
     const int column = std::min(column_, columns_);
     device_.giveBackScreen(row_, column);
-    keep(aboutOutput(device_.restoreCursor(row_, column)));
-    if (failed()) return takeFailure();
+    if (!outputLost_) lose(device_.restoreCursor(row_, column));
     givenBack_ = true;
   }
   device_.suspendProgram();
@@ -213,9 +220,8 @@ Status Console::takeAgain() {
   if (givenBack_ && pendingInterrupt() != 0) return Status();
   // Lines printed while the screen was too small are shown before it is
   // taken again; the kept row is drawn anew instead.
-  if (device_.withholding() && !givenBack_ && rowOwner_ == nullptr) {
-    keep(aboutOutput(device_.showWithheldRows(row_, std::min(column_, columns_))));
-    if (failed()) return takeFailure();
+  if (device_.withholding() && !givenBack_ && rowOwner_ == nullptr && !outputLost_) {
+    lose(device_.showWithheldRows(row_, std::min(column_, columns_)));
   }
   const std::optional<ConsoleDevice::Screen> screen = device_.takeAgain();
   if (!screen) return Status();
@@ -328,17 +334,21 @@ void Console::present() {
     flushStandardOutput();
     return;
   }
-  if (failed() || !started_ || givenBack_ || screenGivenBack_) return;
+  if (failed() || outputLost_ || !started_ || givenBack_ || screenGivenBack_) return;
   settleKeptRow();
-  keep(aboutOutput(device_.present(waitingRow(), waitingColumn())));
+  lose(device_.present(waitingRow(), waitingColumn()));
 }
 
 void Console::flushStandardOutput() {
   if (pending_.empty()) return;
+  if (outputLost_) {
+    pending_.clear();
+    return;
+  }
   // Bytes that the output refuses are lost; they are not sent again.
   std::string bytes;
   bytes.swap(pending_);
-  keep(aboutOutput(device_.write(bytes)));
+  lose(device_.write(bytes));
   bytes.clear();
   pending_.swap(bytes);
 }
@@ -359,8 +369,8 @@ void Console::restoreCursor() {
   if (screen_) {
     giveBackScreen();
     // Given back for a stop, the screen stays as the shell left it.
-    if (started_ && !givenBack_) {
-      keep(aboutOutput(device_.restoreCursor(row_, std::min(column_, columns_))));
+    if (started_ && !givenBack_ && !outputLost_) {
+      lose(device_.restoreCursor(row_, std::min(column_, columns_)));
     }
   } else {
     flushStandardOutput();

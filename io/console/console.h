@@ -42,10 +42,13 @@ class KeptRow {
 // text goes to standard output as CR LF lines, and the print position only
 // moves where setCursor puts it.
 //
-// A failure (an illegal argument, standard output refusing bytes) is kept
-// until it is taken (takeFailure), as a stream's error flag is; the
-// printing after it prints nothing, so that the caller need look only once
-// a step.
+// A failure of an operation (an illegal argument) is kept until it is
+// taken (takeFailure), as a stream's error flag is; the printing after it
+// prints nothing, so that the caller need look only once a step. Standard
+// output that refuses bytes (a closed pipe, a closed descriptor, a full
+// disk) is no failure of the run's steps: the console's text is decoration,
+// and the catalog is the job. From then on nothing more is sent, and the
+// run learns of it at its end (takeLostOutput).
 class Console : private SafePointHandler {
  public:
   explicit Console(ConsoleDevice& device);
@@ -57,6 +60,8 @@ class Console : private SafePointHandler {
   // console goes on.
   Status takeFailure();
   bool failed() const { return !failure_.ok(); }
+  // The failure that standard output met first, or success; taken once.
+  Status takeLostOutput();
 
   // Foreground 0 to 31 (16 to 31 blink); kIllegalFunctionCall above 31.
   void setColor(int foreground);
@@ -103,6 +108,8 @@ class Console : private SafePointHandler {
   Status suspend() override;
 
   void keep(Status status);
+  // The output's failure, which ends the sending.
+  void lose(Status status);
   // The kept row brought up to date, before the screen is shown or changed.
   void settleKeptRow();
   void adopt(const ConsoleDevice::Screen& screen);
@@ -118,6 +125,8 @@ class Console : private SafePointHandler {
 
   ConsoleDevice& device_;
   Status failure_;
+  Status lostOutput_;
+  bool outputLost_ = false;
   // Both modes: the PC screen's print position, colour and cursor.
   int rows_ = 25;
   int columns_ = 80;

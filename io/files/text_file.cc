@@ -131,23 +131,19 @@ bool TextFile::readAnyLine(std::string_view& line) {
   line_.clear();
   LineScanner scanner;
   for (;;) {
-    if (readNext_ == readEnd_ && !refill()) {
-      if (failed()) return false;
-      break;
-    }
     bool ended = false;
     const char* const next = scanner.scan(readNext_, readEnd_, line_, ended);
     if (next == nullptr) {
       // What memory the line held goes back, so that the failure can be told.
       line_.release();
-      keep(Failure(kOutOfStringSpace, kPlace));
+      keepLineFailure(Failure(kOutOfStringSpace, kPlace));
       return false;
     }
     readNext_ = next;
     // Checked after every buffer, so that a file without line ends never
     // fills memory.
     if (line_.size() >= kLineLimit) {
-      keep(Failure(kIllegalFunctionCall, kPlace, "a line of 32,767 bytes or more"));
+      keepLineFailure(Failure(kIllegalFunctionCall, kPlace, "a line of 32,767 bytes or more"));
       return false;
     }
     if (ended) {
@@ -160,9 +156,24 @@ bool TextFile::readAnyLine(std::string_view& line) {
       }
       break;
     }
+    if (readNext_ == readEnd_ && !refill()) {
+      if (failed()) return false;
+      // The content ends the line, which has no CR.
+      ++linesWithoutCr_;
+      if (!line_.empty() && std::memchr(line_.view().data(), '\n', line_.size()) != nullptr) {
+        lfWithoutCr_ = true;
+      }
+      break;
+    }
   }
   line = line_.view();
+  ++linesRead_;
   return true;
+}
+
+void TextFile::keepLineFailure(Failure failure) {
+  failure.setLine(linesRead_ + 1);
+  keep(std::move(failure));
 }
 
 bool TextFile::readsInBlocks() const {
@@ -174,7 +185,7 @@ Expected<std::size_t> TextFile::readAt(std::uint64_t offset, char* buffer, std::
   return handle_->readAt(offset, buffer, size);
 }
 
-Status TextFile::readOnFrom(std::uint64_t offset) {
+Status TextFile::readOnFrom(std::uint64_t offset, std::uint64_t lines) {
   if (!require(Mode::reading, "readLine")) return takeFailure();
   if (Status status = handle_->seek(offset); !status.ok()) {
     status.failure().setSubjectIfNone(name_);
@@ -183,6 +194,7 @@ Status TextFile::readOnFrom(std::uint64_t offset) {
   readNext_ = readEnd_ = nullptr;
   moreData_ = true;
   bufferEndsAtMark_ = false;
+  linesRead_ = lines;
   return Status();
 }
 

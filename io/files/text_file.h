@@ -73,8 +73,14 @@ class TextFile {
   // Up to `size` bytes from `offset` on; safe from several threads at once.
   Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) const;
   // Reads on, line by line, from `offset`: a line start with no end-of-file
-  // mark before it.
-  Status readOnFrom(std::uint64_t offset);
+  // mark before it, after `lines` lines read in blocks, each ended by CR.
+  Status readOnFrom(std::uint64_t offset, std::uint64_t lines);
+
+  // The lines handed out so far, and whether a line that ended without CR
+  // held an LF while none ended with CR: a list whose line ends lost their
+  // CR (dos2unix, a transfer in text mode), read as one line.
+  std::uint64_t linesRead() const { return linesRead_; }
+  bool lostItsCarriageReturns() const { return lfWithoutCr_ && linesRead_ == linesWithoutCr_; }
 
   // Writing.
 
@@ -124,6 +130,8 @@ class TextFile {
 
   // Reading.
   bool readAnyLine(std::string_view& line);
+  // A failure of the line about to be read, which says its number.
+  void keepLineFailure(Failure failure);
   bool atEndAfterRefill();
   bool byteWaits();
   bool refill();
@@ -158,6 +166,11 @@ class TextFile {
   const char* readEnd_ = nullptr;
   bool moreData_ = true;
   bool bufferEndsAtMark_ = false;
+  std::uint64_t linesRead_ = 0;
+  // Of those, the lines that ended without CR (at the end of the content),
+  // and whether one of them held an LF.
+  std::uint64_t linesWithoutCr_ = 0;
+  bool lfWithoutCr_ = false;
   // A line that the inline path could not hand out from the buffer; reused,
   // so it keeps its memory.
   ByteBuffer line_;
@@ -179,6 +192,7 @@ inline bool TextFile::readLine(std::string_view& line) {
   if (const char* lineEnd = plainLineEnd(readNext_, readEnd_)) {
     line = std::string_view(readNext_, static_cast<std::size_t>(lineEnd - readNext_));
     readNext_ = lineEnd + 2;
+    ++linesRead_;
     return true;
   }
   return readAnyLine(line);

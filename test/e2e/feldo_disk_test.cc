@@ -147,9 +147,12 @@ class FullDiskWhileEnding : public ::testing::Test {
   std::string good_;
   const std::vector<std::string> args_ = {"LIST.LST", "DISK/CATALOG.TXT"};
   const std::string message_ = "Disk full in module FELDO at close";
-  const std::vector<std::string> errorLines_ = {
-      "feldo: LIST.LST: Illegal function call (a line of 32,767 bytes or more)",
-      "feldo: DISK/CATALOG.TXT: Disk full"};
+  // The line too long is the one after the good ones.
+  std::vector<std::string> errorLines() const {
+    return {"feldo: LIST.LST:" + std::to_string(model::readLines(good_).size() + 1) +
+                ": Illegal function call (a line of 32,767 bytes or more)",
+            "feldo: DISK/CATALOG.TXT: Disk full"};
+  }
 };
 
 TEST_F(FullDiskWhileEnding, PrintsTheFailureAfterTheUsageScreen) {
@@ -157,7 +160,7 @@ TEST_F(FullDiskWhileEnding, PrintsTheFailureAfterTheUsageScreen) {
 
   EXPECT_EQ(run.status, 5) << run.err;
   EXPECT_EQ(run.out, usageAfterLabel() + message_ + "\r\n");
-  EXPECT_EQ(run.err, errorLines_[0] + "\n" + errorLines_[1] + "\n");
+  EXPECT_EQ(run.err, errorLines()[0] + "\n" + errorLines()[1] + "\n");
   expectCatalogCutAtTheDisk();
 }
 
@@ -185,7 +188,7 @@ TEST_F(FullDiskWhileEnding, OnATerminalWaitsForAKeyAfterTheFailure) {
   EXPECT_EQ(term.rowText(flow.rowOf(usageEnd + 3)), "Hit any key to return to system")
       << term.dump();
   expectCatalogCutAtTheDisk();
-  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), errorLines_);
+  expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), errorLines());
 }
 
 // Keys typed before the prompt (here before the program started) are the

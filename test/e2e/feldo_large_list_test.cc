@@ -96,8 +96,16 @@ std::string withCtrlZAt(std::size_t at) {
   return list;
 }
 
-const std::string kTooLong =
-    "feldo: LIST.LST: Illegal function call (a line of 32,767 bytes or more)";
+// A list with a line too long, and the failure that names it by its
+// number: one more than the lines before it.
+LargeCase tooLongLineCase() {
+  const std::string list = withTooLongLineAt(3 << 20);
+  const std::size_t before =
+      model::readLines(list.substr(0, list.find(std::string(40000, 'L')))).size();
+  return LargeCase{"LineTooLongInTheMiddle", list, 5,
+                   "feldo: LIST.LST:" + std::to_string(before + 1) +
+                       ": Illegal function call (a line of 32,767 bytes or more)"};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, LargeList,
@@ -108,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         LargeCase{"NulBytes", largeList(4 << 20, std::string("N\0U\0L\r\n\0\0\r\n", 12)), 0, ""},
         LargeCase{"LongLines", largeList(4 << 20, std::string(20000, 'w') + "\r\n"), 0, ""},
         LargeCase{"CtrlZInTheMiddle", withCtrlZAt(3 << 20), 0, ""},
-        LargeCase{"NoLineEndAtTheEnd", largeList(4 << 20) + "LAST.ZIP", 0, ""},
-        LargeCase{"LineTooLongInTheMiddle", withTooLongLineAt(3 << 20), 5, kTooLong}),
+        LargeCase{"NoLineEndAtTheEnd", largeList(4 << 20) + "LAST.ZIP", 0, ""}, tooLongLineCase()),
     CaseName());
 
 // On the screen, the run ends as the loop ends it: the completion line over

@@ -201,8 +201,11 @@ TEST_P(FailedConversionOnScreen, UsageBelowLabelAndStarOfFailingPass) {
 }
 
 const std::string kNothingToRead = "feldo: LIST.LST: Input past end of file (nothing to read)";
-const std::string kLineTooLong =
-    "feldo: LIST.LST: Illegal function call (a line of 32,767 bytes or more)";
+// The line too long, which the failure names by its number.
+std::string lineTooLong(int line) {
+  return "feldo: LIST.LST:" + std::to_string(line) +
+         ": Illegal function call (a line of 32,767 bytes or more)";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedConversionOnScreen,
@@ -211,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "\x1a"
                                "F.ZIP       text\r\n",
                                62, kNothingToRead},
-                      StarCase{"UnreadableFirstLine", 0, kUnreadableLine, 5, kLineTooLong},
-                      StarCase{"OneLineThenUnreadable", 1, kUnreadableLine, 5, kLineTooLong},
-                      StarCase{"FourLinesThenUnreadable", 4, kUnreadableLine, 5, kLineTooLong},
-                      StarCase{"FiveLinesThenUnreadable", 5, kUnreadableLine, 5, kLineTooLong},
-                      StarCase{"SixLinesThenUnreadable", 6, kUnreadableLine, 5, kLineTooLong}),
+                      StarCase{"UnreadableFirstLine", 0, kUnreadableLine, 5, lineTooLong(1)},
+                      StarCase{"OneLineThenUnreadable", 1, kUnreadableLine, 5, lineTooLong(2)},
+                      StarCase{"FourLinesThenUnreadable", 4, kUnreadableLine, 5, lineTooLong(5)},
+                      StarCase{"FiveLinesThenUnreadable", 5, kUnreadableLine, 5, lineTooLong(6)},
+                      StarCase{"SixLinesThenUnreadable", 6, kUnreadableLine, 5, lineTooLong(7)}),
     CaseName());
 
 // --- A failure before the conversion starts --------------------------------

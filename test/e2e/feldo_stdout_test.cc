@@ -110,6 +110,12 @@ TEST_P(RealFileList, ConvertsToTheModelCatalog) {
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, asStdout(completedRunLines()));
+  // A list whose lines end in LF alone converts as one line, and says so.
+  if (list.find('\r') == std::string::npos) {
+    EXPECT_EQ(run.err.rfind("feldo: LIST.LST: warning: no line ends with CR", 0), 0u) << run.err;
+  } else {
+    EXPECT_EQ(run.err, "");
+  }
   std::string expected = model::catalogFor(list);
   ASSERT_FALSE(expected.empty());
   std::string catalog = readFile(dir / "CATALOG.TXT");
@@ -125,28 +131,31 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileList, ::testing::ValuesIn(kRealFileLi
 
 // --- A standard output that takes nothing ------------------------------------
 
-// The banner cannot be shown, and the program ends before it opens anything.
+// The screen's text is decoration and the catalog the job: the banner and
+// the rest are dropped, the catalog is made whole and closed, and then the
+// run ends with standard output's failure and its line.
 struct OutputCase {
   const char* name;
   Launch (*launch)(const ScratchDir&);
+  Redirect to;
   int status;
   std::string err;
 };
 
 class RefusedStandardOutput : public ::testing::TestWithParam<OutputCase> {};
 
-TEST_P(RefusedStandardOutput, EndsWithTheFailureAndOpensNothing) {
+TEST_P(RefusedStandardOutput, CatalogIsCompletedAndTheRunEndsWithTheFailure) {
   ScratchDir dir;
   const std::string list = generatedList(20);
   writeFile(dir / "LIST.LST", list);
-  const std::vector<std::string> before = treeOf(dir.path());
+  writeFile(dir / "CATALOG.TXT", "last night's catalog\r\n");
 
-  RedirectedRun run = runRedirected(GetParam().launch(dir));
+  RedirectedRun run = runRedirected(GetParam().launch(dir), GetParam().to);
 
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_EQ(run.err, GetParam().err);
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(treeOf(dir.path()), before) << "nothing is created";
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
   EXPECT_EQ(readFile(dir / "LIST.LST"), list);
 }
 
@@ -160,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                      launch.cwd = dir.path();
                      return launch;
                    },
-                   57, "feldo: standard output: Device I/O error (Bad file descriptor)\n"},
+                   Redirect::file, 57,
+                   "feldo: standard output: Device I/O error (Bad file descriptor)\n"},
+        OutputCase{"ReaderGone", [](const ScratchDir& dir) { return feldoIn(dir, kConvert); },
+                   Redirect::closedPipe, 57,
+                   "feldo: standard output: Device I/O error (Broken pipe)\n"},
         OutputCase{"DevFull",
                    [](const ScratchDir& dir) {
                      Launch launch({"/bin/sh", "-c", "exec \"$0\" LIST.LST CATALOG.TXT >/dev/full",
@@ -168,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                      launch.cwd = dir.path();
                      return launch;
                    },
-                   61, "feldo: standard output: Disk full\n"}),
+                   Redirect::file, 61, "feldo: standard output: Disk full\n"}),
     CaseName());
 
 }  // namespace

@@ -661,10 +661,14 @@ RedirectedRun runRedirected(const Launch& launch, Redirect to, Millis guard) {
   }
   int stdinFd = inFds[0];
   int outFds[2] = {-1, -1};  // read end, write end
-  if (to == Redirect::pipe) {
-    makePipe(outFds);
-  } else {
+  if (to == Redirect::file) {
     outFds[1] = temporaryFile();
+  } else {
+    makePipe(outFds);
+  }
+  if (to == Redirect::closedPipe) {
+    close(outFds[0]);
+    outFds[0] = -1;
   }
   int errFd = temporaryFile();
   int errorPipe[2];
@@ -724,7 +728,7 @@ RedirectedRun runRedirected(const Launch& launch, Redirect to, Millis guard) {
     throw;
   }
 
-  if (to == Redirect::pipe) {
+  if (to != Redirect::file) {
     close(outFds[1]);
     outFds[1] = -1;
   }

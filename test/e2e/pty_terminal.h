@@ -204,7 +204,10 @@ class PtyTerminal {
   int endingSignal_ = 0;
 };
 
-enum class Redirect { file, pipe };
+// Where standard output goes: a file, a pipe that the test reads, or a
+// pipe whose reader has gone before the program starts (as after `| head
+// -1` has read its line), so that every write fails with EPIPE.
+enum class Redirect { file, pipe, closedPipe };
 
 struct RedirectedRun {
   std::string out;  // the exact bytes written to standard output
