@@ -17,6 +17,12 @@ Failure alreadyOpen(const TextFile& open) {
   return Failure(kFileAlreadyOpen, "openForWriting", "the same file as " + open.name());
 }
 
+// Standard output writes to it already, from its own place: the two would
+// overwrite each other's bytes.
+Failure sameAsStandardOutput() {
+  return Failure(kFileAlreadyOpen, "openForWriting", "the same file as standard output");
+}
+
 // A failure of opening is about the name as typed.
 Expected<TextFile*> aboutName(Expected<TextFile*> opened, std::string_view name) {
   if (!opened.ok()) opened.failure().setSubjectIfNone(name);
@@ -52,10 +58,15 @@ Expected<TextFile*> FileTable::open(std::string_view name, int number, TextFile:
   if (!handle.ok()) return handle.takeStatus();
   // Another name for an open file (a link, a symbolic link) shows only once
   // it is open; it has not been cut yet, so closing it again loses nothing.
-  if (const TextFile* file = writing ? openFile((*handle)->identity()) : nullptr) {
-    // Nothing was written through it; the refusal to open is what counts.
-    (*handle)->close().ignore();
-    return alreadyOpen(*file);
+  if (writing) {
+    const FileIdentity identity = (*handle)->identity();
+    const TextFile* file = openFile(identity);
+    const std::optional<FileIdentity> output = fs_.standardOutputFile();
+    if (file != nullptr || (output && *output == identity)) {
+      // Nothing was written through it; the refusal to open is what counts.
+      (*handle)->close().ignore();
+      return file != nullptr ? alreadyOpen(*file) : sameAsStandardOutput();
+    }
   }
   return install(number, std::make_unique<TextFile>(std::move(*handle), mode, fullName->text,
                                                     std::string(name)));
@@ -71,6 +82,9 @@ Status FileTable::checkNotOpen(const FullName& fullName) const {
     if (const std::optional<FileIdentity> identity = fs_.identityOf(other)) {
       if (const TextFile* file = openFile(*identity)) return alreadyOpen(*file);
     }
+  }
+  if (const std::optional<FileIdentity> output = fs_.standardOutputFile()) {
+    if (fs_.identityOf(fullName.path) == output) return sameAsStandardOutput();
   }
   return Status();
 }

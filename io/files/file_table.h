@@ -24,7 +24,8 @@ class FileTable {
   // as typed.
   Expected<TextFile*> openForReading(std::string_view name, int number);
   // Also fails with kFileAlreadyOpen when the name, or the file it opens, is
-  // that of an open disk file; that file is then left untouched.
+  // that of an open disk file, or the disk file standard output writes to;
+  // that file is then left untouched.
   Expected<TextFile*> openForWriting(std::string_view name, int number);
   // Writes out and closes every open file, in file-number order, and
   // reports the first failure. A file whose close fails stays in the table
@@ -33,7 +34,8 @@ class FileTable {
 
  private:
   Expected<TextFile*> open(std::string_view name, int number, TextFile::Mode mode);
-  // kFileAlreadyOpen when the name is that of an open disk file.
+  // kFileAlreadyOpen when the name is that of an open disk file, or of
+  // standard output's.
   Status checkNotOpen(const FullName& fullName) const;
   // kBadFileNameOrNumber for a number outside 1 to 255, kFileAlreadyOpen
   // for one in use.

@@ -72,6 +72,22 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
   mustOpen(files_.openForWriting("out.txt", 2));
 }
 
+// Standard output writes to the file already (`> tr.txt`): the two would
+// overwrite each other's bytes.
+TEST_F(FileTableTest, CatalogThatIsStandardOutputsFileIsRefusedUntouched) {
+  fs_.addFile("/home/bob/work/tr.txt", "standard output's");
+  fs_.addHardLink("/home/bob/work/tr.txt", "/home/bob/work/same.txt");
+  fs_.setStandardOutputFile("/home/bob/work/tr.txt");
+  for (const char* name : {"tr.txt", "same.txt"}) {
+    Expected<TextFile*> catalog = files_.openForWriting(name, 2);
+    ASSERT_FALSE(catalog.ok()) << name;
+    EXPECT_EQ(catalog.failure().number(), kFileAlreadyOpen);
+    EXPECT_EQ(catalog.failure().reason(), "the same file as standard output");
+  }
+  EXPECT_EQ(fs_.contents("/home/bob/work/tr.txt"), "standard output's");
+  mustOpen(files_.openForWriting("other.txt", 2));
+}
+
 TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
   fs_.addCharacterDevice("/dev/tty");
   mustOpen(files_.openForReading("/dev/tty", 1));

@@ -141,6 +141,10 @@ class FileSystem {
   // leads to none.
   virtual std::optional<FileIdentity> identityOf(const std::string& path) = 0;
 
+  // The disk file standard output writes to, when it is one (`> tr.txt`);
+  // nothing for a terminal, a pipe or a device.
+  virtual std::optional<FileIdentity> standardOutputFile() { return std::nullopt; }
+
   // Opens an existing file for reading.
   virtual Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) = 0;
   // Opens an existing file for writing, or creates it; never cuts it.

@@ -552,5 +552,48 @@ TEST(LetterCase, FileListIsTheExactNameBeforeAnyOther) {
   EXPECT_TRUE(readFile(dir / "out.cat") == model::catalogFor(exact));
 }
 
+// A symbolic link that leads nowhere is written through, as the shell's `>`
+// does: the file it names is made, and the link stays.
+TEST(SymbolicLink, LeadingNowhereMakesTheFileItNames) {
+  ScratchDir dir;
+  const std::string list = generatedList(10);
+  writeFile(dir / "LIST.LST", list);
+  std::filesystem::create_symlink("nonexist.txt", dir / "link.cat");
+  std::filesystem::create_symlink("nodir/x.cat", dir / "astray.cat");
+
+  RedirectedRun run = runRedirected(feldoIn(dir, {"LIST.LST", "link.cat"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.cat"));
+  EXPECT_TRUE(readFile(dir / "nonexist.txt") == model::catalogFor(list));
+
+  run = runRedirected(feldoIn(dir, {"LIST.LST", "astray.cat"}));
+  EXPECT_EQ(run.status, 76) << run.err;
+  EXPECT_EQ(run.err, "feldo: astray.cat: Path not found (the symbolic link leads nowhere)\n");
+}
+
+// Standard output already writes to the file (`> tr.txt`), from a place of
+// its own: the catalog may not be that file, however it is named; nothing
+// of the catalog is written to it. A catalog sent to a pipe stays as it is.
+TEST(StandardOutputsFile, IsNoCatalog) {
+  ScratchDir dir;
+  const std::string list = generatedList(10);
+  writeFile(dir / "LIST.LST", list);
+  for (const std::string catalog : {"tr.txt", "/dev/stdout", "./tr.txt"}) {
+    SCOPED_TRACE(catalog);
+    Launch launch({"/bin/sh", "-c", "exec \"$0\" LIST.LST \"$1\" > tr.txt", FELDO_BINARY, catalog});
+    launch.cwd = dir.path();
+    RedirectedRun run = runRedirected(launch);
+    EXPECT_EQ(run.status, 55) << run.err;
+    EXPECT_EQ(run.err,
+              "feldo: " + catalog + ": File already open (the same file as standard output)\n");
+    EXPECT_EQ(readFile(dir / "tr.txt"), usageOnly()) << "standard output's text alone";
+  }
+  Launch piped({"/bin/sh", "-c", "\"$0\" LIST.LST /dev/stdout | cat > piped.txt", FELDO_BINARY});
+  piped.cwd = dir.path();
+  RedirectedRun run = runRedirected(piped);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(readFile(dir / "piped.txt").find(model::catalogFor(list)), std::string::npos);
+}
+
 }  // namespace
 }  // namespace feldo::e2e

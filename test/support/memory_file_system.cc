@@ -243,6 +243,10 @@ void MemoryFileSystem::addHardLink(const std::string& existingPath, const std::s
   link(linkPath, existing(existingPath));
 }
 
+void MemoryFileSystem::setStandardOutputFile(const std::string& path) {
+  standardOutput_ = FileIdentity{1, existing(path)->inode};
+}
+
 bool MemoryFileSystem::exists(const std::string& path) const {
   return find(path) != nullptr;
 }

@@ -37,6 +37,8 @@ class MemoryFileSystem : public FileSystem {
   void addNullDevice(const std::string& path);
   // A second name for the file or device at `existing`.
   void addHardLink(const std::string& existing, const std::string& link);
+  // Standard output writes to the file at `path` (`> path`).
+  void setStandardOutputFile(const std::string& path);
 
   bool exists(const std::string& path) const;
   // A file's bytes, or what was written to a device.
@@ -71,6 +73,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> entriesFor(const std::string& directory,
                                       const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
+  std::optional<FileIdentity> standardOutputFile() override { return standardOutput_; }
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
   Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
   // The handle of a file that a test says can be opened.
@@ -94,6 +97,7 @@ class MemoryFileSystem : public FileSystem {
   std::optional<std::string> currentDirectory_;
   std::map<char, std::optional<std::string>> driveDirectories_;
   std::uint64_t lastInode_ = 0;
+  std::optional<FileIdentity> standardOutput_;
   std::size_t readChunk_ = 0;
   bool diskFiles_ = false;
   // Held by every handle operation, as helper threads transfer.

@@ -175,6 +175,25 @@ Expected<std::unique_ptr<FileHandle>> handleFor(int fd, FileOperation operation,
   return std::unique_ptr<FileHandle>(std::make_unique<PosixFileHandle>(fd, status));
 }
 
+// A symbolic link whose target does not exist.
+bool isDanglingLink(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+         ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+// Creates the file a dangling symbolic link names; a directory on the way
+// there that does not exist is a path not found.
+Expected<std::unique_ptr<FileHandle>> createThroughLink(const std::string& path) {
+  static constexpr const char* kPlace = "openForWriting";
+  Expected<int> fd = retryAtSafePoints(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, kCreationMode); });
+  if (!fd.ok()) return fd.takeStatus();
+  if (*fd >= 0) return handleFor(*fd, FileOperation::openForWriting, kPlace);
+  if (errno == ENOENT) return Failure(kPathNotFound, kPlace, "the symbolic link leads nowhere");
+  return openingFailure(errno, path, FileOperation::openForWriting, kPlace);
+}
+
 struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
 };
@@ -209,6 +228,12 @@ std::vector<std::string> PosixFileSystem::entriesFor(const std::string& director
   return matches;
 }
 
+std::optional<FileIdentity> PosixFileSystem::standardOutputFile() {
+  struct stat status;
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return identityOfStatus(status);
+}
+
 std::optional<FileIdentity> PosixFileSystem::identityOf(const std::string& path) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
@@ -238,7 +263,9 @@ Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForWriting(const std:
     });
     if (!fd.ok()) return fd.takeStatus();
     if (*fd >= 0) return handleFor(*fd, kOperation, kPlace);
-    if (errno != EEXIST || round == 1) return openingFailure(errno, path, kOperation, kPlace);
+    const int error = errno;
+    if (error == EEXIST && isDanglingLink(path)) return createThroughLink(path);
+    if (error != EEXIST || round == 1) return openingFailure(error, path, kOperation, kPlace);
   }
 }
 

@@ -20,9 +20,12 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> entriesFor(const std::string& directory,
                                       const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
+  std::optional<FileIdentity> standardOutputFile() override;
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
   // Opens without O_TRUNC, and creates with O_EXCL only after that open found
-  // nothing, so an existing file is never cut here.
+  // nothing, so an existing file is never cut here; a symbolic link that
+  // leads nowhere is written through, creating the file it names, as the
+  // shell's `>` does.
   Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
 };
 

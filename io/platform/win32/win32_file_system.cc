@@ -285,6 +285,13 @@ std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path)
   return identity;
 }
 
+std::optional<FileIdentity> Win32FileSystem::standardOutputFile() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (GetFileType(output) != FILE_TYPE_DISK) return std::nullopt;
+  return identityOfHandle(output);
+}
+
 Expected<std::unique_ptr<FileHandle>> Win32FileSystem::openForReading(const std::string& path) {
   return openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                   FileOperation::openForReading, "openForReading");

@@ -28,6 +28,7 @@ class Win32FileSystem : public FileSystem {
   std::vector<std::string> entriesFor(const std::string& directory,
                                       const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
+  std::optional<FileIdentity> standardOutputFile() override;
   // Shares reading and writing with others, so that the catalog's opening
   // can reach the check of file identity when it names the file list.
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
