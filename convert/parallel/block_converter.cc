@@ -1,6 +1,8 @@
 #include "convert/parallel/block_converter.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "convert/catalog_lines.h"
 #include "io/files/line_scan.h"
@@ -58,6 +60,16 @@ ReadLine readLine(const char* at, const char* end, bool endsContent, ByteBuffer&
 }
 
 }  // namespace
+
+bool LineEnds::grow() {
+  const std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 1024);
+  std::unique_ptr<std::size_t[]> ends(new (std::nothrow) std::size_t[capacity]);
+  if (!ends) return false;
+  std::copy(ends_.get(), ends_.get() + size_, ends.get());
+  ends_ = std::move(ends);
+  capacity_ = capacity;
+  return true;
+}
 
 BlockConversion convertBlock(std::string_view block, bool endsContent, ByteBuffer& catalog,
                              LineEnds* lineEnds) {

@@ -1,47 +1,41 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "io/files/byte_buffer.h"
 
 namespace feldo {
 
-// Where each of a block's lines ends in its catalog, kept in a ByteBuffer so
-// that running out of memory for them is a failure of the block, not of
-// the program.
+// Where each of a block's lines ends in its catalog. Growing asks for
+// memory without throwing, so that running out of it is a failure of the
+// block, not of the program.
 class LineEnds {
  public:
   bool push(std::size_t end) {
-    return bytes_.append(reinterpret_cast<const char*>(&end), sizeof end);
+    if (size_ == capacity_ && !grow()) return false;
+    ends_[size_++] = end;
+    return true;
   }
-  void clear() { bytes_.clear(); }
-  std::size_t size() const { return bytes_.size() / sizeof(std::size_t); }
-  bool empty() const { return bytes_.empty(); }
-  std::size_t operator[](std::size_t line) const {
-    std::size_t end;
-    std::memcpy(&end, bytes_.view().data() + line * sizeof end, sizeof end);
-    return end;
-  }
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t operator[](std::size_t line) const { return ends_[line]; }
   // How many lines end at or before `length` of the catalog: the lines
   // whose bytes all reached it.
   std::size_t linesWithin(std::size_t length) const {
-    std::size_t low = 0;
-    std::size_t high = size();
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      if ((*this)[middle] <= length) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    return low;
+    return static_cast<std::size_t>(std::upper_bound(ends_.get(), ends_.get() + size_, length) -
+                                    ends_.get());
   }
 
  private:
-  ByteBuffer bytes_;
+  bool grow();
+
+  std::unique_ptr<std::size_t[]> ends_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // The conversion of a stretch of the file list's readable content on its
