@@ -17,8 +17,8 @@ class ConversionHelpers {
  public:
   virtual ~ConversionHelpers() = default;
 
-  // From now on the catalog's full buffers are written by a helper, where
-  // it is a disk file and a thread can be had.
+  // The catalog's full buffers are written by a helper, where it is a disk
+  // file and a thread can be had, once it shows itself large.
   virtual void writeBehind(TextFile& catalog) = 0;
 
   // How far the blocks went: the whole list, or up to the line from which

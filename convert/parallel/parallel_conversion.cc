@@ -14,10 +14,12 @@ std::unique_ptr<ConversionHelpers> makeConversionHelpers(int blockThreads) {
 }
 
 void ParallelConversion::writeBehind(TextFile& catalog) {
-  if (!catalog.writesToDisk()) return;
-  // With no thread to be had the writes are made in place.
-  catalog.writeBehind(
-      WriteBehindThread::start(catalog.handle(), writeBehindBufferSize_, kWriteBehindBuffers));
+  if (catalog.writesToDisk()) catalog.writeBehindOnceLarge(this);
+}
+
+// With no thread to be had the writes are made in place.
+std::unique_ptr<WriteBehind> ParallelConversion::writeBehind(FileHandle& handle) {
+  return WriteBehindThread::start(handle, writeBehindBufferSize_, kWriteBehindBuffers);
 }
 
 Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fileList,

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "convert/conversion_helpers.h"
 #include "convert/progress_indicator.h"
 #include "io/failure.h"
 #include "io/files/text_file.h"
+#include "io/files/write_behind.h"
 
 namespace feldo {
 
 // The helper threads of a host build: a writer behind the catalog, and
 // threads that convert a disk file list's blocks ahead of the loop
 // (BlockWorkers), whose blocks this commits in order.
-class ParallelConversion : public ConversionHelpers {
+class ParallelConversion : public ConversionHelpers, private WriteBehindSource {
  public:
   // Blocks of this size go to the block threads, a file list of at least
   // two of them.
@@ -34,6 +36,7 @@ class ParallelConversion : public ConversionHelpers {
         writeBehindBufferSize_(writeBehindBufferSize) {}
 
   void writeBehind(TextFile& catalog) override;
+  std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override;
   Expected<Ahead> convertAhead(TextFile& fileList, TextFile& catalog,
                                ProgressIndicator* progress) override;
 

@@ -293,6 +293,10 @@ bool TextFile::flush(const char* place) {
     keep(std::move(status));
     return false;
   }
+  if (writeBehindSource_ != nullptr && writeNext_ == writeStart_ + capacity_) {
+    // The first full buffer: the file is large.
+    writeBehind(std::exchange(writeBehindSource_, nullptr)->writeBehind(*handle_));
+  }
   const std::size_t count = static_cast<std::size_t>(writeNext_ - writeStart_);
   if (count == 0) return true;
   Expected<bool> whole = true;

@@ -102,8 +102,10 @@ class TextFile {
   // now on, which then gives the buffer size; nothing for a null writer.
   bool writesToDisk() const { return mode_ == Mode::writing && kind_ == FileKind::diskFile; }
   void writeBehind(std::unique_ptr<WriteBehind> writer);
-  // The file's own handle, for a helper that transfers on its behalf.
-  FileHandle& handle() { return *handle_; }
+  // The same once the file shows itself large, when its first buffer is
+  // full, with a writer `source` makes then: a small catalog costs no
+  // thread.
+  void writeBehindOnceLarge(WriteBehindSource* source) { writeBehindSource_ = source; }
 
   // Either.
 
@@ -160,6 +162,7 @@ class TextFile {
   // The buffer of transfers made in place; a writer behind has its own.
   std::unique_ptr<char[]> buffer_;
   std::unique_ptr<WriteBehind> writeBehind_;
+  WriteBehindSource* writeBehindSource_ = nullptr;
 
   // Reading: [readNext_, readEnd_) are the bytes not yet handed out.
   const char* readNext_ = nullptr;

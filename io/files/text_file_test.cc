@@ -26,10 +26,12 @@ class TextFileTest : public testing::Test {
   // the same size.
   std::unique_ptr<TextFile> openForWriting(const std::string& path,
                                            std::size_t bufferSize = TextFile::kDiskBufferSize) {
-    auto file = std::make_unique<TextFile>(fs_.open(path, true), TextFile::Mode::writing, path,
-                                           path, bufferSize);
+    std::unique_ptr<FileHandle> handle = fs_.open(path, true);
+    FileHandle& handleForHelper = *handle;
+    auto file = std::make_unique<TextFile>(std::move(handle), TextFile::Mode::writing, path, path,
+                                           bufferSize);
     if (file->writesToDisk()) {
-      file->writeBehind(WriteBehindThread::start(file->handle(), bufferSize, 4));
+      file->writeBehind(WriteBehindThread::start(handleForHelper, bufferSize, 4));
     }
     return file;
   }
@@ -367,6 +369,35 @@ TEST_F(TextFileTest, WriteBehindReportsAFailedWriteOnceAndWritesNothingAfterIt) 
   EXPECT_TRUE(refused->close().ok());
   EXPECT_EQ(fs_.contents("/refused"), "kept\r\n");
   EXPECT_EQ(fs_.openHandles(), 0);
+}
+
+// A writer behind is asked for once the first buffer is full, and only
+// then: a small catalog costs no thread.
+TEST_F(TextFileTest, WritesBehindOnlyOnceLarge) {
+  struct Source : WriteBehindSource {
+    std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override {
+      ++asked;
+      return WriteBehindThread::start(handle, 8, 2);
+    }
+    int asked = 0;
+  };
+  fs_.setDiskFiles(true);
+  for (std::size_t lines : {1, 2, 5}) {
+    SCOPED_TRACE(lines);
+    fs_.addFile("/catalog");
+    Source source;
+    auto file = std::make_unique<TextFile>(fs_.open("/catalog", true), TextFile::Mode::writing,
+                                           "/catalog", "catalog", 8);
+    file->writeBehindOnceLarge(&source);
+    for (std::size_t line = 0; line < lines; ++line) file->printItem("abc", kLine);
+    EXPECT_TRUE(file->close().ok());
+    EXPECT_EQ(source.asked, lines * 5 > 8 ? 1 : 0) << "the buffer of 8 bytes filled";
+    EXPECT_EQ(fs_.contents("/catalog"), [&] {
+      std::string bytes;
+      for (std::size_t line = 0; line < lines; ++line) bytes += "abc\r\n";
+      return bytes;
+    }());
+  }
 }
 
 TEST_F(TextFileTest, WrongModeIsRefused) {

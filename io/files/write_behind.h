@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "io/failure.h"
+#include "io/platform/file_system.h"
 
 namespace feldo {
 
@@ -30,6 +32,16 @@ class WriteBehind {
   virtual Expected<bool> handOver(std::size_t count) = 0;
   // Waits until every buffer handed over is written; reports as handOver.
   virtual Expected<bool> drain() = 0;
+};
+
+// What makes a writer behind for a file's handle: the helper threads, where
+// the build has them. Nothing when no thread or memory can be had.
+class WriteBehindSource {
+ public:
+  virtual std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) = 0;
+
+ protected:
+  ~WriteBehindSource() = default;
 };
 
 }  // namespace feldo
