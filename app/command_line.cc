@@ -222,6 +222,8 @@ Expected<CommandLine::Names> CommandLine::namesOfTail() const {
 }
 
 Expected<CommandLine::Names> CommandLine::namesOfWords() const {
+  // No names at all (a request for the usage screen) names nothing.
+  if (names_.empty()) return Names{"", ""};
   if (names_.size() == 1) return Names{kDefaultFileList, names_.front()};
   Names names{names_.front(), ""};
   for (std::size_t i = 1; i < names_.size(); ++i) {

@@ -203,6 +203,8 @@ TEST(CommandLineTest, WhatNamesNothingIsRefused) {
       {{"", "out.cat"}, kBadFileNameOrNumber},
       {{"files.lst", "   "}, kBadFileNameOrNumber},
       {{"   "}, kBadFileNameOrNumber},
+      {{}, kBadFileNameOrNumber},
+      {{"--"}, kBadFileNameOrNumber},
       {{"./-x"}, 0},
       {{"/s"}, 0},
       {{"/srv/files.lst", "out.cat"}, 0},

@@ -87,7 +87,8 @@ void checkDosTail(const std::string& tail) {
   const bool aSwitch = first.front() == '-' || (first.size() > 1 && first.front() == '/' &&
                                                 first.find_first_of("/\\", 1) == std::string::npos);
   if (aSwitch) {
-    FUZZ_CHECK(!split, "a switch taken for a name");
+    FUZZ_CHECK(!split || line.request() != feldo::CommandLine::Request::convert,
+               "a switch taken for a name");
     return;
   }
   const std::string fileList = blank == std::string::npos ? "files.lst" : first;

@@ -1,5 +1,6 @@
 #include "convert/parallel/parallel_conversion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -14,26 +15,30 @@ std::unique_ptr<ConversionHelpers> makeConversionHelpers(int blockThreads) {
 }
 
 void ParallelConversion::writeBehind(TextFile& catalog) {
-  if (catalog.writesToDisk()) catalog.writeBehindOnceLarge(this);
+  if (catalog.writesToDisk()) catalog.writeBehindOnceLarge(this, sizes_.writeBehindFrom);
 }
 
 // With no thread to be had the writes are made in place.
 std::unique_ptr<WriteBehind> ParallelConversion::writeBehind(FileHandle& handle) {
-  return WriteBehindThread::start(handle, writeBehindBufferSize_, kWriteBehindBuffers);
+  return WriteBehindThread::start(handle, sizes_.writeBehindBuffer, kWriteBehindBuffers);
 }
 
 Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fileList,
                                                                     TextFile& catalog,
                                                                     ProgressIndicator* progress) {
   Ahead ahead;
-  if (blockThreads_ <= 0 || !fileList.readsInBlocks() || fileList.size() < 2 * blockSize_) {
+  const std::uint64_t blocks = (fileList.size() + sizes_.block - 1) / sizes_.block;
+  if (blockThreads_ <= 0 || !fileList.readsInBlocks() || fileList.size() < sizes_.blocksFrom ||
+      blocks < 2) {
     return ahead;
   }
+  // No more threads than blocks.
+  const int threads = static_cast<int>(std::min<std::uint64_t>(blockThreads_, blocks));
   std::uint64_t readOnFrom = 0;
   std::uint64_t lines = 0;
   // With no thread to be had, the whole list goes line by line.
   if (std::unique_ptr<BlockWorkers> workers =
-          BlockWorkers::start(fileList, blockThreads_, blockSize_, pieceSize_)) {
+          BlockWorkers::start(fileList, threads, sizes_.block, sizes_.piece)) {
     for (;;) {
       // Between blocks, so the catalog holds whole lines.
       if (Status status = actAtSafePoint(); !status.ok()) return status;

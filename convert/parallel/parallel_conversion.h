@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "convert/conversion_helpers.h"
@@ -11,29 +12,34 @@
 
 namespace feldo {
 
+// The sizes the helper threads work in. Below the two thresholds a list or
+// a catalog is small: starting a thread would cost the process more than
+// the thread saves, and the main thread does that work alone.
+struct ParallelSizes {
+  // Blocks of this size go to the block threads, read in pieces of this
+  // size (BlockWorkers), for a file list of at least `blocksFrom` bytes and
+  // two blocks.
+  std::size_t block = 512 * 1024;
+  std::size_t piece = 64 * 1024;
+  std::uint64_t blocksFrom = 4 * 1024 * 1024;
+  // The catalog is written behind through buffers of this size once
+  // `writeBehindFrom` bytes of it have been written in place: large
+  // buffers, as each hand-over may cost a wake-up of the other thread.
+  std::size_t writeBehindBuffer = 1024 * 1024;
+  std::uint64_t writeBehindFrom = 4 * 1024 * 1024;
+};
+
 // The helper threads of a host build: a writer behind the catalog, and
 // threads that convert a disk file list's blocks ahead of the loop
 // (BlockWorkers), whose blocks this commits in order.
 class ParallelConversion : public ConversionHelpers, private WriteBehindSource {
  public:
-  // Blocks of this size go to the block threads, a file list of at least
-  // two of them.
-  static constexpr std::size_t kBlockSize = 512 * 1024;
-  // The catalog is written behind through this many buffers of this size:
-  // large ones, as each hand-over may cost a wake-up of the other thread.
-  static constexpr std::size_t kWriteBehindBufferSize = 1024 * 1024;
   static constexpr std::size_t kWriteBehindBuffers = 4;
 
-  // With `blockThreads` threads for the blocks, 0 for none; tests choose
-  // other sizes of blocks and pieces (BlockWorkers), and of the buffers
-  // written behind.
-  explicit ParallelConversion(int blockThreads, std::size_t blockSize = kBlockSize,
-                              std::size_t pieceSize = 64 * 1024,
-                              std::size_t writeBehindBufferSize = kWriteBehindBufferSize)
-      : blockThreads_(blockThreads),
-        blockSize_(blockSize),
-        pieceSize_(pieceSize),
-        writeBehindBufferSize_(writeBehindBufferSize) {}
+  // With `blockThreads` threads for the blocks at most, 0 for none; tests
+  // choose smaller sizes.
+  explicit ParallelConversion(int blockThreads, ParallelSizes sizes = ParallelSizes())
+      : blockThreads_(blockThreads), sizes_(sizes) {}
 
   void writeBehind(TextFile& catalog) override;
   std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override;
@@ -42,9 +48,7 @@ class ParallelConversion : public ConversionHelpers, private WriteBehindSource {
 
  private:
   int blockThreads_;
-  std::size_t blockSize_;
-  std::size_t pieceSize_;
-  std::size_t writeBehindBufferSize_;
+  ParallelSizes sizes_;
 };
 
 }  // namespace feldo

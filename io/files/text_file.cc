@@ -293,10 +293,6 @@ bool TextFile::flush(const char* place) {
     keep(std::move(status));
     return false;
   }
-  if (writeBehindSource_ != nullptr && writeNext_ == writeStart_ + capacity_) {
-    // The first full buffer: the file is large.
-    writeBehind(std::exchange(writeBehindSource_, nullptr)->writeBehind(*handle_));
-  }
   const std::size_t count = static_cast<std::size_t>(writeNext_ - writeStart_);
   if (count == 0) return true;
   Expected<bool> whole = true;
@@ -318,6 +314,15 @@ bool TextFile::flush(const char* place) {
     closeAfterShortWrite();
     keep(Failure(characterDevice_ ? kDeviceIoError : kDiskFull, place));
     return false;
+  }
+  if (writeBehindSource_ != nullptr && count == capacity_) {
+    // A full buffer written in place: once the file shows itself large, the
+    // next goes to a writer behind, with nothing waiting to move over.
+    if (inPlaceUntilWriteBehind_ <= capacity_) {
+      writeBehind(std::exchange(writeBehindSource_, nullptr)->writeBehind(*handle_));
+    } else {
+      inPlaceUntilWriteBehind_ -= capacity_;
+    }
   }
   return true;
 }

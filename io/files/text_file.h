@@ -102,10 +102,13 @@ class TextFile {
   // now on, which then gives the buffer size; nothing for a null writer.
   bool writesToDisk() const { return mode_ == Mode::writing && kind_ == FileKind::diskFile; }
   void writeBehind(std::unique_ptr<WriteBehind> writer);
-  // The same once the file shows itself large, when its first buffer is
-  // full, with a writer `source` makes then: a small catalog costs no
-  // thread.
-  void writeBehindOnceLarge(WriteBehindSource* source) { writeBehindSource_ = source; }
+  // The same once the file shows itself large, at the flush of a full
+  // buffer that brings the bytes written to `from`, with a writer `source`
+  // makes then: a small catalog costs no thread.
+  void writeBehindOnceLarge(WriteBehindSource* source, std::uint64_t from) {
+    writeBehindSource_ = source;
+    inPlaceUntilWriteBehind_ = from;
+  }
 
   // Either.
 
@@ -163,6 +166,7 @@ class TextFile {
   std::unique_ptr<char[]> buffer_;
   std::unique_ptr<WriteBehind> writeBehind_;
   WriteBehindSource* writeBehindSource_ = nullptr;
+  std::uint64_t inPlaceUntilWriteBehind_ = 0;
 
   // Reading: [readNext_, readEnd_) are the bytes not yet handed out.
   const char* readNext_ = nullptr;

@@ -371,8 +371,9 @@ TEST_F(TextFileTest, WriteBehindReportsAFailedWriteOnceAndWritesNothingAfterIt) 
   EXPECT_EQ(fs_.openHandles(), 0);
 }
 
-// A writer behind is asked for once the first buffer is full, and only
-// then: a small catalog costs no thread.
+// A writer behind is asked for at the flush of the full buffer that brings
+// the bytes written to the size given, and only then: a small catalog costs
+// no thread.
 TEST_F(TextFileTest, WritesBehindOnlyOnceLarge) {
   struct Source : WriteBehindSource {
     std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override {
@@ -382,16 +383,16 @@ TEST_F(TextFileTest, WritesBehindOnlyOnceLarge) {
     int asked = 0;
   };
   fs_.setDiskFiles(true);
-  for (std::size_t lines : {1, 2, 5}) {
+  for (std::size_t lines : {1, 3, 4, 7}) {
     SCOPED_TRACE(lines);
     fs_.addFile("/catalog");
     Source source;
     auto file = std::make_unique<TextFile>(fs_.open("/catalog", true), TextFile::Mode::writing,
                                            "/catalog", "catalog", 8);
-    file->writeBehindOnceLarge(&source);
+    file->writeBehindOnceLarge(&source, 16);
     for (std::size_t line = 0; line < lines; ++line) file->printItem("abc", kLine);
     EXPECT_TRUE(file->close().ok());
-    EXPECT_EQ(source.asked, lines * 5 > 8 ? 1 : 0) << "the buffer of 8 bytes filled";
+    EXPECT_EQ(source.asked, lines * 5 >= 16 ? 1 : 0) << "two buffers of 8 bytes filled";
     EXPECT_EQ(fs_.contents("/catalog"), [&] {
       std::string bytes;
       for (std::size_t line = 0; line < lines; ++line) bytes += "abc\r\n";
