@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -25,13 +24,6 @@ int printVersion(feldo::ConsoleDevice& device) {
   return status.failure().number();
 }
 
-// Threads that convert the file list's blocks beside the main thread, which
-// commits them: a few, where there are processors to spare.
-int blockThreads() {
-  constexpr int kMostHelpers = 8;
-  return std::clamp(feldo::availableProcessors() - 1, 0, kMostHelpers);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +34,7 @@ int main(int argc, char** argv) {
 
   const std::unique_ptr<feldo::FileSystem> fileSystem = feldo::makeFileSystem();
   const std::unique_ptr<feldo::ConversionHelpers> helpers =
-      feldo::makeConversionHelpers(blockThreads());
+      feldo::makeConversionHelpers(feldo::availableProcessors());
   feldo::RunOutcome outcome;
   {
     feldo::Console console(*device);

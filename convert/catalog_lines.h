@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "io/files/text_file_fast.h"
 #include "io/item_end.h"
 
 namespace feldo {
@@ -46,6 +49,43 @@ inline void printCatalogLines(std::string_view line, ItemPrinter& out) {
     out.printItem("", ItemEnd::zoneSeparator);
     out.printItem(kTextLineIndent, description, ItemEnd::lineEnd);
   }
+}
+
+// The same lines written at once, for the usual line: a description of 1 to
+// kMostUsualDescription bytes, and for an entry line a name field free of
+// control bytes, whose blanks to the zone are then always two. `readable`
+// is how far the bytes from the line's start may be read: at least
+// kMostUsualDescription bytes from its description's start, which are
+// copied whole. `to` has room for kUsualLinesRoom bytes. Returns the end of
+// what it wrote, or null (nothing written) for any other line.
+constexpr std::size_t kMostUsualDescription = 96;
+constexpr std::size_t kUsualLinesRoom = 2 + kNameFieldLength + 4 + kMostUsualDescription + 2;
+
+inline char* printUsualCatalogLines(char* to, std::string_view line, const char* readable) {
+  constexpr std::size_t kDescriptionStart = 34;
+  const char* const from = line.data();
+  if (line.size() <= kDescriptionStart || line.size() - kDescriptionStart > kMostUsualDescription ||
+      readable - (from + kDescriptionStart) < static_cast<std::ptrdiff_t>(kMostUsualDescription)) {
+    return nullptr;
+  }
+  const bool entry = isEntryLine(line);
+  if (entry) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + kNameFieldLength - 8, 8);
+    if (fast::hasControlByte(head) || fast::hasControlByte(tail)) return nullptr;
+    std::memcpy(to, "\r\n", 2);
+    std::memcpy(to + 2, from, kNameFieldLength);
+    std::memcpy(to + 2 + kNameFieldLength, "  - ", 4);
+  } else {
+    std::memcpy(to, fast::kSixteenBlanks, 16);
+  }
+  char* const description = to + (entry ? 18 : 16);
+  const std::size_t length = line.size() - kDescriptionStart;
+  std::memcpy(description, from + kDescriptionStart, kMostUsualDescription);
+  std::memcpy(description + length, "\r\n", 2);
+  return description + length + 2;
 }
 
 }  // namespace feldo

@@ -17,10 +17,6 @@ class ConversionHelpers {
  public:
   virtual ~ConversionHelpers() = default;
 
-  // The catalog's full buffers are written by a helper, where it is a disk
-  // file and a thread can be had, once it shows itself large.
-  virtual void writeBehind(TextFile& catalog) = 0;
-
   // How far the blocks went: the whole list, or up to the line from which
   // the file list reads on, and whether a line came before it.
   struct Ahead {
@@ -34,12 +30,19 @@ class ConversionHelpers {
   // is met by the loop, where it is; the file list then reads on from that
   // block's first line. A failure of the catalog's, or a safe point's, ends
   // it.
+  // The blocks' catalog lines go to the catalog as they are, without a
+  // copy.
   virtual Expected<Ahead> convertAhead(TextFile& fileList, TextFile& catalog,
                                        ProgressIndicator* progress) = 0;
+
+  // From now on, as the loop converts, the catalog's full buffers are
+  // written by a helper, where it is a disk file, a processor is to spare
+  // and a thread can be had, once the catalog shows itself large.
+  virtual void writeBehind(TextFile& catalog) = 0;
 };
 
-// The helpers of this build, with `blockThreads` threads for the blocks:
-// none (null) where the build has no threads.
-std::unique_ptr<ConversionHelpers> makeConversionHelpers(int blockThreads);
+// The helpers of this build, for a program that may use `processors`
+// processors: none (null) where the build has no threads.
+std::unique_ptr<ConversionHelpers> makeConversionHelpers(int processors);
 
 }  // namespace feldo

@@ -8,15 +8,31 @@
 
 namespace feldo {
 
+namespace {
+
+// The usual line's catalog lines are made in the catalog's buffer at once,
+// any other's item by item.
+void printCatalogLinesOf(std::string_view line, const TextFile& fileList, TextFile& catalog) {
+  if (char* const to = catalog.roomInPlace(kUsualLinesRoom)) {
+    if (char* const end = printUsualCatalogLines(to, line, fileList.readableEnd(line))) {
+      catalog.madeInPlace(end);
+      return;
+    }
+  }
+  printCatalogLines(line, catalog);
+}
+
+}  // namespace
+
 Status FileListConverter::convert(TextFile& fileList, TextFile& catalog,
                                   ProgressIndicator* progress) {
   if (helpers_ != nullptr) {
-    helpers_->writeBehind(catalog);
     Expected<ConversionHelpers::Ahead> ahead = helpers_->convertAhead(fileList, catalog, progress);
     if (!ahead.ok()) return ahead.takeStatus();
     if (ahead->done) return Status();
     // The end-of-file test of the pass that converted the last line.
     if (ahead->anyLine && fileList.atEnd()) return fileList.takeFailure();
+    helpers_->writeBehind(catalog);
   }
   for (;;) {
     // Between lines, so the catalog holds whole lines.
@@ -24,7 +40,7 @@ Status FileListConverter::convert(TextFile& fileList, TextFile& catalog,
     if (progress != nullptr) progress->drawStar();
     std::string_view line;
     if (!fileList.readLine(line)) return fileList.takeFailure();
-    printCatalogLines(line, catalog);
+    printCatalogLinesOf(line, fileList, catalog);
     if (catalog.failed()) return catalog.takeFailure();
     if (progress != nullptr) progress->advance();
     if (fileList.atEnd()) return fileList.takeFailure();

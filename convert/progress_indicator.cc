@@ -46,12 +46,6 @@ void ProgressIndicator::keepRow() {
 }
 
 // The sixth pass blanks columns 17 to 49, its own star with them.
-void ProgressIndicator::wrap() {
-  spinnerColumn_ = kFirstStarColumn;
-  if (star_ != kNoStarYet) star_ = 0;
-  blanked_ = true;
-}
-
 void ProgressIndicator::passes(std::size_t count) {
   if (count == 0) return;
   // The passes since the last blanking, once these are done; a blanking

@@ -37,7 +37,11 @@ class ProgressIndicator : private KeptRow {
   // next column, and after the last one columns 17 to 49 blanked (the
   // star's among them) and back to the first.
   void advance() {
-    if (++spinnerColumn_ > kLastStarColumn) wrap();
+    if (++spinnerColumn_ > kLastStarColumn) {
+      spinnerColumn_ = kFirstStarColumn;
+      if (star_ != kNoStarYet) star_ = 0;
+      blanked_ = true;
+    }
   }
   // As many whole passes (drawStar and advance) at once.
   void passes(std::size_t count);
@@ -54,7 +58,6 @@ class ProgressIndicator : private KeptRow {
   static constexpr int kLastStarColumn = 16;
   static constexpr int kClearingLastColumn = 49;
 
-  void wrap();
   void bringUpToDate() override;
   void drawAgain() override;
   void keepRow();

@@ -149,7 +149,7 @@ int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
     return failure;
   }
   feldo::FileTable files(fs);
-  feldo::ParallelConversion parallel(setup.diskFiles ? setup.helpers : 0,
+  feldo::ParallelConversion parallel(setup.diskFiles ? setup.helpers + 1 : 1,
                                      {setup.blockSize, setup.blockSize, 0, 1024 * 1024, 0});
   const auto run = [&]() -> feldo::Status {
     feldo::Expected<feldo::TextFile*> list = files.openForReading("files.lst", 1);

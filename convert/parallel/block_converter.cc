@@ -1,5 +1,6 @@
 #include "convert/parallel/block_converter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -86,6 +87,8 @@ BlockConversion convertBlock(std::string_view block, bool endsContent, ByteBuffe
   while (at < end) {
     std::string_view line;
     const char* next = nullptr;
+    // How far the line's bytes may be read.
+    const char* readable = end;
     if (const char* lineEnd = plainLineEnd(at, end)) {
       line = std::string_view(at, static_cast<std::size_t>(lineEnd - at));
       next = lineEnd + 2;
@@ -95,16 +98,21 @@ BlockConversion convertBlock(std::string_view block, bool endsContent, ByteBuffe
       result.outOfMemory = read.outOfMemory;
       if (read.next == nullptr) break;
       line = slow.view();
+      readable = line.data() + line.size();
       next = read.next;
     }
-    to = catalog.makeRoom(to, line.size() + kMostAdded);
+    to = catalog.makeRoom(to, std::max(line.size() + kMostAdded, kUsualLinesRoom));
     if (to == nullptr) {
       result.outOfMemory = true;
       return result;
     }
-    BlockPrinter printer(to);
-    printCatalogLines(line, printer);
-    to = printer.end();
+    if (char* const after = printUsualCatalogLines(to, line, readable)) {
+      to = after;
+    } else {
+      BlockPrinter printer(to);
+      printCatalogLines(line, printer);
+      to = printer.end();
+    }
     if (lineEnds != nullptr && !lineEnds->push(static_cast<std::size_t>(to - catalog.begin()))) {
       result.outOfMemory = true;
       return result;

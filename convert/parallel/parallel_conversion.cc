@@ -10,12 +10,14 @@
 
 namespace feldo {
 
-std::unique_ptr<ConversionHelpers> makeConversionHelpers(int blockThreads) {
-  return std::make_unique<ParallelConversion>(blockThreads);
+std::unique_ptr<ConversionHelpers> makeConversionHelpers(int processors) {
+  return std::make_unique<ParallelConversion>(processors);
 }
 
 void ParallelConversion::writeBehind(TextFile& catalog) {
-  if (catalog.writesToDisk()) catalog.writeBehindOnceLarge(this, sizes_.writeBehindFrom);
+  if (processors_ > 1 && catalog.writesToDisk()) {
+    catalog.writeBehindOnceLarge(this, sizes_.writeBehindFrom);
+  }
 }
 
 // With no thread to be had the writes are made in place.
@@ -28,12 +30,13 @@ Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fi
                                                                     ProgressIndicator* progress) {
   Ahead ahead;
   const std::uint64_t blocks = (fileList.size() + sizes_.block - 1) / sizes_.block;
-  if (blockThreads_ <= 0 || !fileList.readsInBlocks() || fileList.size() < sizes_.blocksFrom ||
+  const int threads = static_cast<int>(
+      std::min<std::uint64_t>({static_cast<std::uint64_t>(std::max(processors_ - 1, 0)),
+                               static_cast<std::uint64_t>(kMostBlockThreads), blocks}));
+  if (threads == 0 || !fileList.readsInBlocks() || fileList.size() < sizes_.blocksFrom ||
       blocks < 2) {
     return ahead;
   }
-  // No more threads than blocks.
-  const int threads = static_cast<int>(std::min<std::uint64_t>(blockThreads_, blocks));
   std::uint64_t readOnFrom = 0;
   std::uint64_t lines = 0;
   // With no thread to be had, the whole list goes line by line.

@@ -36,18 +36,22 @@ class ParallelConversion : public ConversionHelpers, private WriteBehindSource {
  public:
   static constexpr std::size_t kWriteBehindBuffers = 4;
 
-  // With `blockThreads` threads for the blocks at most, 0 for none; tests
-  // choose smaller sizes.
-  explicit ParallelConversion(int blockThreads, ParallelSizes sizes = ParallelSizes())
-      : blockThreads_(blockThreads), sizes_(sizes) {}
+  // The block threads: one for every processor but the main thread's, up
+  // to this many.
+  static constexpr int kMostBlockThreads = 8;
 
-  void writeBehind(TextFile& catalog) override;
-  std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override;
+  // For `processors` processors; on one there is no helper at all. Tests
+  // choose smaller sizes.
+  explicit ParallelConversion(int processors, ParallelSizes sizes = ParallelSizes())
+      : processors_(processors), sizes_(sizes) {}
+
   Expected<Ahead> convertAhead(TextFile& fileList, TextFile& catalog,
                                ProgressIndicator* progress) override;
+  void writeBehind(TextFile& catalog) override;
+  std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override;
 
  private:
-  int blockThreads_;
+  int processors_;
   ParallelSizes sizes_;
 };
 

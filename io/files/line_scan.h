@@ -5,6 +5,7 @@
 // block converter a block at a time.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "io/files/byte_buffer.h"
 
@@ -53,6 +54,34 @@ inline const char* findLineBreak(const char* p, const char* end) {
 // of its line end, or null when the line at `at` is no such line (the
 // LineScanner reads it then).
 inline const char* plainLineEnd(const char* at, const char* end) {
+#if defined(__SSE2__)
+  // The usual line is short: the first break among the next 128 bytes,
+  // found without a branch on where it lies, is its CR.
+  constexpr std::ptrdiff_t kWindow = 128;
+  if (end - at > kWindow) {
+    const __m128i highestBreak = _mm_set1_epi8(0x0D);
+    const __m128i zero = _mm_setzero_si128();
+    const auto breaks = [&](const char* from) {
+      std::uint64_t mask = 0;
+      for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i));
+        const unsigned part = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, highestBreak), zero)));
+        mask |= static_cast<std::uint64_t>(part) << (16 * i);
+      }
+      return mask;
+    };
+    const std::uint64_t low = breaks(at);
+    const std::uint64_t high = breaks(at + 64);
+    if ((low | high) != 0) {
+      // Reckoned rather than branched on, as lines end on either side of 64.
+      const std::uint64_t lowEmpty = static_cast<std::uint64_t>(low == 0);
+      const std::uint64_t word = low | (high & (0 - lowEmpty));
+      const char* const stop = at + (lowEmpty << 6) + __builtin_ctzll(word);
+      if (stop[0] == '\r' && stop[1] == '\n') return stop;
+    }
+  }
+#endif
   const char* stop = findLineBreak(at, end);
   for (;;) {
     if (end - stop < 2) return nullptr;

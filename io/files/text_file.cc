@@ -211,6 +211,13 @@ std::size_t TextFile::printLines(std::string_view lines) {
   } else {
     while (printed < lines.size()) {
       if (writeNext_ == writeEnd_ && !flush(kPlace)) return printed;
+      if (lines.size() - printed >= capacity_ && !writeBehind_) {
+        // A buffer's worth or more goes to the file as it is, after what
+        // waits, without a copy.
+        if (!flush(kPlace)) return printed;
+        printed += writeAsItIs(lines.substr(printed), kPlace);
+        break;
+      }
       const std::size_t count =
           std::min(lines.size() - printed, static_cast<std::size_t>(writeEnd_ - writeNext_));
       std::memcpy(writeNext_, lines.data() + printed, count);
@@ -284,6 +291,21 @@ void TextFile::writeBehind(std::unique_ptr<WriteBehind> writer) {
   useWriteBuffer(writeBehind_->buffer());
   writeNext_ += waiting;
   if (failed()) writeEnd_ = writeNext_;
+}
+
+// Writes the bytes with nothing waiting before them; gives the count the
+// file took, and fails as a flush does.
+std::size_t TextFile::writeAsItIs(std::string_view bytes, const char* place) {
+  Expected<std::size_t> taken = handle_->write(bytes.data(), bytes.size());
+  if (!taken.ok()) {
+    keep(taken.takeStatus());
+    return 0;
+  }
+  if (*taken != bytes.size()) {
+    closeAfterShortWrite();
+    keep(Failure(characterDevice_ ? kDeviceIoError : kDiskFull, place));
+  }
+  return *taken;
 }
 
 // Hands the waiting bytes over, and makes room for more. False when that

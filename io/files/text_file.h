@@ -76,6 +76,11 @@ class TextFile {
   // mark before it, after `lines` lines read in blocks, each ended by CR.
   Status readOnFrom(std::uint64_t offset, std::uint64_t lines);
 
+  // How far the bytes of `line`, the line just read, may be read: to the
+  // end of what the buffer holds where the line lies in it, else to the
+  // line's end.
+  const char* readableEnd(std::string_view line) const;
+
   // The lines handed out so far, and whether a line that ended without CR
   // held an LF while none ended with CR: a list whose line ends lost their
   // CR (dos2unix, a transfer in text mode), read as one line.
@@ -97,6 +102,18 @@ class TextFile {
   // them item by item would have. Gives the count of bytes taken, so that
   // after a failure the caller knows in which line it came.
   std::size_t printLines(std::string_view lines);
+
+  // Lines made in place: room for `size` bytes where the next byte printed
+  // goes, or null when the buffer has not that much (print them item by
+  // item then); madeInPlace takes the end of what was made there, whole
+  // lines each ended by CR LF.
+  char* roomInPlace(std::size_t size) {
+    return static_cast<std::size_t>(writeEnd_ - writeNext_) >= size ? writeNext_ : nullptr;
+  }
+  void madeInPlace(char* end) {
+    writeNext_ = end;
+    column_ = 0;
+  }
 
   // A disk file opened for writing hands its full buffers to `writer` from
   // now on, which then gives the buffer size; nothing for a null writer.
@@ -146,6 +163,7 @@ class TextFile {
   bool put(std::string_view bytes, const char* place);
   bool putToDevice(std::string_view bytes, const char* place);
   bool flush(const char* place);
+  std::size_t writeAsItIs(std::string_view bytes, const char* place);
   Status cutIfPending();
   void useWriteBuffer(char* start);
   void closeAfterShortWrite();
@@ -203,6 +221,15 @@ inline bool TextFile::readLine(std::string_view& line) {
     return true;
   }
   return readAnyLine(line);
+}
+
+inline const char* TextFile::readableEnd(std::string_view line) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(line.data());
+  if (buffer_ && at >= reinterpret_cast<std::uintptr_t>(buffer_.get()) &&
+      at < reinterpret_cast<std::uintptr_t>(readEnd_)) {
+    return readEnd_;
+  }
+  return line.data() + line.size();
 }
 
 inline bool TextFile::atEnd() {

@@ -321,6 +321,32 @@ TEST_F(TextFileTest, ShortWriteRaisesAndClosesHoldingWhatTheDiskTook) {
   }
 }
 
+// Catalog lines made elsewhere, a buffer's worth or more, go to the disk as
+// they are, after what waits; on a disk that fills, the count printed is
+// what it took of them.
+TEST_F(TextFileTest, PrintedLinesOfABufferOrMoreGoAsTheyAre) {
+  const std::string lines = "0123456789ABCDEFGH\r\n";
+  for (std::size_t room : {std::size_t{100}, std::size_t{10}}) {
+    SCOPED_TRACE(room);
+    fs_.addFile("/catalog", "old");
+    fs_.limitSize("/catalog", room);
+    auto file = openForWriting("/catalog", 8);
+    file->printItem("ab", kLine);
+    const std::size_t printed = file->printLines(lines);
+    if (room == 100) {
+      EXPECT_EQ(printed, lines.size());
+      EXPECT_TRUE(file->close().ok());
+      EXPECT_EQ(fs_.contents("/catalog"), "ab\r\n" + lines);
+      EXPECT_EQ(transfers("write", "/catalog"), (std::vector<std::size_t>{4, 20}));
+    } else {
+      EXPECT_EQ(printed, 6u);
+      EXPECT_EQ(failureOf(file->takeFailure()), kDiskFull);
+      EXPECT_FALSE(file->isOpen());
+      EXPECT_EQ(fs_.contents("/catalog"), "ab\r\n012345");
+    }
+  }
+}
+
 TEST_F(TextFileTest, RefusedWriteLosesItsBytesAndKeepsFileOpen) {
   for (int refusal : {kPermissionDenied, kPathFileAccessError}) {
     SCOPED_TRACE(refusal);
