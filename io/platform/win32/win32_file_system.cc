@@ -145,9 +145,9 @@ class Win32FileHandle : public FileHandle {
         if (!done) error = GetLastError();
         cutShort = wait.cutShort();
       }
+      if (done && count > 0 && console_) return upToMark(buffer, count);
       // Nothing read from a wait cut short is no end of the file: the next
       // read tells.
-      if (done && count > 0 && console_) return upToMark(buffer, count);
       if (done && (count > 0 || !cutShort)) return std::size_t{count};
       // A pipe whose writer has gone is at its end.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return std::size_t{0};
@@ -162,8 +162,8 @@ class Win32FileHandle : public FileHandle {
 
   // Typed input ends at a Ctrl-Z, as `copy con` ends, and the rest of its
   // line (the Enter that sent it) goes with it, so that the shell does not
-  // get it as a command. (Windows itself reports the end when a read
-  // begins with the Ctrl-Z; wine hands the byte over.)
+  // get it as a command. (The console may report the end itself, as no
+  // bytes, when a read begins with the Ctrl-Z.)
   std::size_t upToMark(const char* buffer, DWORD count) {
     const void* mark = std::memchr(buffer, kEndOfInputMark, count);
     if (mark == nullptr) return count;

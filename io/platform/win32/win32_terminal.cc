@@ -60,15 +60,15 @@ bool someoneSeesTheConsole() {
   const auto call = [user](const char* name) {
     return reinterpret_cast<void (*)()>(GetProcAddress(user, name));
   };
-  using GetWindowStation = HWINSTA(WINAPI*)();
-  using GetObjectInformation = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
-  using IsVisible = BOOL(WINAPI*)(HWND);
-  using GetClassName = int(WINAPI*)(HWND, LPWSTR, int);
-  const auto windowStation = reinterpret_cast<GetWindowStation>(call("GetProcessWindowStation"));
+  using StationCall = HWINSTA(WINAPI*)();
+  using InformationCall = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
+  using VisibleCall = BOOL(WINAPI*)(HWND);
+  using ClassNameCall = int(WINAPI*)(HWND, LPWSTR, int);
+  const auto windowStation = reinterpret_cast<StationCall>(call("GetProcessWindowStation"));
   const auto objectInformation =
-      reinterpret_cast<GetObjectInformation>(call("GetUserObjectInformationW"));
-  const auto isVisible = reinterpret_cast<IsVisible>(call("IsWindowVisible"));
-  const auto className = reinterpret_cast<GetClassName>(call("GetClassNameW"));
+      reinterpret_cast<InformationCall>(call("GetUserObjectInformationW"));
+  const auto isVisible = reinterpret_cast<VisibleCall>(call("IsWindowVisible"));
+  const auto className = reinterpret_cast<ClassNameCall>(call("GetClassNameW"));
   bool seen = false;
   if (windowStation != nullptr && objectInformation != nullptr && isVisible != nullptr &&
       className != nullptr) {
