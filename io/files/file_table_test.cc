@@ -88,6 +88,40 @@ TEST_F(FileTableTest, CatalogThatIsStandardOutputsFileIsRefusedUntouched) {
   mustOpen(files_.openForWriting("other.txt", 2));
 }
 
+// A file list on a network share is safe from every name for it: the
+// network name in any form by its full name, a drive mapped to the share by
+// the file's identity. A network name is never a name on the current drive.
+TEST_F(FileTableTest, NetworkFileListIsSafeFromEveryNameForIt) {
+  fs_.setCurrentDirectory("C:/BBS");
+  fs_.setDriveDirectory('C', "C:/BBS");
+  fs_.setDriveDirectory('Q', "Q:/");
+  fs_.addFile("//SRV/DATA/FILES.LST", kListBytes);
+  fs_.addHardLink("//SRV/DATA/FILES.LST", "Q:/FILES.LST");  // Q: is the share, mapped
+  fs_.addDirectory("C:/SRV/DATA");
+  mustOpen(files_.openForReading("\\\\SRV\\DATA\\files.lst", 1));
+  struct {
+    const char* name;
+    std::vector<std::string> journal;  // what the failed opening did
+  } const cases[] = {
+      {"\\\\srv\\data\\FILES.LST", {}},
+      {"//SRV/DATA/sub/../Files.Lst", {}},
+      {"\\\\?\\UNC\\SRV\\DATA\\FILES.LST", {}},
+      {"q:\\files.lst", {"open Q:/FILES.LST", "close Q:/FILES.LST"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = fs_.journal().size();
+    EXPECT_EQ(failureOf(files_.openForWriting(c.name, 2)), kFileAlreadyOpen);
+    EXPECT_EQ(std::vector<std::string>(fs_.journal().begin() + before, fs_.journal().end()),
+              c.journal);
+  }
+  mustOpen(files_.openForWriting("\\\\SRV\\DATA\\OUT.TXT", 2)).printItem("x", ItemEnd::lineEnd);
+  EXPECT_TRUE(files_.closeAll().ok());
+  EXPECT_EQ(fs_.contents("//SRV/DATA/OUT.TXT"), "x\r\n");
+  EXPECT_EQ(fs_.contents("//SRV/DATA/FILES.LST"), kListBytes);
+  EXPECT_FALSE(fs_.exists("C:/SRV/DATA/OUT.TXT"));
+}
+
 TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
   fs_.addCharacterDevice("/dev/tty");
   mustOpen(files_.openForReading("/dev/tty", 1));

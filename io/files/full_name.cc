@@ -69,32 +69,107 @@ struct Location {
   std::vector<Part> parts;
 };
 
-// A current directory as the file system gives it: "/HOME/BOB", or
-// "C:/WORK" where there are drives.
-Expected<Location> locationOf(const std::optional<std::string>& directory, bool drives) {
-  const std::size_t slash = directory ? directory->find('/') : std::string::npos;
-  if (slash != (drives ? 2 : 0) || (drives && (*directory)[1] != ':')) {
-    return Failure(kDeviceUnavailable, kPlace, "the current directory cannot be read");
-  }
-  Location location{directory->substr(0, slash), {}};
-  std::size_t start = slash + 1;
-  while (start < directory->size()) {
-    std::size_t stop = directory->find('/', start);
-    if (stop == std::string::npos) stop = directory->size();
-    if (stop > start) location.parts.push_back({directory->substr(start, stop - start), true});
+// The parts of a current directory from `start` on.
+void appendCurrentParts(const std::string& directory, std::size_t start, std::vector<Part>& parts) {
+  while (start < directory.size()) {
+    std::size_t stop = directory.find('/', start);
+    if (stop == std::string::npos) stop = directory.size();
+    if (stop > start) parts.push_back({directory.substr(start, stop - start), true});
     start = stop + 1;
   }
+}
+
+// Where there are drives, the end of the root of a current directory on a
+// network share ("//SERVER/SHARE/WORK"): the separator after the share, or
+// the end; npos for any other directory.
+std::size_t shareRootEnd(const std::string& directory) {
+  if (directory.size() < 5 || directory[0] != '/' || directory[1] != '/') return std::string::npos;
+  const std::size_t server = directory.find('/', 2);
+  if (server == std::string::npos || server == 2 || server + 1 == directory.size()) {
+    return std::string::npos;
+  }
+  const std::size_t share = directory.find('/', server + 1);
+  return share == std::string::npos ? directory.size() : share;
+}
+
+// A current directory as the file system gives it: "/HOME/BOB", or
+// "C:/WORK" (or "//SERVER/SHARE/WORK") where there are drives.
+Expected<Location> locationOf(const std::optional<std::string>& directory, bool drives) {
+  std::size_t rootEnd = directory ? directory->find('/') : std::string::npos;
+  if (!drives) {
+    if (rootEnd != 0) rootEnd = std::string::npos;
+  } else if (rootEnd == 0) {
+    rootEnd = shareRootEnd(*directory);
+  } else if (rootEnd != 2 || (*directory)[1] != ':') {
+    rootEnd = std::string::npos;
+  }
+  if (rootEnd == std::string::npos) {
+    return Failure(kDeviceUnavailable, kPlace, "the current directory cannot be read");
+  }
+  Location location{directory->substr(0, rootEnd), {}};
+  appendCurrentParts(*directory, rootEnd + 1, location.parts);
+  return location;
+}
+
+// Where there are drives, the system's prefix "\\?\" hands a name over as
+// it is: before "UNC\" it stands for the "\\" of a network name.
+constexpr std::string_view kLiteralPrefix = "\\\\?\\";
+
+// Where there are drives: where the server of a network name begins
+// ("\\server\share\x", or "\\?\UNC\server\share\x"); npos for any other name.
+std::size_t networkServerStart(std::string_view typed) {
+  if (typed.size() >= 8 && typed.substr(0, 4) == kLiteralPrefix &&
+      upperCased(typed.substr(4, 4)) == "UNC\\") {
+    return 8;
+  }
+  if (typed.size() >= 2 && isSeparator(typed[0]) && isSeparator(typed[1])) return 2;
+  return std::string_view::npos;
+}
+
+// A network name starts at its share, the root "//server/share"; `typed`
+// is left with what follows the share.
+Expected<Location> networkStartOf(std::string_view& typed, std::size_t serverStart) {
+  std::size_t serverEnd = serverStart;
+  while (serverEnd < typed.size() && !isSeparator(typed[serverEnd])) ++serverEnd;
+  std::size_t shareEnd = std::min(serverEnd + 1, typed.size());
+  while (shareEnd < typed.size() && !isSeparator(typed[shareEnd])) ++shareEnd;
+  const std::string_view server = typed.substr(serverStart, serverEnd - serverStart);
+  const std::string_view share =
+      shareEnd > serverEnd ? typed.substr(serverEnd + 1, shareEnd - serverEnd - 1) : "";
+  // "\\.\" opens the system's devices by their own names.
+  if (server == ".") {
+    return Failure(kDeviceUnavailable, kPlace, "\"\\\\.\\\" names a device");
+  }
+  if (server.empty() || share.empty()) {
+    return Failure(kBadFileName, kPlace, "a network name needs a server and a share");
+  }
+  if (Status status = checkCharacters(server, NameRules::drives); !status.ok()) return status;
+  if (Status status = checkCharacters(share, NameRules::drives); !status.ok()) return status;
+  Location location{"//" + std::string(server) + "/" + std::string(share), {}};
+  typed.remove_prefix(shareEnd);
   return location;
 }
 
 // Where the typed name starts: its drive (given, or the current one) and,
-// unless it begins with a separator, that drive's current directory. The
-// current directory is asked for only when the name needs it.
+// unless it begins with a separator, that drive's current directory; or
+// the share of a network name. The current directory is asked for only
+// when the name needs it.
 Expected<Location> startOf(std::string_view& typed, FileSystem& fs) {
   if (fs.nameRules() == NameRules::posix) {
     if (Status status = checkCharacters(typed, NameRules::posix); !status.ok()) return status;
     if (isSeparator(typed.front())) return Location{};
     return locationOf(fs.currentDirectory(), false);
+  }
+  // "\\?\C:\x" is "C:\x".
+  if (typed.size() >= 6 && typed.substr(0, 4) == kLiteralPrefix && typed[5] == ':') {
+    typed.remove_prefix(4);
+  }
+  const std::size_t serverStart = networkServerStart(typed);
+  if (serverStart != std::string_view::npos) {
+    Expected<Location> location = networkStartOf(typed, serverStart);
+    if (!location.ok()) return location;
+    if (Status status = checkCharacters(typed, NameRules::drives); !status.ok()) return status;
+    return location;
   }
   const bool driveGiven = typed.size() >= 2 && typed[1] == ':';
   std::optional<std::string> directory;
@@ -131,10 +206,10 @@ void appendTypedParts(std::string_view typed, NameRules rules, std::vector<Part>
   }
 }
 
-std::size_t pathLength(const Location& location, bool endsWithSeparator) {
-  std::size_t length = location.root.size();
+std::size_t pathLength(const Location& location, bool endsWithSeparator, const FileSystem& fs) {
+  std::size_t length = fs.lengthOf(location.root);
   if (location.parts.empty()) return length + 1;
-  for (const Part& part : location.parts) length += 1 + part.spelling.size();
+  for (const Part& part : location.parts) length += 1 + fs.lengthOf(part.spelling);
   return length + (endsWithSeparator ? 1 : 0);
 }
 
@@ -176,9 +251,11 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
   // A name that ends in a separator names a directory: every part is one.
   const bool endsWithSeparator = !rest.empty() && isSeparator(rest.back());
   appendTypedParts(rest, rules, location.parts);
-  if (pathLength(location, endsWithSeparator) > longestFullName()) {
+  if (pathLength(location, endsWithSeparator, fs) > longestFullName()) {
+    // Where there are drives, a name's characters are what the limit counts.
     return Failure(kBadFileName, kPlace,
-                   "longer than " + std::to_string(longestFullName()) + " bytes");
+                   "longer than " + std::to_string(longestFullName()) +
+                       (rules == NameRules::drives ? " characters" : " bytes"));
   }
 
   // Each typed part spelled as the entry it matches, or as typed from the

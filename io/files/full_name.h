@@ -28,12 +28,14 @@ struct FullName {
 
 // Builds the full name from the typed spelling; fails with kBadFileNameOrNumber
 // (empty), kFileNotFound (several entries match a part and none exactly),
-// kBadFileName (a byte or character no name may hold, or longer than
-// longestFullName()) or kDeviceUnavailable (a device prefix, a drive that
-// does not exist, an unreadable current directory).
+// kBadFileName (a byte or character no name may hold, a network name
+// without a share, or longer than longestFullName()) or kDeviceUnavailable
+// (a device prefix or path, a drive that does not exist, an unreadable
+// current directory).
 Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
 
-// The longest full name, in bytes, that the platform can open.
+// The longest full name that the platform can open, in the units of
+// FileSystem::lengthOf.
 std::size_t longestFullName();
 
 }  // namespace feldo

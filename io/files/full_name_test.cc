@@ -163,7 +163,27 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Scrn:x", "", kDeviceUnavailable}, NameCase{"CONS:", "", kDeviceUnavailable},
         NameCase{"com1:", "", kDeviceUnavailable}, NameCase{"COM2:", "", kDeviceUnavailable},
         NameCase{"LpT2:", "", kDeviceUnavailable}, NameCase{"lpt3:", "", kDeviceUnavailable},
-        NameCase{"pipe:a", "", kDeviceUnavailable}, NameCase{"com3:", "", kBadFileName}));
+        NameCase{"pipe:a", "", kDeviceUnavailable}, NameCase{"com3:", "", kBadFileName},
+        // A network name starts at its share, however it is written, and
+        // ".." stays there; it is never a name on the current drive.
+        NameCase{"\\\\srv\\data\\files.lst", "//SRV/DATA/FILES.LST", 0},
+        NameCase{"//srv/data/x", "//SRV/DATA/X", 0},
+        NameCase{"\\\\?\\UNC\\srv\\data\\x", "//SRV/DATA/X", 0},
+        NameCase{"\\\\?\\unc\\srv\\data\\sub\\..\\x", "//SRV/DATA/X", 0},
+        NameCase{"\\\\srv\\data\\..\\..\\x", "//SRV/DATA/X", 0},
+        NameCase{"\\\\srv\\data\\\\x", "//SRV/DATA/X", 0},
+        NameCase{"\\\\srv\\data", "//SRV/DATA/", 0}, NameCase{"\\\\srv\\data\\", "//SRV/DATA/", 0},
+        NameCase{"\\\\?\\C:\\bbs\\files.lst", "C:/BBS/FILES.LST", 0},
+        NameCase{"\\\\?\\d:x", "D:/GAMES/DOOM/X", 0},
+        // A share, and a server, are needed; the system's devices are not
+        // files; the name rules hold for the server and the share too.
+        NameCase{"\\\\srv", "", kBadFileName}, NameCase{"\\\\srv\\", "", kBadFileName},
+        NameCase{"\\\\\\data\\x", "", kBadFileName}, NameCase{"\\\\", "", kBadFileName},
+        NameCase{"\\\\.\\pipe\\x", "", kDeviceUnavailable},
+        NameCase{"\\\\?\\Volume{1}\\x", "", kBadFileName},
+        NameCase{"\\\\s:1\\data\\x", "", kBadFileName},
+        NameCase{"\\\\srv\\d*\\x", "", kBadFileName},
+        NameCase{"\\\\srv\\data\\a:b", "", kBadFileName}));
 
 TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
   EXPECT_EQ(built("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
@@ -175,6 +195,30 @@ TEST_F(DriveNameTest, UnreadableCurrentDirectoryFailsNamesWithoutADrive) {
   EXPECT_EQ(failureOf("files.lst"), kDeviceUnavailable);
   EXPECT_EQ(failureOf("\\files.lst"), kDeviceUnavailable) << "the root of which drive?";
   EXPECT_EQ(built("C:\\BBS\\FILES.LST", NameUse::reading, fs_).text, "C:/BBS/FILES.LST");
+}
+
+TEST_F(DriveNameTest, NetworkNamesTakeTheSpellingOfTheirEntries) {
+  fs_.addFile("//SRV/DATA/Lists/Files.Lst");
+  EXPECT_EQ(built("\\\\SRV\\DATA\\lists\\files.lst", NameUse::reading, fs_).path,
+            "//SRV/DATA/Lists/Files.Lst");
+  EXPECT_EQ(built("\\\\?\\UNC\\SRV\\DATA\\LISTS\\new.cat", NameUse::writing, fs_).path,
+            "//SRV/DATA/Lists/new.cat");
+}
+
+// A current directory on a network share: names without a drive start
+// there, and a separator at its share's root.
+TEST_F(DriveNameTest, CurrentDirectoryOnANetworkShare) {
+  fs_.setCurrentDirectory("//SRV/DATA/WORK");
+  EXPECT_EQ(built("x.txt", NameUse::reading, fs_).text, "//SRV/DATA/WORK/X.TXT");
+  EXPECT_EQ(built("\\x.txt", NameUse::reading, fs_).text, "//SRV/DATA/X.TXT");
+  EXPECT_EQ(built("..\\..\\..\\x.txt", NameUse::reading, fs_).text, "//SRV/DATA/X.TXT");
+  EXPECT_EQ(built("d:x.txt", NameUse::reading, fs_).text, "D:/GAMES/DOOM/X.TXT");
+  fs_.setCurrentDirectory("//SRV/DATA");
+  EXPECT_EQ(built("x.txt", NameUse::reading, fs_).text, "//SRV/DATA/X.TXT");
+  for (const char* unreadable : {"//SRV", "//SRV/", "///DATA", "/BBS"}) {
+    fs_.setCurrentDirectory(std::string(unreadable));
+    EXPECT_EQ(failureOf("x.txt"), kDeviceUnavailable) << unreadable;
+  }
 }
 
 TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {

@@ -76,7 +76,9 @@ class ConsoleDevice {
   virtual Status writeOutputLine(std::string_view line) = 0;
   virtual void writeErrorLine(std::string_view line) = 0;
 
-  // Whether standard input is the same console (a key can be waited for).
+  // Whether a key can be waited for: a person can answer at the screen,
+  // and standard input is its keyboard. Where no one can (a service, a
+  // hidden window, a job in the background), a prompt would wait for ever.
   virtual bool inputIsConsole() = 0;
   // Pauses briefly and waits for one key, which it takes. Keys typed before
   // (still waiting then) are left alone for whatever reads next, and it

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/failure.h"
@@ -106,8 +107,9 @@ enum class NameRules {
   // system, which takes it from wherever a symbolic link before it leads.
   posix,
   // Drives, each with a current directory of its own; every path begins
-  // with its drive's letter and a colon ("C:/DOS/FILES.LST"). The file
-  // system ignores letter case, and ".." takes away the part before it.
+  // with its drive's letter and a colon ("C:/DOS/FILES.LST"), or with a
+  // network share ("//SERVER/SHARE/FILES.LST"). The file system ignores
+  // letter case, and ".." takes away the part before it (never the share).
   drives,
 };
 
@@ -118,8 +120,13 @@ class FileSystem {
 
   virtual NameRules nameRules() const = 0;
 
+  // How long `path` is in the units the system's path limit counts
+  // (longestFullName()): its bytes, unless the system counts otherwise.
+  virtual std::size_t lengthOf(std::string_view path) const { return path.size(); }
+
   // The current directory as an absolute '/'-separated path (after its
-  // drive, where there are drives), or nothing when it cannot be read.
+  // drive, where there are drives, or its network share "//server/share"),
+  // or nothing when it cannot be read.
   virtual std::optional<std::string> currentDirectory() = 0;
 
   // Where there are drives: the current directory of drive `letter` ('A' to

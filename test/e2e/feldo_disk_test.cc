@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +208,43 @@ TEST_F(FullDiskWhileEnding, KeysTypedBeforeThePromptAreLeftAndNotWaitedFor) {
   EXPECT_TRUE(anyRowShows(term, "Hit any key to return to system")) << term.dump();
   expectCatalogCutAtTheDisk();
   EXPECT_TRUE(term.cursorVisible());
+}
+
+// Where no one can answer the prompt, the failure is shown and the run ends
+// at once with its status: a job in the background, a terminal that is not
+// the program's controlling one, a screen on another terminal than the keys.
+TEST_F(FullDiskWhileEnding, WhereNoOneCanAnswerNothingIsWaitedFor) {
+  struct Case {
+    const char* name;
+    std::function<void(Launch&)> adjust;
+    bool onTheTerminal;  // the screen is the terminal's (else the other's)
+  };
+  SecondTerminal other;
+  const Case cases[] = {
+      {"background job",
+       [](Launch& launch) {
+         launch.jobControl = true;
+         launch.background = true;
+       },
+       true},
+      {"no controlling terminal", [](Launch& launch) { launch.controllingTerminal = false; }, true},
+      {"screen on another terminal", [&](Launch& launch) { launch.stdoutPath = other.path(); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term;
+    prepareScreen(term, kStartRow);
+    Launch launch = feldoIn(dir_, args_);
+    c.adjust(launch);
+
+    EXPECT_EQ(term.run(launch), 5);
+    EXPECT_FALSE(term.timedOut()) << "the program waited for a key" << term.dump();
+    const std::string screen = c.onTheTerminal ? term.dump() : other.takeOutput();
+    EXPECT_NE(screen.find(message_), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
+    expectCatalogCutAtTheDisk();
+  }
 }
 
 TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {

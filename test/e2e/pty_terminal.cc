@@ -333,6 +333,35 @@ void PtyTerminal::writeReplies() {
   replies_.clear();
 }
 
+SecondTerminal::SecondTerminal(int rows, int cols) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (master_ < 0) throw systemError("posix_openpt");
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0) throw systemError("grantpt");
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw systemError("TIOCSWINSZ");
+  path_ = ptsname(master_);
+  slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) throw systemError("open pty slave");
+}
+
+SecondTerminal::~SecondTerminal() {
+  close(slave_);
+  close(master_);
+}
+
+std::string SecondTerminal::takeOutput() {
+  std::string output;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return output;
+    output.append(chunk, static_cast<size_t>(n));
+  }
+}
+
 void PtyTerminal::start(const Launch& launch) {
   if (childStarted_) throw std::runtime_error("PtyTerminal runs one child only");
   ExecArgs args(launch);
@@ -404,7 +433,7 @@ void PtyTerminal::start(const Launch& launch) {
     close(errorPipe[0]);
     resetSignals();
     if (setsid() < 0) childFail(errorPipe[1]);
-    if (ioctl(slave, TIOCSCTTY, 0) != 0) childFail(errorPipe[1]);
+    if (launch.controllingTerminal && ioctl(slave, TIOCSCTTY, 0) != 0) childFail(errorPipe[1]);
     if (launch.jobControl) {
       runAsJob(slave, out, errorPipe[1], jobPipe[1], launch.background, args, cwd);
     }

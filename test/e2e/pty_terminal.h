@@ -61,6 +61,10 @@ struct Launch {
   // PtyTerminal only: when set, standard output goes to this file (created or
   // truncated) while standard input and error stay on the terminal.
   std::string stdoutPath;
+  // PtyTerminal only: false leaves the child's session without a controlling
+  // terminal (as a daemon's, or a program's that cron starts with its
+  // streams on a terminal): the terminal is its standard streams alone.
+  bool controllingTerminal = true;
   // PtyTerminal only: the child runs as the foreground job of a stand-in for
   // a shell with job control, so that it can be stopped (SIGTSTP) and
   // continued; see PtyTerminal::waitForStop.
@@ -202,6 +206,27 @@ class PtyTerminal {
   bool timedOut_ = false;
   int exitStatus_ = -1;
   int endingSignal_ = 0;
+};
+
+// A terminal beside a PtyTerminal that no one types on, for a child's
+// standard output apart from the terminal of its keys (Launch::stdoutPath):
+// a pseudo-terminal of the given size whose output is kept as raw bytes. It
+// holds its own side open, so that what is written waits in it.
+class SecondTerminal {
+ public:
+  SecondTerminal(int rows = 25, int cols = 80);
+  ~SecondTerminal();
+  SecondTerminal(const SecondTerminal&) = delete;
+  SecondTerminal& operator=(const SecondTerminal&) = delete;
+
+  const std::string& path() const { return path_; }
+  // What was written to it since the last call.
+  std::string takeOutput();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
 };
 
 // Where standard output goes: a file, a pipe that the test reads, or a

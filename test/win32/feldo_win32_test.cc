@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -96,6 +97,23 @@ TEST_P(RedirectedRuns, GiveTheirLinesStatusAndCatalog) {
 }
 
 const std::string kList = generatedList(13);
+// "файлы.lst" and "文件.cat", which no code page of the West spells.
+const std::string kCyrillicList = "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\xd1\x8b.lst";
+const std::string kChineseCatalog = "\xe6\x96\x87\xe4\xbb\xb6.cat";
+
+// A line as standard error redirected gets it: in the console's output code
+// page, a character it lacks as '?'; in UTF-8 where there is no console.
+std::string redirectedError(const std::string& utf8) {
+  const UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0 || codePage == CP_UTF8) return utf8;
+  const std::wstring wide = wideOf(utf8);
+  const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                       static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RedirectedRuns,
@@ -200,17 +218,69 @@ INSTANTIATE_TEST_SUITE_P(
                 errorLine("feldo: /?: Bad file name (it takes no names; type it alone)")},
         RunCase{"BlanksAsTheCatalog", typed(" files.lst \"   \""), "files.lst", kList, refused(),
                 52, nullptr,
-                errorLine("feldo: \"   \": Bad file name or number (a name of blanks only)")}),
+                errorLine("feldo: \"   \": Bad file name or number (a name of blanks only)")},
+        // Names of any script, whatever the console's code page: they reach
+        // the program and the files as Windows holds them.
+        RunCase{"NamesOfAnyScript", typed(" " + kCyrillicList + " " + kChineseCatalog),
+                kCyrillicList.c_str(), kList, completedRunLines(), 0, kChineseCatalog.c_str()},
+        RunCase{"NameWithACharacterBeyondTheFirst65536", typed(" LIST.LST \xf0\x9f\x93\x81.cat"),
+                "LIST.LST", kList, completedRunLines(), 0, "\xf0\x9f\x93\x81.cat"},
+        // Standard error redirected: the console's code page, UTF-8 with
+        // none (as here, under a test runner).
+        RunCase{"FailureNamesTheCatalogOnStandardError",
+                typed(" LIST.LST nodir\\" + kChineseCatalog), "LIST.LST", kList, refused(), 76,
+                nullptr,
+                [](const ScratchDir&) {
+                  return redirectedError("feldo: nodir\\" + kChineseCatalog + ": Path not found");
+                }},
+        // The system's devices by their own names are no files.
+        RunCase{"DeviceNamespace", typed(" LIST.LST \\\\.\\pipe\\x"), "LIST.LST", kList,
+                refused(), 68, nullptr,
+                errorLine("feldo: \\\\.\\pipe\\x: Device unavailable (\"\\\\.\\\" names a device)")}),
     CaseName());
+
+// The limit on a full name counts its characters, as Windows does, not the
+// bytes that hold them here: up to 259, each Cyrillic letter one, though
+// UTF-8 takes two for it.
+TEST(LongName, IsCountedInCharacters) {
+  ScratchDir dir;
+  writeFile(dir / "LIST.LST", kList);
+  const std::string letter = "\xd0\xb4";  // CYRILLIC SMALL LETTER DE
+  const auto letters = [&](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += letter;
+    return text;
+  };
+  const std::size_t base = wideOf(dir.path()).size() + 1;
+  // A folder short enough to be made (Windows makes none of 248 characters
+  // or more), and a file that brings the full name to the limit.
+  const std::size_t folderLength = std::min<std::size_t>(100, 247 - base);
+  const std::string folder = letters(folderLength);
+  ASSERT_TRUE(CreateDirectoryW(wideOf(dir / folder).c_str(), nullptr));
+  const std::size_t fileLength = 259 - base - folderLength - 1 - 4;
+  ASSERT_LE(fileLength, 200u) << "the temporary directory's name is short here";
+  const std::string longest = folder + "\\" + letters(fileLength) + ".cat";
+
+  RedirectedRun fits = runFeldo(dir.path(), " LIST.LST " + longest);
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(readFile(dir / longest), model::catalogFor(kList));
+
+  const std::string tooLong = folder + "\\" + letters(fileLength + 1) + ".cat";
+  RedirectedRun refused = runFeldo(dir.path(), " LIST.LST " + tooLong);
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_EQ(refused.err,
+            redirectedError("feldo: " + tooLong + ": Bad file name (longer than 259 characters)") +
+                "\r\n");
+}
 
 TEST(ReadOnlyCatalog, IsRefusedAndKept) {
   ScratchDir dir;
   writeFile(dir / "LIST.LST", kList);
   writeFile(dir / "CATALOG.TXT", "old");
   const std::string catalog = dir / "CATALOG.TXT";
-  ASSERT_TRUE(SetFileAttributesA(catalog.c_str(), FILE_ATTRIBUTE_READONLY));
-  const HANDLE probe = CreateFileA(catalog.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_TRUE(SetFileAttributesW(wideOf(catalog).c_str(), FILE_ATTRIBUTE_READONLY));
+  const HANDLE probe = CreateFileW(wideOf(catalog).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     GTEST_SKIP() << "a read-only file can be written here (wine run by root)";
@@ -290,13 +360,14 @@ TEST_P(ThroughCmd, GivesTheCatalogAndStatus) {
   const CmdCase& c = GetParam();
   ScratchDir dir;
   if (std::string(c.list).find('\\') != std::string::npos) {
-    CreateDirectoryA((dir / std::string(c.list).substr(0, std::string(c.list).find('\\'))).c_str(),
-                     nullptr);
+    CreateDirectoryW(
+        wideOf(dir / std::string(c.list).substr(0, std::string(c.list).find('\\'))).c_str(),
+        nullptr);
   }
   writeFile(dir / c.list, kList);
   if (c.catalog && std::string(c.catalog).find('\\') != std::string::npos) {
-    CreateDirectoryA(
-        (dir / std::string(c.catalog).substr(0, std::string(c.catalog).find('\\'))).c_str(),
+    CreateDirectoryW(
+        wideOf(dir / std::string(c.catalog).substr(0, std::string(c.catalog).find('\\'))).c_str(),
         nullptr);
   }
 

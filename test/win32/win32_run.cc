@@ -18,25 +18,6 @@ namespace {
 // A guard against hangs, never a measurement.
 constexpr DWORD kGuardMilliseconds = 60000;
 
-std::wstring toWide(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
-  return wide;
-}
-
-std::string toBytes(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
-
 std::wstring feldoBeside() {
   std::wstring self(MAX_PATH, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
@@ -53,6 +34,25 @@ struct Handle {
 
 }  // namespace
 
+std::wstring wideOf(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string utf8Of(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
+}
+
 ScratchDir::ScratchDir() {
   wchar_t temp[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
@@ -62,7 +62,7 @@ ScratchDir::ScratchDir() {
   for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
     std::wstring candidate = std::wstring(temp, length) + L"feldo-e2e-" + std::to_wstring(n);
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-      path_ = toBytes(candidate);
+      path_ = utf8Of(candidate);
       return;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot make a directory");
@@ -72,32 +72,32 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
   // A test may have left a file read-only.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(toWide(path_), ignored)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(wideOf(path_), ignored)) {
     SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  std::filesystem::remove_all(toWide(path_), ignored);
+  std::filesystem::remove_all(wideOf(path_), ignored);
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(std::filesystem::path(toWide(path)), std::ios::binary | std::ios::trunc);
+  std::ofstream out(std::filesystem::path(wideOf(path)), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(std::filesystem::path(toWide(path)), std::ios::binary);
+  std::ifstream in(std::filesystem::path(wideOf(path)), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool exists(const std::string& path) {
-  return GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::set<std::string> listing(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(toWide(directory))) {
-    names.insert(toBytes(entry.path().filename().wstring()));
+  for (const auto& entry : std::filesystem::directory_iterator(wideOf(directory))) {
+    names.insert(utf8Of(entry.path().filename().wstring()));
   }
   return names;
 }
@@ -120,7 +120,7 @@ struct CapturedStream {
   // What was written to it, once the writers are done.
   std::string take() {
     CloseHandle(std::exchange(handle.h, INVALID_HANDLE_VALUE));
-    std::string bytes = readFile(toBytes(path));
+    std::string bytes = readFile(utf8Of(path));
     DeleteFileW(path.c_str());
     return bytes;
   }
@@ -156,8 +156,8 @@ RedirectedRun runProcess(const std::string& directory, std::wstring commandLine,
   startup.hStdError = error.handle.h;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      toWide(directory).c_str(), &startup, &process)) {
-    throw std::runtime_error("cannot start " + toBytes(commandLine));
+                      wideOf(directory).c_str(), &startup, &process)) {
+    throw std::runtime_error("cannot start " + utf8Of(commandLine));
   }
   CloseHandle(process.hThread);
   Handle child;
@@ -192,11 +192,11 @@ std::wstring quoted(const std::wstring& path) {
 }  // namespace
 
 RedirectedRun runFeldo(const std::string& directory, const std::string& tail, Redirect to) {
-  return runProcess(directory, L"\"" + feldoBeside() + L"\"" + toWide(tail), to);
+  return runProcess(directory, L"\"" + feldoBeside() + L"\"" + wideOf(tail), to);
 }
 
 RedirectedRun runThroughCmd(const std::string& directory, const std::string& line) {
-  std::wstring command = toWide(line);
+  std::wstring command = wideOf(line);
   const std::wstring placeholder = L"FELDO";
   for (std::size_t at = command.find(placeholder); at != std::wstring::npos;
        at = command.find(placeholder, at)) {

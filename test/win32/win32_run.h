@@ -10,7 +10,7 @@ namespace feldo::e2e {
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the test is over. Paths are in the system's
-// spelling ("C:\\...\\feldo-e2e-1234"), in the names' code page.
+// spelling ("C:\\...\\feldo-e2e-1234"), in UTF-8, as every name here.
 class ScratchDir {
  public:
   ScratchDir();
@@ -24,6 +24,10 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// UTF-8 and the system's UTF-16.
+std::wstring wideOf(const std::string& utf8);
+std::string utf8Of(const std::wstring& wide);
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);  // throws when it cannot be read

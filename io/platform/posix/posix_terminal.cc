@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <time.h>
@@ -308,9 +309,19 @@ void PosixTerminal::writeErrorLine(std::string_view line) {
   }
 }
 
+// A person can answer only at the terminal the prompt shows on: standard
+// input is that terminal too, it is the program's controlling terminal
+// (tcgetpgrp fails for any other), and the program is its foreground job,
+// the only one that may read keys. Anywhere else (a job in the background,
+// a terminal that is not the program's own) it would wait for ever.
 bool PosixTerminal::inputIsConsole() {
-  // Only the job in the foreground may read keys.
-  return screen_ && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+  struct stat input {};
+  struct stat output {};
+  if (!screen_ || !isatty(STDIN_FILENO) || fstat(STDIN_FILENO, &input) != 0 ||
+      fstat(STDOUT_FILENO, &output) != 0 || input.st_rdev != output.st_rdev) {
+    return false;
+  }
+  return tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
 void PosixTerminal::waitForKey() {

@@ -81,7 +81,7 @@ std::string reasonForWindowsError(unsigned long error) {
     reason.remove_suffix(1);
   }
   if (reason.empty()) return "error " + std::to_string(error);
-  return bytesFromWide(reason);
+  return utf8FromWide(reason);
 }
 
 }  // namespace feldo

@@ -18,7 +18,7 @@ namespace feldo {
 // (defaultFailureFor).
 int failureNumberForWindowsError(unsigned long error, FileOperation operation);
 
-// The system's own words for an error, in the names' code page, as the
+// The system's own words for an error, in UTF-8 as names are, as the
 // reason of a failure; empty where they would only restate the failure's
 // fixed text (a missing file, a full disk).
 std::string reasonForWindowsError(unsigned long error);

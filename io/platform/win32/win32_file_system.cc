@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "io/failure.h"
@@ -19,23 +20,38 @@ namespace {
 
 // The most one ReadFile or WriteFile is handed.
 constexpr std::size_t kLargestTransfer = 1 << 30;
+// Ctrl-Z, which ends what is typed on the console.
+constexpr char kEndOfInputMark = 0x1A;
 
-// "C:/WORK/X" as the system spells it.
+// "C:/WORK/X" (or "//SERVER/SHARE/X") as the system spells it.
 std::wstring systemPath(const std::string& path) {
-  std::wstring wide = wideFromBytes(path);
+  std::wstring wide = wideFromUtf8(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
   return wide;
 }
 
-// A directory as the system gives it ("c:\\work\\") in the form of paths
-// here ("C:/WORK"); nothing unless it is on a drive and spelled exactly.
-std::optional<std::string> pathFromSystem(const std::wstring& wide) {
-  if (wide.size() < 3 || wide[1] != L':' || wide[2] != L'\\') return std::nullopt;
-  std::optional<std::string> path = exactBytesFromWide(wide);
-  if (!path) return std::nullopt;
-  std::replace(path->begin(), path->end(), '\\', '/');
-  if (path->size() > 3 && path->back() == '/') path->pop_back();
-  path->front() = upperCased(path->front());
+// A directory as the system gives it (c:\work\ or \\server\share\work) in
+// the form of paths here ("C:/WORK", "//server/share/work"); nothing unless
+// it is on a drive or a network share.
+std::optional<std::string> pathFromSystem(std::wstring_view wide) {
+  // The system's literal prefix, which GetFullPathNameW may keep.
+  constexpr std::wstring_view kLiteral = L"\\\\?\\";
+  constexpr std::wstring_view kLiteralNetwork = L"\\\\?\\UNC\\";
+  std::wstring plain;
+  if (wide.substr(0, kLiteralNetwork.size()) == kLiteralNetwork) {
+    plain = L"\\\\" + std::wstring(wide.substr(kLiteralNetwork.size()));
+  } else if (wide.substr(0, kLiteral.size()) == kLiteral) {
+    plain = wide.substr(kLiteral.size());
+  } else {
+    plain = wide;
+  }
+  const bool drive = plain.size() >= 3 && plain[1] == L':' && plain[2] == L'\\';
+  const bool network = plain.size() >= 5 && plain[0] == L'\\' && plain[1] == L'\\';
+  if (!drive && !network) return std::nullopt;
+  std::string path = utf8FromWide(plain);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() > 3 && path.back() == '/') path.pop_back();
+  if (drive) path.front() = upperCased(path.front());
   return path;
 }
 
@@ -114,6 +130,7 @@ class Win32FileHandle : public FileHandle {
   std::uint64_t sizeAtOpen() const override { return size_; }
 
   Expected<std::size_t> read(char* buffer, std::size_t size) override {
+    if (endedAtMark_) return std::size_t{0};
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
     while (true) {
       DWORD count = 0;
@@ -128,6 +145,7 @@ class Win32FileHandle : public FileHandle {
         if (!done) error = GetLastError();
         cutShort = wait.cutShort();
       }
+      if (done && count > 0 && console_) return upToMark(buffer, count);
       // Nothing read from a wait cut short is no end of the file: the next
       // read tells.
       if (done && (count > 0 || !cutShort)) return std::size_t{count};
@@ -140,6 +158,28 @@ class Win32FileHandle : public FileHandle {
       // the wait is over, and the read goes on.
       if (Status status = actAtSafePoint(); !status.ok()) return status;
     }
+  }
+
+  // Typed input ends at a Ctrl-Z, as `copy con` ends, and the rest of its
+  // line (the Enter that sent it) goes with it, so that the shell does not
+  // get it as a command. (The console may report the end itself, as no
+  // bytes, when a read begins with the Ctrl-Z.)
+  std::size_t upToMark(const char* buffer, DWORD count) {
+    const void* mark = std::memchr(buffer, kEndOfInputMark, count);
+    if (mark == nullptr) return count;
+    endedAtMark_ = true;
+    const std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer);
+    const bool lineEnded = std::memchr(mark, '\n', count - kept) != nullptr;
+    DWORD mode = 0;
+    // A line typed is in the console's input whole, Enter and all: reading
+    // its rest does not wait.
+    if (!lineEnded && GetConsoleMode(handle_, &mode) && (mode & ENABLE_LINE_INPUT) != 0) {
+      char byte = 0;
+      DWORD got = 0;
+      while (ReadFile(handle_, &byte, 1, &got, nullptr) && got == 1 && byte != '\n') {
+      }
+    }
+    return kept;
   }
 
   // A read at a place of its own, which on a handle opened for plain
@@ -209,6 +249,7 @@ class Win32FileHandle : public FileHandle {
   HANDLE handle_;
   const FileKind kind_;
   bool console_ = false;
+  bool endedAtMark_ = false;  // a console's input has ended at a Ctrl-Z
   std::uint64_t size_ = 0;
   FileIdentity identity_;
 };
@@ -271,7 +312,11 @@ std::vector<std::string> Win32FileSystem::entriesFor(const std::string& director
                                          FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return {};
   FindClose(search);
-  return {exactBytesFromWide(entry.cFileName).value_or(part)};
+  return {utf8FromWide(entry.cFileName)};
+}
+
+std::size_t Win32FileSystem::lengthOf(std::string_view path) const {
+  return wideLength(path);
 }
 
 std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/platform/file_system.h"
@@ -10,21 +11,23 @@
 namespace feldo {
 
 // The file system of Windows, through the wide-character calls: drives with
-// a current directory each, names matched by the file system (without
-// regard to letter case), and the reserved device names (NUL, CON, PRN,
-// AUX, COM1 to COM9, LPT1 to LPT9) opened as the character devices they
-// are, NUL told apart as the null device. Errors are turned into failure numbers by the table in
-// win32_errors.h.
+// a current directory each, network shares, names matched by the file
+// system (without regard to letter case), and the reserved device names
+// (NUL, CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9) opened as the character
+// devices they are, NUL told apart as the null device. The console's input
+// (CON) ends at a Ctrl-Z, as `copy con` reads it. Errors are turned into
+// failure numbers by the table in win32_errors.h.
 class Win32FileSystem : public FileSystem {
  public:
   NameRules nameRules() const override { return NameRules::drives; }
-  // Nothing when the current directory is not on a drive (a network share
-  // given as \\server\share), or when the names' code page cannot spell it.
+  // Names are UTF-8 here (win32_text.h); the system's path limit counts
+  // their UTF-16 units.
+  std::size_t lengthOf(std::string_view path) const override;
+  // On a drive or a network share (\\server\share\...).
   std::optional<std::string> currentDirectory() override;
   std::optional<std::string> driveDirectory(char letter) override;
   // The one entry the file system matches, in its own spelling: its long
-  // name, also when `part` is its short one; `part` itself when the code
-  // page cannot spell the entry's name.
+  // name, also when `part` is its short one.
   std::vector<std::string> entriesFor(const std::string& directory,
                                       const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;

@@ -112,11 +112,12 @@ void cutShortWait(bool onlyLongWaits) {
 }
 
 // The arguments the C run-time library split off lose the blanks between
-// the words; the command line as typed keeps them.
+// the words, and its ANSI ones every character the code page lacks; the
+// command line as typed, in UTF-16, keeps both.
 TypedCommand typedCommand(int, char**) {
   TypedCommand typed;
   typed.syntax = CommandSyntax::windowsCommandLine;
-  typed.tail = bytesFromWide(afterProgramName(GetCommandLineW()));
+  typed.tail = utf8FromWide(afterProgramName(GetCommandLineW()));
   return typed;
 }
 

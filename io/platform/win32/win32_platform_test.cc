@@ -38,17 +38,6 @@ TEST(Win32PlatformTest, CommandTailIsWhatFollowsTheProgramsName) {
   }
 }
 
-TEST(Win32PlatformTest, NameTheCodePageCannotSpellIsNeverALookAlike) {
-  // A with macron: the ANSI and OEM code pages of the West lack it, and a
-  // best fit would give 'A', the name of another file.
-  const std::wstring name = L"\u0100.LST";
-  const std::string bytes = bytesFromWide(name);
-  if (wideFromBytes(bytes) == name) GTEST_SKIP() << "the code page spells it";
-  EXPECT_EQ(bytes, "?.LST");
-  EXPECT_EQ(exactBytesFromWide(name), std::nullopt);
-  EXPECT_EQ(exactBytesFromWide(L"CAFE.LST"), "CAFE.LST");
-}
-
 TEST(Win32PlatformTest, OutputThatIsNoConsoleIsStandardOutputMode) {
   DWORD mode = 0;
   if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
@@ -81,7 +70,7 @@ TEST(Win32PlatformTest, CtrlCAndCtrlBreakAreRecordedAsAnInterrupt) {
 TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
   const std::string id = std::to_string(GetCurrentProcessId());
   const std::string name = "//./pipe/feldo-test-" + id;
-  const std::wstring systemName = wideFromBytes("\\\\.\\pipe\\feldo-test-" + id);
+  const std::wstring systemName = wideFromUtf8("\\\\.\\pipe\\feldo-test-" + id);
   const HANDLE writer = CreateNamedPipeW(systemName.c_str(), PIPE_ACCESS_OUTBOUND,
                                          PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/failure.h"
 #include "io/platform/safe_point.h"
 #include "io/platform/win32/win32_errors.h"
 #include "io/platform/win32/win32_platform.h"
+#include "io/platform/win32/win32_text.h"
 
 namespace feldo {
 
@@ -39,6 +41,49 @@ ConsoleDevice::Screen terminalOf(const CONSOLE_SCREEN_BUFFER_INFO& buffer) {
   terminal.cursorRow = buffer.dwCursorPosition.Y - window.Top + 1;
   terminal.cursorColumn = buffer.dwCursorPosition.X - window.Left + 1;
   return terminal;
+}
+
+// Whether a person can see the console, and so answer it: its window is
+// shown, on a window station with a desktop to show it on (a service's has
+// none, nor has a task's that runs whether the user is logged on or not).
+// A console made without a window has none to show. A pseudo console
+// (Windows Terminal, VS Code) keeps a hidden window of its own: the
+// terminal at its other end is what the person sees. The calls are
+// user32's, which the program does without otherwise: loaded from the
+// system's folder only to ask; when they cannot be had, no one is taken to
+// be there.
+bool someoneSeesTheConsole() {
+  const HWND window = GetConsoleWindow();
+  if (window == nullptr) return false;
+  const HMODULE user = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (user == nullptr) return false;
+  const auto call = [user](const char* name) {
+    return reinterpret_cast<void (*)()>(GetProcAddress(user, name));
+  };
+  using StationCall = HWINSTA(WINAPI*)();
+  using InformationCall = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
+  using VisibleCall = BOOL(WINAPI*)(HWND);
+  using ClassNameCall = int(WINAPI*)(HWND, LPWSTR, int);
+  const auto windowStation = reinterpret_cast<StationCall>(call("GetProcessWindowStation"));
+  const auto objectInformation =
+      reinterpret_cast<InformationCall>(call("GetUserObjectInformationW"));
+  const auto isVisible = reinterpret_cast<VisibleCall>(call("IsWindowVisible"));
+  const auto className = reinterpret_cast<ClassNameCall>(call("GetClassNameW"));
+  bool seen = false;
+  if (windowStation != nullptr && objectInformation != nullptr && isVisible != nullptr &&
+      className != nullptr) {
+    USEROBJECTFLAGS flags{};
+    DWORD size = 0;
+    const HWINSTA station = windowStation();
+    const bool interactive = station != nullptr &&
+                             objectInformation(station, UOI_FLAGS, &flags, sizeof flags, &size) &&
+                             (flags.dwFlags & WSF_VISIBLE) != 0;
+    wchar_t name[32] = L"";
+    const bool pseudoConsole =
+        className(window, name, 32) > 0 && std::wstring_view(name) == L"PseudoConsoleWindow";
+    seen = interactive && (pseudoConsole || isVisible(window));
+  }
+  return seen;
 }
 
 // NO_COLOR set and not empty: no colours. (Windows keeps no empty variables.)
@@ -137,17 +182,29 @@ Status Win32Terminal::writeOutputLine(std::string_view line) {
   return write(std::string(line) + "\r\n");
 }
 
+// The line's names are UTF-8 (win32_text.h). A console is handed the
+// characters themselves, whatever its code page. A file or a pipe gets the
+// console's output code page, as the shell's own commands write to one, so
+// that `type` and `more` show it as the console would, and a character that
+// code page lacks as '?'; with no console at all, UTF-8.
 void Win32Terminal::writeErrorLine(std::string_view line) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  const std::string bytes = std::string(line) + "\r\n";
+  const std::wstring wide = wideFromUtf8(std::string(line) + "\r\n");
+  DWORD mode = 0;
   DWORD count = 0;
+  if (GetConsoleMode(error, &mode)) {
+    WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &count, nullptr);
+    return;
+  }
+  const UINT codePage = GetConsoleOutputCP();
+  const std::string bytes = bytesInCodePage(wide, codePage != 0 ? codePage : CP_UTF8);
   WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
 }
 
 bool Win32Terminal::inputIsConsole() {
   DWORD mode = 0;
-  return screen_ && GetConsoleMode(input_, &mode) != 0;
+  return screen_ && GetConsoleMode(input_, &mode) != 0 && someoneSeesTheConsole();
 }
 
 void Win32Terminal::waitForKey() {

@@ -28,7 +28,10 @@ class Win32Terminal : public Terminal {
   std::optional<ConsoleDevice::Screen> takeAgain() override;
   Status write(std::string_view bytes) override;
   Status writeOutputLine(std::string_view line) override;
+  // On the console as the characters themselves; redirected, in the
+  // console's output code page (UTF-8 without a console).
   void writeErrorLine(std::string_view line) override;
+  // Standard input is the console, and its window can be seen.
   bool inputIsConsole() override;
   void waitForKey() override;
   // There is no job control to stop the program.
