@@ -45,8 +45,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FELDO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The dependencies (libc6, libstdc++6, libgcc-s1) are read off the binary by
-# dpkg-shlibdeps, from the dpkg-dev package.
+# The dependencies are read off the binary by dpkg-shlibdeps, from the
+# dpkg-dev package: libc6 alone, as the C++ run-time is linked in
+# (FELDO_STATIC_CXX_RUNTIME).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # Debian keeps manual pages and changelogs compressed, and its binaries

@@ -78,9 +78,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
-for dependency in libc6 libstdc++6; do
-  field Depends | grep -q "\\b$dependency\\b" || fail "Depends lacks $dependency: $(field Depends)"
-done
+# The C++ run-time is linked in: the C library is all the program needs.
+field Depends | grep -q "\\blibc6\\b" || fail "Depends lacks libc6: $(field Depends)"
+if field Depends | grep -q "libstdc++\\|libgcc"; then
+  fail "Depends names the C++ run-time, which is linked in: $(field Depends)"
+fi
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/feldo ./usr/share/man/man1/feldo.1.gz ./usr/share/doc/feldo/copyright \
   ./usr/share/doc/feldo/changelog.gz ./usr/share/lintian/overrides/feldo; do

@@ -381,14 +381,15 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
 // their buffers, the program does their work itself: from a limit too small
 // to load the program at all up to a roomy one, every run that starts
 // converts the whole list, none is killed by a thread or an allocation
-// refused. The list is long enough to be converted in blocks.
+// refused. The list is long enough to be converted in blocks, and its
+// catalog to be written behind when the blocks cannot be had.
 TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
   if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   if (kSanitized || kThreadSanitized) {
     GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
   }
   ScratchDir dir;
-  const std::string list = listWithCatalogOf(3 * 1024 * 1024);
+  const std::string list = listWithCatalogOf(6 * 1024 * 1024);
   writeFile(dir / "LIST.LST", list);
   int converted = 0;
   for (int mib = 4; mib <= 48; mib += mib < 24 ? 1 : 8) {

@@ -37,6 +37,21 @@ TEST(PipedFileList, FromStandardInput) {
   EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
 }
 
+// A list from a pipe cannot be read in blocks: the loop converts it, and
+// once the catalog shows itself large a helper writes it behind.
+TEST(PipedFileList, LargeFromStandardInput) {
+  ScratchDir dir;
+  const std::string list = listWithCatalogOf(6 * 1024 * 1024);
+  Launch launch = feldoIn(dir, {"/dev/stdin", "CATALOG.TXT"});
+  launch.input = list;
+
+  RedirectedRun run = runRedirected(launch);
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, completed());
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+}
+
 TEST(PipedFileList, EmptyStandardInputIsAnEmptyFileList) {
   ScratchDir dir;
   Launch launch = feldoIn(dir, {"/dev/stdin", "CATALOG.TXT"});
