@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Benchmark of feldo against cat and an awk program on generated file lists.
+# Benchmark of feldo against cat, cp and an awk program on generated file lists.
 # Run by hand; see bench/README.md. Nothing here is a test.
 #
-#   bench/run.sh [-d DIR]... [-f FELDO] [-g GEN] [-r RUNS] [-s SEED] [-l LFSIZE] [SIZE...]
+#   bench/run.sh [-d DIR]... [-f FELDO] [-g GEN] [-p CPUS] [-r RUNS] [-s SEED] [-l LFSIZE] [SIZE...]
 #
-#   SIZE     sizes of the generated file lists (default: 10M 100M 1G; K, M, G are
-#            powers of 1024)
+#   SIZE     sizes of the generated file lists (default: 1K 10K 100K 1M 10M 100M 1G;
+#            K, M, G are powers of 1024)
 #   -d DIR   where the input and output files go (default: $TMPDIR, else /tmp); all of
 #            them are made in one fresh directory there and deleted at the end. Given
 #            more than once (an ordinary disk and a tmpfs, say), every size is measured
@@ -13,7 +13,10 @@
 #   -f FELDO the program (default: build/release/feldo beside this script's directory)
 #   -g GEN   the generator (default: build/release/bench/gen_filelist if it exists, else
 #            compiled from gen_filelist.cc with ${CXX:-g++} into the work directory)
-#   -r RUNS  timed runs per command (default: 5, and 3 for sizes of 1G and more)
+#   -p CPUS  the processors the commands may use, a list of counts and "all"
+#            (default: "1 2 all"); a count n runs them on processors 0 to n-1
+#            (taskset), each set in turn
+#   -r RUNS  timed runs per command (default: 60 below 10M, 5 below 1G, 3 from 1G)
 #   -s SEED  seed of the generated input (default: 1)
 #   -l SIZE  size of the LF-only file list of the memory check (default: 1G)
 #
@@ -30,21 +33,23 @@ gen=
 runs=
 seed=1
 lfsize=1G
-while getopts "d:f:g:r:s:l:h" opt; do
+cpusets="1 2 all"
+while getopts "d:f:g:p:r:s:l:h" opt; do
   case $opt in
     d) dirs+=("$OPTARG") ;;
     f) feldo=$OPTARG ;;
     g) gen=$OPTARG ;;
+    p) cpusets=$OPTARG ;;
     r) runs=$OPTARG ;;
     s) seed=$OPTARG ;;
     l) lfsize=$OPTARG ;;
-    h) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    h) sed -n '2,23s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(10M 100M 1G)
+[ ${#sizes[@]} -gt 0 ] || sizes=(1K 10K 100K 1M 10M 100M 1G)
 [ ${#dirs[@]} -gt 0 ] || dirs=("${TMPDIR:-/tmp}")
 
 die() { echo "run.sh: $*" >&2; exit 2; }
@@ -55,8 +60,14 @@ note() { echo "== $*" >&2; }
   (cd $root && cmake --preset release && cmake --build --preset release)
 or name it with -f"
 feldo=$(cd "$(dirname "$feldo")" && pwd)/$(basename "$feldo")
-for t in hyperfine tmux cmp; do
-  command -v "$t" >/dev/null || die "$t is missing (Debian package: $t, cmp is in diffutils)"
+for t in hyperfine tmux cmp taskset; do
+  command -v "$t" >/dev/null || die "$t is missing (Debian package: $t, cmp is in diffutils, taskset in util-linux)"
+done
+ncpu=$(nproc)
+for c in $cpusets; do
+  [ "$c" = all ] && continue
+  [[ $c =~ ^[1-9][0-9]*$ ]] || die "bad processor count: $c"
+  [ "$c" -le "$ncpu" ] || die "$c processors asked for, $ncpu to be had"
 done
 [ -x /usr/bin/time ] || die "/usr/bin/time is missing (Debian package: time)"
 awks=()
@@ -118,9 +129,9 @@ if [ -z "$gen" ]; then
 fi
 
 # --- results -----------------------------------------------------------------------
-rows=$scratch/rows.tsv   # size, disk, catalog, command, median s, MiB/s, x cat, x write, max RSS KiB, note
+rows=$scratch/rows.tsv   # size, disk, catalog, cpus, command, median s, MiB/s, x cp, x cat, x write, max RSS KiB, note
 : > "$rows"
-row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >> "$rows"; }
+row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >> "$rows"; }
 problems=()
 
 mibs() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%.1f", b / 1048576 / t; else print "-" }'; }
@@ -140,10 +151,14 @@ measure_once() {
 
 # Median wall time of a shell command over $nruns runs with hyperfine; with a
 # second argument, that command runs before each of them, untimed.
+# With $pin set (taskset -c ...), hyperfine and so every run keep to those
+# processors.
+pin=()
 hf_median() {
   local prepare=()
   [ -n "${2:-}" ] && prepare=(--prepare "$2")
-  hyperfine -i --style basic --runs "$nruns" "${prepare[@]}" --export-json "$scratch/hf.json" "$1" >&2
+  "${pin[@]}" hyperfine -i --style basic --warmup "$nwarm" --runs "$nruns" "${prepare[@]}" \
+    --export-json "$scratch/hf.json" "$1" >&2
   grep -o '"median": *[0-9.eE+-]*' "$scratch/hf.json" | head -n 1 | sed 's/.*: *//'
 }
 
@@ -234,14 +249,23 @@ pane_pairs() {
 # before each run, untimed) and over an existing one (the run before's), which
 # must be cut first. "x write" is the median over that of writing the catalog
 # alone, `cat CATALOG > OUT`, with the output in the same state: the least that
-# any converter must do, as every one of them writes this catalog.
+# any converter must do, as every one of them writes this catalog. "x cp" is the
+# median over that of `cp IN OUT`, the floor of a small list, where starting a
+# process is most of the time. feldo runs on each processor set of -p; the other
+# commands, which use one processor, on all of them and beside feldo on fewer.
+pin_to() {
+  if [ "$1" = all ]; then pin=(); else pin=(taskset -c "0-$(($1 - 1))"); fi
+}
 measure_disk() {
   local disk=$1 fstype
   fstype=$(df -PT "$disk" | awk 'NR == 2 { print $2 }')
   work=$(mktemp -d "$disk/feldo-bench.XXXXXX")
   for s in "${sizes[@]}"; do
     b=$(bytes_of "$s")
-    if [ -n "$runs" ]; then nruns=$runs; elif [ "$b" -ge $((1 << 30)) ]; then nruns=3; else nruns=5; fi
+    small=$([ "$b" -lt $((10 << 20)) ] && echo 1 || echo 0)
+    if [ -n "$runs" ]; then nruns=$runs; elif [ "$b" -ge $((1 << 30)) ]; then nruns=3;
+    elif [ "$small" = 1 ]; then nruns=60; else nruns=5; fi
+    nwarm=$([ "$b" -ge $((100 << 20)) ] && echo 1 || echo 3)
     in=$work/in-$s.lst
     ref=$work/out-$s.feldo
     out=$work/out-$s.out
@@ -259,29 +283,60 @@ measure_disk() {
     for catalog in fresh existing; do
       prepare=
       [ "$catalog" = fresh ] && prepare="rm -f $(q "$out")"
-      cat "$in" > "$out"   # an existing output for the first run of "existing"
+      for cpus in $cpusets; do
+        pin_to "$cpus"
+        # cp and cat, the floors of a copy; the catalog's write alone.
+        cat "$in" > "$out"   # an existing output for the first run of "existing"
+        measure_once "cp $(q "$in") $(q "$out")"
+        cp_rss=$last_rss
+        cp_t=$(hf_median "cp $(q "$in") $(q "$out")" "$prepare")
+        measure_once "cat $(q "$in") > $(q "$out")"
+        cat_rss=$last_rss
+        cat_t=$(hf_median "cat $(q "$in") > $(q "$out")" "$prepare")
+        measure_once "cat $(q "$ref") > $(q "$out")"
+        w_rss=$last_rss
+        w_t=$(hf_median "cat $(q "$ref") > $(q "$out")" "$prepare")
+        ratios() { echo "$(mibs "$b" "$1")" "$(ratio "$1" "$cp_t")" "$(ratio "$1" "$cat_t")" "$(ratio "$1" "$w_t")"; }
+        [ "$cpus" = all ] && all_floors=("$cp_t" "$cat_t" "$w_t")
+        row "$s" "$fstype" "$catalog" "$cpus" "cp IN OUT" "$cp_t" $(ratios "$cp_t") "$cp_rss" "$lines lines"
+        row "$s" "$fstype" "$catalog" "$cpus" "cat IN > OUT" "$cat_t" $(ratios "$cat_t") "$cat_rss" ""
+        row "$s" "$fstype" "$catalog" "$cpus" "cat CATALOG > OUT" "$w_t" $(ratios "$w_t") "$w_rss" \
+          "writes the catalog only"
 
-      # cat, the floor of a copy.
-      measure_once "cat $(q "$in") > $(q "$out")"
-      cat_rss=$last_rss
-      cat "$in" > "$out"
-      cat_t=$(hf_median "cat $(q "$in") > $(q "$out")" "$prepare")
+        # feldo, standard output to /dev/null.
+        measure_once "${pin[*]} $(q "$feldo") $(q "$in") $(q "$out") > /dev/null"
+        p_rss=$last_rss
+        f_t=$(hf_median "$(q "$feldo") $(q "$in") $(q "$out") > /dev/null" "$prepare")
+        if cmp -s "$ref" "$out"; then same="same catalog"; else
+          same="CATALOG DIFFERS"; problems+=("$s $fstype $catalog $cpus: feldo's catalog differs from its first")
+        fi
+        row "$s" "$fstype" "$catalog" "$cpus" "feldo IN OUT >/dev/null" "$f_t" $(ratios "$f_t") \
+          "$p_rss" "exit $f_rc, $same, catalog $(wc -c < "$ref") bytes"
 
-      # Writing the catalog's bytes alone, from the page cache.
-      measure_once "cat $(q "$ref") > $(q "$out")"
-      w_rss=$last_rss
-      w_t=$(hf_median "cat $(q "$ref") > $(q "$out")" "$prepare")
+        # The awk program(s): over an existing output, and over a fresh one
+        # too for a small list; on fewer processors for a small list only,
+        # as a large one takes awk long.
+        if { [ "$catalog" = existing ] || [ "$small" = 1 ]; } && { [ "$cpus" = all ] || [ "$small" = 1 ]; }; then
+          for a in "${awks[@]}"; do
+            cmd="LC_ALL=C $a -f $(q "$awkprog") $(q "$in") > $(q "$out")"
+            measure_once "$cmd"
+            a_rss=$last_rss
+            if cmp -s "$ref" "$out"; then same="catalog = feldo's"; else
+              same="CATALOG DIFFERS from feldo's: $(cmp "$ref" "$out" 2>&1 | head -n 1)"
+              problems+=("$s: $a catalog differs from feldo's")
+            fi
+            a_t=$(hf_median "$cmd" "$prepare")
+            row "$s" "$fstype" "$catalog" "$cpus" "$a -f catalog.awk" "$a_t" $(ratios "$a_t") "$a_rss" \
+              "$same; $(ratio "$a_t" "$f_t") x feldo"
+          done
+        fi
+      done
+      pin_to all
 
-      # feldo, standard output to /dev/null.
-      f_t=$(hf_median "$(q "$feldo") $(q "$in") $(q "$out") > /dev/null" "$prepare")
-      if cmp -s "$ref" "$out"; then same="same catalog"; else
-        same="CATALOG DIFFERS"; problems+=("$s $fstype $catalog: feldo's catalog differs from its first")
-      fi
-      row "$s" "$fstype" "$catalog" "feldo IN OUT >/dev/null" "$f_t" "$(mibs "$b" "$f_t")" \
-        "$(ratio "$f_t" "$cat_t")" "$(ratio "$f_t" "$w_t")" "$f_rss" "exit $f_rc, $same, catalog $(wc -c < "$ref") bytes"
-
-      # feldo on a terminal: one run that logs what the terminal receives (once),
-      # then the timed pairs.
+      # feldo on a terminal, on all processors: one run that logs what the
+      # terminal receives (once), then the timed pairs.
+      [[ " $cpusets " == *" all "* ]] || continue
+      cp_t=${all_floors[0]} cat_t=${all_floors[1]} w_t=${all_floors[2]}
       if [ "$catalog" = fresh ]; then
         note "size $s on $fstype: feldo on an 80x25 tmux pane, one run with its bytes logged"
         rm -f "$out"
@@ -310,30 +365,8 @@ measure_disk() {
       pair=$(median < "$scratch/pair.ratios")
       n="exit $tty_rc; terminal got $(human "$ttybytes") = $(awk -v x="$ttybytes" -v l="$lines" 'BEGIN { printf "%.1f", l ? 1000 * x / l : 0 }') B per 1000 lines; $(awk -v r="$pair" 'BEGIN { printf "%.3f", r }') x the paired run to /dev/null in the same pane"
       [ "$tty_rc" = 0 ] || problems+=("$s: feldo on the terminal exited with $tty_rc")
-      row "$s" "$fstype" "$catalog" "feldo IN OUT (tty 80x25)" "$t_t" "$(mibs "$b" "$t_t")" \
-        "$(ratio "$t_t" "$cat_t")" "$(ratio "$t_t" "$w_t")" "$t_rss" "$n"
+      row "$s" "$fstype" "$catalog" "all" "feldo IN OUT (tty 80x25)" "$t_t" $(ratios "$t_t") "$t_rss" "$n"
 
-      row "$s" "$fstype" "$catalog" "cat IN > OUT" "$cat_t" "$(mibs "$b" "$cat_t")" "1.00" \
-        "$(ratio "$cat_t" "$w_t")" "$cat_rss" "$lines lines"
-      row "$s" "$fstype" "$catalog" "cat CATALOG > OUT" "$w_t" "$(mibs "$b" "$w_t")" \
-        "$(ratio "$w_t" "$cat_t")" "1.00" "$w_rss" "writes the catalog only"
-
-      # The awk program(s), over an existing output only.
-      if [ "$catalog" = existing ]; then
-        for a in "${awks[@]}"; do
-          cmd="LC_ALL=C $a -f $(q "$awkprog") $(q "$in") > $(q "$out")"
-          measure_once "$cmd"
-          a_rss=$last_rss
-          if cmp -s "$ref" "$out"; then same="catalog = feldo's"; else
-            same="CATALOG DIFFERS from feldo's: $(cmp "$ref" "$out" 2>&1 | head -n 1)"
-            problems+=("$s: $a catalog differs from feldo's")
-          fi
-          a_t=$(hf_median "$cmd")
-          row "$s" "$fstype" "$catalog" "$a -f catalog.awk" "$a_t" "$(mibs "$b" "$a_t")" \
-            "$(ratio "$a_t" "$cat_t")" "$(ratio "$a_t" "$w_t")" "$a_rss" \
-            "$same; $(ratio "$a_t" "$f_t") x feldo >/dev/null"
-        done
-      fi
     done
     rm -f "$in" "$ref" "$out"
   done
@@ -358,7 +391,7 @@ if cmp -s "$work/long.feldo" "$work/long.awk"; then same="catalog = awk's"; else
 fi
 [ "$last_rc" = 0 ] || problems+=("30,000-byte line: feldo exited with $last_rc")
 lt=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
-row "30000 B" "-" "fresh" "feldo, one 30,000-byte line" "$lt" "-" "-" "-" "$last_rss" "exit $last_rc, $same"
+row "30000 B" "-" "fresh" "all" "feldo, one 30,000-byte line" "$lt" "-" "-" "-" "-" "$last_rss" "exit $last_rc, $same"
 rm -f "$long" "$work/long.feldo" "$work/long.awk"
 
 note "memory check: a $lfsize file list joined by LF only"
@@ -376,21 +409,22 @@ if grep -q 'Syntax:' "$work/lf.screen"; then usage="usage screen shown"; else
 fi
 [ "$last_rc" = 5 ] || problems+=("LF-only: exit status $last_rc, not 5 (a line too long)")
 cat_size=$( [ -e "$work/lf.out" ] && wc -c < "$work/lf.out" || echo none)
-row "$lfsize LF" "-" "fresh" "feldo, joined by LF only" "$lt" "-" "-" "-" "$last_rss" \
+row "$lfsize LF" "-" "fresh" "all" "feldo, joined by LF only" "$lt" "-" "-" "-" "-" "$last_rss" \
   "exit $last_rc, $usage, catalog $cat_size bytes"
 rm -f "$lf" "$work/lf.out" "$work/lf.screen"
 
 # --- the table ---------------------------------------------------------------------
 echo
-echo "feldo benchmark: $(nproc 2>/dev/null || echo '?') cores, $(uname -sm), runs per command: ${runs:-5 (3 from 1G)}, seed $seed"
-echo "median: of the timed runs; MiB/s: input bytes / 2^20 / median; x cat: median / median of cat IN > OUT,"
-echo "x write: median / median of cat CATALOG > OUT, both with the output in the same state (fresh or existing)"
+echo "feldo benchmark: $ncpu processors, $(uname -sm), runs per command: ${runs:-60 below 10M, 5 below 1G, 3 from 1G}, seed $seed"
+echo "median: of the timed runs; MiB/s: input bytes / 2^20 / median; cpus: the processors feldo may use;"
+echo "x cp, x cat, x write: median / median of cp IN OUT, cat IN > OUT and cat CATALOG > OUT, with the output"
+echo "in the same state (fresh or existing)"
 echo
 awk -F '\t' '
-  BEGIN { printf "%-7s  %-6s  %-8s  %-25s  %9s  %8s  %6s  %7s  %9s  %s\n", "size", "disk", "catalog", "command", "median s", "MiB/s", "x cat", "x write", "max RSS", "notes"
-          printf "%-7s  %-6s  %-8s  %-25s  %9s  %8s  %6s  %7s  %9s  %s\n", "----", "----", "-------", "-------", "--------", "-----", "-----", "-------", "-------", "-----" }
-  { t = ($5 == "-") ? "-" : sprintf("%.4f", $5)
-    printf "%-7s  %-6s  %-8s  %-25s  %9s  %8s  %6s  %7s  %6.1f MiB  %s\n", $1, $2, $3, $4, t, $6, $7, $8, $9 / 1024, $10 }' "$rows"
+  BEGIN { printf "%-7s  %-6s  %-8s  %-4s  %-25s  %9s  %8s  %6s  %6s  %7s  %9s  %s\n", "size", "disk", "catalog", "cpus", "command", "median s", "MiB/s", "x cp", "x cat", "x write", "max RSS", "notes"
+          printf "%-7s  %-6s  %-8s  %-4s  %-25s  %9s  %8s  %6s  %6s  %7s  %9s  %s\n", "----", "----", "-------", "----", "-------", "--------", "-----", "----", "-----", "-------", "-------", "-----" }
+  { t = ($6 == "-") ? "-" : sprintf("%.4f", $6)
+    printf "%-7s  %-6s  %-8s  %-4s  %-25s  %9s  %8s  %6s  %6s  %7s  %6.1f MiB  %s\n", $1, $2, $3, $4, $5, t, $7, $8, $9, $10, $11 / 1024, $12 }' "$rows"
 if [ ${#problems[@]} -gt 0 ]; then
   echo
   echo "Problems:"

@@ -30,8 +30,8 @@ class ConversionHelpers {
   // is met by the loop, where it is; the file list then reads on from that
   // block's first line. A failure of the catalog's, or a safe point's, ends
   // it.
-  // The blocks' catalog lines go to the catalog as they are, without a
-  // copy.
+  // The blocks' catalog lines go to a writer behind, where a processor is
+  // to spare for it, else to the catalog as they are, without a copy.
   virtual Expected<Ahead> convertAhead(TextFile& fileList, TextFile& catalog,
                                        ProgressIndicator* progress) = 0;
 

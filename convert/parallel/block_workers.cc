@@ -28,8 +28,10 @@ BlockWorkers::BlockWorkers(const TextFile& fileList, int threads, std::size_t bl
       slots_(static_cast<std::size_t>(threads) * 2) {}
 
 std::unique_ptr<BlockWorkers> BlockWorkers::start(const TextFile& fileList, int threads,
-                                                  std::size_t blockSize, std::size_t pieceSize) {
+                                                  bool takerHelps, std::size_t blockSize,
+                                                  std::size_t pieceSize) {
   std::unique_ptr<BlockWorkers> workers(new BlockWorkers(fileList, threads, blockSize, pieceSize));
+  workers->takerHelps_ = takerHelps;
   for (int i = 0; i < threads; ++i) {
     Expected<std::unique_ptr<HelperThread>> thread = startHelperThread(runHelper, workers.get());
     // A thread the system refused: those that started do the work.
@@ -59,30 +61,40 @@ const BlockWorkers::Block& BlockWorkers::next() {
   handedOut_ = true;
   if (taken_ >= blockCount_) return none_;
   const Slot& slot = slots_[taken_ % slots_.size()];
+  const auto done = [&] { return slot.done && slot.index == taken_; };
+  // A taker that helps converts blocks itself while the one it waits for
+  // is not done.
+  while (takerHelps_ && !done() && blockToTake()) convertNext(lock);
   takerWaits_ = true;
-  blockDone_.wait(lock, [&] { return slot.done && slot.index == taken_; });
+  blockDone_.wait(lock, done);
   takerWaits_ = false;
   return slot.block;
+}
+
+bool BlockWorkers::blockToTake() const {
+  return toConvert_ < blockCount_ && toConvert_ < taken_ + slots_.size();
+}
+
+void BlockWorkers::convertNext(std::unique_lock<std::mutex>& lock) {
+  const std::size_t index = toConvert_++;
+  Slot& slot = slots_[index % slots_.size()];
+  slot.index = index;
+  slot.done = false;
+  lock.unlock();
+  // A failed read, or no memory: the taker reads on line by line and meets
+  // it there, where it belongs.
+  slot.block.usable = convert(index, slot.block);
+  lock.lock();
+  slot.done = true;
+  if (takerWaits_ && index == taken_) blockDone_.notify_one();
 }
 
 void BlockWorkers::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    slotFree_.wait(lock, [&] {
-      return stopping_ || (toConvert_ < blockCount_ && toConvert_ < taken_ + slots_.size());
-    });
+    slotFree_.wait(lock, [&] { return stopping_ || blockToTake(); });
     if (stopping_) return;
-    const std::size_t index = toConvert_++;
-    Slot& slot = slots_[index % slots_.size()];
-    slot.index = index;
-    slot.done = false;
-    lock.unlock();
-    // A failed read, or no memory: the taker reads on line by line and meets
-    // it there, where it belongs.
-    slot.block.usable = convert(index, slot.block);
-    lock.lock();
-    slot.done = true;
-    if (takerWaits_ && index == taken_) blockDone_.notify_one();
+    convertNext(lock);
   }
 }
 

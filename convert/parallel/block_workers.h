@@ -49,8 +49,10 @@ class BlockWorkers {
   static constexpr std::size_t kPieceSize = 64 * 1024;
 
   // `blockSize` B, at least `pieceSize`; `threads` helpers, with two blocks
-  // in hand for each. Nothing when not one thread can be had.
-  static std::unique_ptr<BlockWorkers> start(const TextFile& fileList, int threads,
+  // in hand for each. With `takerHelps`, the thread that takes the blocks
+  // converts some too, while it waits: where there is no processor to spare
+  // for it to leave idle. Nothing when not one thread can be had.
+  static std::unique_ptr<BlockWorkers> start(const TextFile& fileList, int threads, bool takerHelps,
                                              std::size_t blockSize,
                                              std::size_t pieceSize = kPieceSize);
   // Stops the helpers, once each has finished the block it converts.
@@ -70,6 +72,11 @@ class BlockWorkers {
   BlockWorkers(const TextFile& fileList, int threads, std::size_t blockSize, std::size_t pieceSize);
   static void runHelper(void* self) { static_cast<BlockWorkers*>(self)->run(); }
   void run();
+  // Whether a block is left to convert and a slot free for it; the caller
+  // holds the mutex.
+  bool blockToTake() const;
+  // Converts the next block into its slot, without the mutex meanwhile.
+  void convertNext(std::unique_lock<std::mutex>& lock);
   // False when the block cannot say where its lines end (it is not usable).
   bool convert(std::size_t index, Block& block) const;
 
@@ -83,6 +90,7 @@ class BlockWorkers {
   std::condition_variable slotFree_;   // a helper may take one more block
   std::condition_variable blockDone_;  // the block the taker waits for may be done
   bool takerWaits_ = false;
+  bool takerHelps_ = false;
   std::size_t toConvert_ = 0;  // the next block a helper takes
   std::size_t taken_ = 0;      // blocks the taker is done with; their slots are free
   bool handedOut_ = false;     // block taken_ has been handed out

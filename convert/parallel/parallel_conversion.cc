@@ -20,6 +20,10 @@ void ParallelConversion::writeBehind(TextFile& catalog) {
   }
 }
 
+void ParallelConversion::writeBehindNow(TextFile& catalog) {
+  if (catalog.writesToDisk()) catalog.writeBehindOnceLarge(this, 0);
+}
+
 // With no thread to be had the writes are made in place.
 std::unique_ptr<WriteBehind> ParallelConversion::writeBehind(FileHandle& handle) {
   return WriteBehindThread::start(handle, sizes_.writeBehindBuffer, kWriteBehindBuffers);
@@ -29,7 +33,11 @@ Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fi
                                                                     TextFile& catalog,
                                                                     ProgressIndicator* progress) {
   Ahead ahead;
-  const std::uint64_t blocks = (fileList.size() + sizes_.block - 1) / sizes_.block;
+  // On two processors every hand-over of a block is a wake-up that the other
+  // one pays for: fewer, larger blocks. With more, the helpers' slots hold
+  // blocks of the smaller size, in less memory.
+  const std::size_t blockSize = processors_ <= 2 ? 2 * sizes_.block : sizes_.block;
+  const std::uint64_t blocks = (fileList.size() + blockSize - 1) / blockSize;
   const int threads = static_cast<int>(
       std::min<std::uint64_t>({static_cast<std::uint64_t>(std::max(processors_ - 1, 0)),
                                static_cast<std::uint64_t>(kMostBlockThreads), blocks}));
@@ -37,11 +45,18 @@ Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fi
       blocks < 2) {
     return ahead;
   }
+  // With processors enough for a writer beside the block threads, the main
+  // thread copies the blocks' catalog into the writer's buffers and goes on
+  // at once: writing each block itself, it would leave the disk idle while
+  // it waits for the next. On two, the main thread writes each block's
+  // catalog as it is, and converts blocks beside the block thread while it
+  // waits for one.
+  if (processors_ > 2) writeBehindNow(catalog);
   std::uint64_t readOnFrom = 0;
   std::uint64_t lines = 0;
   // With no thread to be had, the whole list goes line by line.
   if (std::unique_ptr<BlockWorkers> workers =
-          BlockWorkers::start(fileList, threads, sizes_.block, sizes_.piece)) {
+          BlockWorkers::start(fileList, threads, processors_ <= 2, blockSize, sizes_.piece)) {
     for (;;) {
       // Between blocks, so the catalog holds whole lines.
       if (Status status = actAtSafePoint(); !status.ok()) return status;

@@ -16,9 +16,9 @@ namespace feldo {
 // a catalog is small: starting a thread would cost the process more than
 // the thread saves, and the main thread does that work alone.
 struct ParallelSizes {
-  // Blocks of this size go to the block threads, read in pieces of this
-  // size (BlockWorkers), for a file list of at least `blocksFrom` bytes and
-  // two blocks.
+  // Blocks of this size go to the block threads (twice the size on two
+  // processors), read in pieces of this size (BlockWorkers), for a file list
+  // of at least `blocksFrom` bytes and two blocks.
   std::size_t block = 512 * 1024;
   std::size_t piece = 64 * 1024;
   std::uint64_t blocksFrom = 4 * 1024 * 1024;
@@ -51,6 +51,9 @@ class ParallelConversion : public ConversionHelpers, private WriteBehindSource {
   std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override;
 
  private:
+  // From the first full buffer on, whatever the catalog's size.
+  void writeBehindNow(TextFile& catalog);
+
   int processors_;
   ParallelSizes sizes_;
 };

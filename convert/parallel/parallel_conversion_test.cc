@@ -133,12 +133,17 @@ TEST_F(BlockConversionTest, EndsWhereTheContentEndsAndFailsWhereTheLoopFails) {
   };
   for (const auto& c : cases) {
     const Run sequential = run(c.list, 0);
-    const Run blocks = run(c.list, 2);
-    EXPECT_EQ(sequential.failure, c.failure) << c.what;
-    EXPECT_EQ(blocks.failure, c.failure) << c.what;
-    EXPECT_TRUE(blocks.catalog == sequential.catalog) << c.what;
-    EXPECT_EQ(blocks.spinnerColumn, sequential.spinnerColumn) << c.what;
-    EXPECT_EQ(blocks.row, sequential.row) << c.what;
+    // One helper: the main thread writes the blocks' catalog; two: a writer
+    // behind does.
+    for (int helpers : {1, 2}) {
+      SCOPED_TRACE(helpers);
+      const Run blocks = run(c.list, helpers);
+      EXPECT_EQ(sequential.failure, c.failure) << c.what;
+      EXPECT_EQ(blocks.failure, c.failure) << c.what;
+      EXPECT_TRUE(blocks.catalog == sequential.catalog) << c.what;
+      EXPECT_EQ(blocks.spinnerColumn, sequential.spinnerColumn) << c.what;
+      EXPECT_EQ(blocks.row, sequential.row) << c.what;
+    }
   }
 }
 

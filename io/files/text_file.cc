@@ -308,6 +308,16 @@ std::size_t TextFile::writeAsItIs(std::string_view bytes, const char* place) {
   return *taken;
 }
 
+void TextFile::writeBehindOnceLarge(WriteBehindSource* source, std::uint64_t from) {
+  if (writeBehind_ || !writesToDisk() || !open_) return;
+  if (from == 0) {
+    writeBehind(source->writeBehind(*handle_));
+    return;
+  }
+  writeBehindSource_ = source;
+  inPlaceUntilWriteBehind_ = from;
+}
+
 // Hands the waiting bytes over, and makes room for more. False when that
 // failed (kept).
 bool TextFile::flush(const char* place) {

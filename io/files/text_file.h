@@ -121,11 +121,9 @@ class TextFile {
   void writeBehind(std::unique_ptr<WriteBehind> writer);
   // The same once the file shows itself large, at the flush of a full
   // buffer that brings the bytes written to `from`, with a writer `source`
-  // makes then: a small catalog costs no thread.
-  void writeBehindOnceLarge(WriteBehindSource* source, std::uint64_t from) {
-    writeBehindSource_ = source;
-    inPlaceUntilWriteBehind_ = from;
-  }
+  // makes then: a small catalog costs no thread. From 0, at once. Nothing
+  // once it has a writer.
+  void writeBehindOnceLarge(WriteBehindSource* source, std::uint64_t from);
 
   // Either.
 
