@@ -72,6 +72,37 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
   mustOpen(files_.openForWriting("out.txt", 2));
 }
 
+// On MS-DOS every spelling of one eight-plus-three name is one full name;
+// another drive's name for the file (SUBST) shows once it is open.
+TEST_F(FileTableTest, CatalogNamingTheOpenFileListOnDosFailsWithoutTouchingEither) {
+  fs_.useDosNames();
+  fs_.setCurrentDirectory("C:/BBS");
+  fs_.setDriveDirectory('C', "C:/BBS");
+  fs_.setDriveDirectory('E', "E:/");
+  fs_.addFile("C:/BBS/FILES.LST", kListBytes);
+  fs_.addHardLink("C:/BBS/FILES.LST", "E:/FILES.LST");
+  mustOpen(files_.openForReading("files.lst", 1));
+  struct {
+    const char* name;
+    std::vector<std::string> journal;  // what the failed opening did
+  } const cases[] = {
+      {"FILES.LST", {}},        {"c:\\bbs\\files.lst", {}},
+      {"\\BBS\\FILES.LST", {}}, {"..\\bbs\\.\\files.lst", {}},
+      {"C:FILES.LST", {}},      {"files.lst ", {}},
+      {"files.lstx", {}},       {"E:\\FILES.LST", {"open E:/FILES.LST", "close E:/FILES.LST"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = fs_.journal().size();
+    EXPECT_EQ(failureOf(files_.openForWriting(c.name, 2)), kFileAlreadyOpen);
+    EXPECT_EQ(std::vector<std::string>(fs_.journal().begin() + before, fs_.journal().end()),
+              c.journal);
+  }
+  EXPECT_EQ(fs_.contents("C:/BBS/FILES.LST"), kListBytes);
+  mustOpen(files_.openForWriting("files.cat", 2));
+  EXPECT_TRUE(fs_.exists("C:/BBS/FILES.CAT"));
+}
+
 TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
   fs_.addCharacterDevice("/dev/tty");
   mustOpen(files_.openForReading("/dev/tty", 1));

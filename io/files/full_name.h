@@ -28,12 +28,15 @@ struct FullName {
 
 // Builds the full name from the typed spelling; fails with kBadFileNameOrNumber
 // (empty), kFileNotFound (several entries match a part and none exactly),
-// kBadFileName (a byte or character no name may hold, or longer than
-// longestFullName()) or kDeviceUnavailable (a device prefix, a drive that
-// does not exist, an unreadable current directory).
+// kBadFileName (a byte or character no name may hold, a part that breaks
+// the rules of MS-DOS's names, or longer than longestFullName(rules)) or
+// kDeviceUnavailable (a device prefix, a drive that does not exist, an
+// unreadable current directory).
 Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
 
-// The longest full name, in bytes, that the platform can open.
+// The longest full name, in bytes, that the platform can open, and that
+// the name rules take (fewer on MS-DOS).
 std::size_t longestFullName();
+std::size_t longestFullName(NameRules rules);
 
 }  // namespace feldo

@@ -109,6 +109,13 @@ enum class NameRules {
   // with its drive's letter and a colon ("C:/DOS/FILES.LST"). The file
   // system ignores letter case, and ".." takes away the part before it.
   drives,
+  // MS-DOS: drives as above, and eight-plus-three names: a part of more
+  // than eight characters gets a dot before its ninth, an extension keeps
+  // three, and the blanks that would pad either are dropped; a part may
+  // not begin with a dot or hold a second one, nor hold + , ; = [ ]; ".."
+  // may not go above the root; a full name holds 129 characters at most.
+  // The system matches each part itself, in the letters the name has.
+  dos,
 };
 
 // The platform's file services; tests use an in-memory stand-in.
