@@ -43,12 +43,26 @@ set(FELDO_DOS_LAYER
   io/platform/dos/dos_hooks.S
   io/platform/dos/dos_hooks.cc
   io/platform/dos/dos_services.cc)
-# What FELDO.EXE is made of. Until the shared core builds for DOS, the
-# smoke program's main stands in for app/main.cc.
+# The backend: the platform of io/platform/ on the layer.
+set(FELDO_DOS_BACKEND
+  io/platform/dos/dos_console_device.cc
+  io/platform/dos/dos_errors.cc
+  io/platform/dos/dos_file_system.cc
+  io/platform/dos/dos_platform.cc)
+# What FELDO.EXE is made of: the shared sources (without the helper
+# threads: the conversion goes line by line), the backend, app/main.cc.
+set(FELDO_DOS_SHARED)
+foreach(folder IN LISTS FELDO_FOLDERS)
+  file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cc)
+  list(APPEND FELDO_DOS_SHARED ${folder_sources})
+endforeach()
+list(FILTER FELDO_DOS_SHARED EXCLUDE REGEX "(_test|/main)\\.cc$")
 set(FELDO_DOS_SOURCES
   ${FELDO_DOS_RUNTIME}
   ${FELDO_DOS_LAYER}
-  io/platform/dos/dos_smoke_main.cc)
+  ${FELDO_DOS_BACKEND}
+  ${FELDO_DOS_SHARED}
+  app/main.cc)
 
 # The libcalls are looked for only once LTO has made the code: they must be
 # in a plain object then (see dos_libcalls.cc), compiled as the functions
@@ -74,10 +88,9 @@ function(feldo_dos_executable name)
 endfunction()
 
 feldo_dos_executable(FELDO ${FELDO_DOS_SOURCES})
-target_compile_definitions(FELDO PRIVATE FELDO_VERSION="${PROJECT_VERSION}")
-# The programs of tools/test-dos.sh and of the benchmark (bench/run-dos.sh).
-feldo_dos_executable(SMOKE ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER}
-  io/platform/dos/dos_smoke_main.cc)
+# The version every build carries (cmake/version.cmake).
+target_compile_definitions(FELDO PRIVATE FELDO_VERSION="${FELDO_VERSION}")
+# The programs of tools/test-dos.sh and of the benchmark (bench/dos/run.sh).
 feldo_dos_executable(SCRDUMP ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/screen_dump.cc
   tools/dos/screen_dump_timer.S)
 feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/io_floor.cc)

@@ -67,6 +67,10 @@ class FileHandle {
   virtual std::uint64_t sizeAtOpen() const = 0;
   // Whether it held no bytes when it was opened, and so needs no cut.
   bool startsEmpty() const { return !isCharacterDevice() && sizeAtOpen() == 0; }
+  // The buffer a text file above it should read or write through, where
+  // the platform has a better size than the text file's own (0): a tuning
+  // choice only, as the bytes on the disk come out the same.
+  virtual std::size_t preferredBufferSize() const { return 0; }
 
   // Up to `size` bytes; 0 at the end of the file.
   virtual Expected<std::size_t> read(char* buffer, std::size_t size) = 0;
