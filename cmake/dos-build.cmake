@@ -4,6 +4,10 @@
 enable_language(ASM)
 
 set(FELDO_DOS_STACK_BYTES 8192 CACHE STRING "The stack reserved at the top of the DOS data group")
+# A DOS program runs in less than a 64 KB data group where DOS has less: at
+# least its data, bss and stack and this much heap (FELDO.EXE's two file
+# buffers and its small objects; a long line needs more).
+set(FELDO_DOS_MIN_HEAP_BYTES 24576 CACHE STRING "The least heap FELDO.EXE runs with")
 option(FELDO_DOS_LTO "Link the DOS programs with link-time optimization" ON)
 
 find_program(FELDO_DOS_OBJCOPY NAMES llvm-objcopy objcopy REQUIRED)
@@ -70,16 +74,23 @@ set(FELDO_DOS_SOURCES
 set_source_files_properties(io/platform/dos/dos_libcalls.cc PROPERTIES
   COMPILE_OPTIONS "-fno-lto;-ffreestanding")
 
-# feldo_dos_executable(NAME source...) builds NAME.EXE: an ELF image linked
-# by the script, then its sizes printed and checked against the segments,
-# and the header and image copied out as NAME.EXE.
+# feldo_dos_executable(NAME [MIN_HEAP BYTES] source...) builds NAME.EXE: an
+# ELF image linked by the script, then its sizes printed and checked against
+# the segments, and the header and image copied out as NAME.EXE. DOS loads
+# it where it has room for the data group with MIN_HEAP bytes of heap (0
+# unless given), and start-up takes up to 64 KB.
 function(feldo_dos_executable name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 program "" "MIN_HEAP" "")
+  if(NOT DEFINED program_MIN_HEAP)
+    set(program_MIN_HEAP 0)
+  endif()
+  add_executable(${name} ${program_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}.elf SUFFIX ""
     LINK_DEPENDS ${FELDO_DOS_SCRIPT})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${FELDO_DOS_COMPILE_OPTIONS}>)
-  target_link_options(${name} PRIVATE ${FELDO_DOS_LINK_OPTIONS})
+  target_link_options(${name} PRIVATE ${FELDO_DOS_LINK_OPTIONS}
+    -Wl,--defsym=__dos_min_heap=${program_MIN_HEAP})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:${name}> -DEXE=${PROJECT_BINARY_DIR}/${name}.EXE
       -DNM=${FELDO_DOS_NM} -DOBJCOPY=${FELDO_DOS_OBJCOPY} -P ${PROJECT_SOURCE_DIR}/cmake/dos-image.cmake
@@ -87,11 +98,14 @@ function(feldo_dos_executable name)
     VERBATIM)
 endfunction()
 
-feldo_dos_executable(FELDO ${FELDO_DOS_SOURCES})
+feldo_dos_executable(FELDO MIN_HEAP ${FELDO_DOS_MIN_HEAP_BYTES} ${FELDO_DOS_SOURCES})
 # The version every build carries (cmake/version.cmake).
 target_compile_definitions(FELDO PRIVATE FELDO_VERSION="${FELDO_VERSION}")
 # The programs of tools/test-dos.sh and of the benchmark (bench/dos/run.sh).
 feldo_dos_executable(SCRDUMP ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/screen_dump.cc
   tools/dos/screen_dump_timer.S)
+feldo_dos_executable(FAULT ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/fault.cc
+  tools/dos/fault_handler.S)
 feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/io_floor.cc)
 feldo_dos_executable(FARACC ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/far_access.cc)
+feldo_dos_executable(TICKS ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/ticks.cc)
