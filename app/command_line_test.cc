@@ -240,8 +240,8 @@ TEST(CommandLineTest, RefusalSaysWhatToDo) {
     Words words;
     const char* typed;  // a Windows command line, when there are no words
     std::string subject;
-    std::string hint;  // in the reason
-    std::string not_;  // not in the reason
+    std::string hint;      // in the reason
+    std::string unwanted;  // not in the reason
   } cases[] = {
       {{"-x", "out.cat"}, nullptr, "-x", "./-x", ""},
       {{"-"}, nullptr, "-", "/dev/stdin", ""},
@@ -257,8 +257,8 @@ TEST(CommandLineTest, RefusalSaysWhatToDo) {
     EXPECT_EQ(names.failure().subject(), c.subject);
     const std::string& reason = names.failure().reason();
     EXPECT_NE(reason.find(c.hint), std::string::npos) << reason;
-    if (!c.not_.empty()) {
-      EXPECT_EQ(reason.find(c.not_), std::string::npos) << reason;
+    if (!c.unwanted.empty()) {
+      EXPECT_EQ(reason.find(c.unwanted), std::string::npos) << reason;
     }
   }
 }
