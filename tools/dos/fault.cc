@@ -9,6 +9,8 @@
 //                               of CODE (hex: 0 write-protected, 2 not
 //                               ready, 4 data error, ...): INT 24h is asked,
 //                               and its Fail returns error 83
+//   FAULT /E FUNCTION COUNT ERROR  the same, the call failing with DOS's
+//                               error code ERROR (decimal) at once
 //   FAULT /L KB                 stays resident holding all memory but KB
 //                               kilobytes, for the programs after it
 //   FAULT /W FILE               writes what INT 24h answered ("answer=3" for
@@ -34,6 +36,7 @@ extern uint16_t __fault_count;
 extern uint16_t __fault_code;
 extern uint8_t __fault_function;
 extern uint8_t __fault_answer;
+extern uint8_t __fault_plain;
 extern char __bss_end[];
 extern uint16_t __dos_psp_segment;
 extern uint16_t __dos_data_segment;
@@ -82,8 +85,10 @@ void setInCode(T* variable, T value) {
   copyToFar({offsetOf(variable), codeSegment()}, &value, sizeof value);
 }
 
-[[noreturn]] void goResident(uint8_t function, uint16_t count, uint16_t code, uint16_t leftKb) {
+[[noreturn]] void goResident(uint8_t function, uint16_t count, uint16_t code, bool plain,
+                             uint16_t leftKb) {
   setInCode(&__fault_function, function);
+  setInCode(&__fault_plain, static_cast<uint8_t>(plain ? 1 : 0));
   setInCode(&__fault_count, count);
   setInCode(&__fault_code, code);
   const FarAddress previous = interruptVector(kDosVector);
@@ -154,21 +159,25 @@ int main(int, char**) {
   copyFromFar(tail, {0x80, pspSegment()}, sizeof tail);
   size_t length = static_cast<unsigned char>(tail[0]);
   if (length > 126) length = 126;
-  char* words[4] = {};
+  char* words[5] = {};
   int count = 0;
   char* at = tail + 1;
   char* end = at + length;
-  while (at < end && count < 4) {
+  while (at < end && count < 5) {
     while (at < end && (*at == ' ' || *at == '\r')) *at++ = '\0';
     if (at < end) words[count++] = at;
     while (at < end && *at != ' ' && *at != '\r') ++at;
   }
   *at = '\0';
   if (count == 2 && strcmp(words[0], "/W") == 0) return writeResident(words[1]);
-  if (count == 2 && strcmp(words[0], "/L") == 0) goResident(0, 0, 0, number(words[1], 10));
+  if (count == 2 && strcmp(words[0], "/L") == 0) goResident(0, 0, 0, false, number(words[1], 10));
   if (count == 3 && words[0][0] != '/') {
     goResident(static_cast<uint8_t>(number(words[0], 16)), number(words[1], 10),
-               number(words[2], 16), 0);
+               number(words[2], 16), false, 0);
+  }
+  if (count == 4 && strcmp(words[0], "/E") == 0) {
+    goResident(static_cast<uint8_t>(number(words[1], 16)), number(words[2], 10),
+               number(words[3], 10), true, 0);
   }
   return kBadTail;
 }

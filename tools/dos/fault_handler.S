@@ -4,13 +4,14 @@
 // 24h with the error's code in DI and what is allowed in AH (Fail, Retry,
 // Ignore), and when the answer is Fail (AL=3) the call returns with the
 // carry flag set and error 83, as DOS 3.0 and later return it. Any other
-// answer lets the call go on to DOS. Keeps every register it does not
+// answer lets the call go on to DOS. Or, for a plain error, the call
+// returns that error's code at once. Keeps every register it does not
 // answer in.
 
         .code16
         .text
         .globl  __fault_int21, __fault_signature, __fault_previous
-        .globl  __fault_function, __fault_count, __fault_code, __fault_answer
+        .globl  __fault_function, __fault_count, __fault_code, __fault_answer, __fault_plain
 __fault_int21:
         cmpb    %cs:__fault_function, %ah
         jne     .Lchain
@@ -28,6 +29,8 @@ __fault_int21:
 .Lcount:
         decw    %cs:__fault_count
         jnz     .Lchain
+        cmpb    $0, %cs:__fault_plain
+        jne     .Lplain
         pushw   %ax
         pushw   %di
         pushw   %si
@@ -48,6 +51,10 @@ __fault_int21:
         popw    %ax
         jne     .Lchain
         movw    $83, %ax
+        jmp     .Lrefuse
+.Lplain:
+        movw    %cs:__fault_code, %ax
+.Lrefuse:
         sti
         stc
         // Back to the caller with these flags, the carry among them.
@@ -63,6 +70,9 @@ __fault_count:
 __fault_code:
         .word   0
 __fault_function:
+        .byte   0
+// Not 0: the code is a plain error's, returned without INT 24h.
+__fault_plain:
         .byte   0
 // What INT 24h answered, 0FFh until it was called.
 __fault_answer:

@@ -76,6 +76,8 @@ class DosFileHandle : public FileHandle {
   }
 
   Expected<std::size_t> read(char* buffer, std::size_t size) override {
+    // NUL gives no bytes; DOSBox's would give the buffer back as it was.
+    if (kind_ == FileKind::nullDevice) return std::size_t{0};
     if (ahead_.segment == 0) return readDirect(buffer, size);
     if (aheadNext_ == aheadEnd_) {
       takeCriticalError();

@@ -228,6 +228,9 @@ void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
 // Where libstdc++'s headers would throw, by libstdc++'s names.
 // NOLINTBEGIN(readability-identifier-naming)
 namespace std {
+// The tag of the forms of new that give nullptr; the library defines it.
+const nothrow_t nothrow{};
+
 void __throw_bad_alloc() {
   fatal("out of memory", kExitOutOfMemory);
 }
