@@ -12,13 +12,15 @@ set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh dos
 
-cmake --preset ci >/dev/null
-cmake --build --preset ci --target feldo >/dev/null
+# The Linux build whose catalogs and exit statuses FELDO.EXE must give.
+cmake -S . -B build/dos-host -G Ninja -DFELDO_TESTS=OFF -DFELDO_BENCH=OFF >build/dos-host.log 2>&1 &&
+  cmake --build build/dos-host --target feldo >>build/dos-host.log 2>&1 ||
+  { cat build/dos-host.log >&2; exit 1; }
 cmake --preset dos
 cmake --build --preset dos
-python3 tools/dos/run_tests.py build/dos build/ci/feldo </dev/null
+python3 tools/dos/run_tests.py build/dos build/dos-host/feldo </dev/null
 
 cmake --preset dos -B build/dos-nolto -DFELDO_DOS_LTO=OFF >/dev/null
 cmake --build build/dos-nolto >/dev/null
 echo "test-dos: without link-time optimization"
-python3 tools/dos/run_tests.py build/dos-nolto build/ci/feldo </dev/null
+python3 tools/dos/run_tests.py build/dos-nolto build/dos-host/feldo </dev/null

@@ -208,6 +208,12 @@ def real_lists():
     return [(f"the real list {n}", open(os.path.join(folder, n), "rb").read()) for n in names]
 
 
+def host_output(host, names, work):
+    """What the Linux build writes on standard output when it is a file."""
+    return subprocess.run([host] + names, cwd=work, stdin=subprocess.DEVNULL,
+                          capture_output=True).stdout
+
+
 def host_run(host, data, work):
     """The Linux build's exit status and catalog (None when it wrote none)."""
     listed = os.path.join(work, "host.lst")
@@ -409,6 +415,21 @@ def cases(version, free):
         add(Case(f"{switch} shows the usage screen", f"FELDO {switch}", 0,
                  usage_after_banner(f"SWITCH{number}.BIN"),
                  before=["CLS"], after=[f"SCRDUMP SWITCH{number}.BIN"]))
+    add(Case("standard output a file: the console's lines there, the screen untouched",
+             "FELDO FILES.LST REDIR.CAT > REDIR.TXT", 0,
+             lambda o: (expect(o.file("REDIR.TXT") == o.expected["stdout FILES.LST"],
+                               f"standard output holds {o.file('REDIR.TXT')[:80]!r}..."),
+                        expect(o.screen("REDIR1.BIN").rows() == o.screen("REDIR0.BIN").rows(),
+                               "the screen changed"),
+                        converts("", "FILES.LST", "REDIR.CAT")(o)),
+             before=["CLS", "SCRDUMP REDIR0.BIN"], after=["SCRDUMP REDIR1.BIN"]))
+    add(Case("standard output a file: the usage screen there, the error line on the screen",
+             "FELDO NOSUCH.LST REDIR2.CAT > REDIR2.TXT", 53,
+             lambda o: (expect(o.file("REDIR2.TXT") == o.expected["stdout NOSUCH.LST"],
+                               f"standard output holds {o.file('REDIR2.TXT')[:80]!r}..."),
+                        expect(o.screen("REDIR2.BIN").rows()[0] ==
+                               "feldo: NOSUCH.LST: File not found", "no error line")),
+             before=["CLS"], after=["SCRDUMP REDIR2.BIN"]))
     add(Case("/VERSION prints the version on standard output", "FELDO /version > VERSION.TXT", 0,
              lambda o: expect(o.file("VERSION.TXT") == f"feldo {version}\r\n".encode(),
                               f"{o.file('VERSION.TXT')!r}")))
@@ -503,6 +524,21 @@ def cases(version, free):
                  before=[f"FAULT /E {function} {count} {error}"],
                  after=[f"FAULT /W PE{len(table):02}.TXT"]))
 
+    # Every row of the table of DOS's codes, as the opening of the list meets
+    # them (53 for a code without a row), and of critical errors' codes.
+    for error, number in [(2, 53), (3, 76), (4, 67), (5, 75), (8, 14), (12, 75), (15, 68), (19, 70),
+                          (20, 68), (21, 71), (23, 72), (25, 72), (26, 72), (27, 72), (28, 27),
+                          (29, 25), (32, 70), (33, 70), (34, 71), (36, 70), (65, 75), (82, 67),
+                          (31, 53)]:
+        add(Case(f"DOS error {error} opening the list: {number}", "FELDO C01.LST PE.CAT", number,
+                 before=[f"FAULT /E 3D 1 {error}"], after=[f"FAULT /W PE{len(table):02}.TXT"]))
+    for code, number in [(0x0, 70), (0x1, 68), (0x2, 71), (0x3, 57), (0x4, 72), (0x6, 72),
+                         (0x7, 72), (0x8, 72), (0x9, 27), (0xA, 25), (0xB, 72), (0xC, 57),
+                         (0xF, 71)]:
+        add(Case(f"critical error {code:X}h opening the list: {number}", "FELDO C01.LST PE.CAT",
+                 number, answered_fail(f"PE{len(table):02}.TXT"),
+                 before=[f"FAULT 3D 1 {code:X}"], after=[f"FAULT /W PE{len(table):02}.TXT"]))
+
     # Memory.
     add(Case("a long line with little memory: 14, short lines still convert",
              "FELDO LONG.LST MEM.CAT", 14,
@@ -595,7 +631,7 @@ def memory_to_leave(program):
 
 
 def main():
-    build, host = sys.argv[1], sys.argv[2]
+    build, host = sys.argv[1], os.path.abspath(sys.argv[2])
     version = subprocess.run([host, "--version"], capture_output=True, text=True,
                              check=True).stdout.split()[1]
     work = tempfile.mkdtemp(prefix="feldo-dos-")
@@ -621,6 +657,9 @@ def main():
             with open(os.path.join(drive, *name.split("\\")), "wb") as out:
                 out.write(data)
             expected[name] = host_run(host, data, work)
+        expected["stdout FILES.LST"] = host_output(host, [os.path.join(drive, "FILES.LST"),
+                                                          os.path.join(work, "out.cat")], work)
+        expected["stdout NOSUCH.LST"] = host_output(host, ["NOSUCH.LST", "out.cat"], work)
         with open(os.path.join(folders["d"], "DIR", "DLIST.LST"), "wb") as out:
             out.write(lists["SUB\\SUBLIST.LST"])
         with open(os.path.join(drive, "OLD.CAT"), "wb") as out:
