@@ -68,6 +68,11 @@ set(FELDO_DOS_SOURCES
   ${FELDO_DOS_SHARED}
   app/main.cc)
 
+# The conversion's loop, with the text files' inline paths that it takes
+# for every line, is built for speed: a quarter off the time of a list in
+# DOSBox for 6 KB of code (bench/README.md).
+set_source_files_properties(convert/file_list_converter.cc PROPERTIES COMPILE_OPTIONS "-O2")
+
 # The libcalls are looked for only once LTO has made the code: they must be
 # in a plain object then (see dos_libcalls.cc), compiled as the functions
 # they are rather than as calls to themselves.

@@ -16,8 +16,8 @@ namespace {
 // The most one INT 21h transfer is handed: CX counts to 65,535, and no
 // buffer here is larger than a segment less a paragraph.
 constexpr std::size_t kLargestTransfer = 0xFFF0;
-// A read-ahead block smaller than this is not worth a block of its own.
-constexpr std::size_t kSmallestReadAhead = 4 * 1024;
+// A block smaller than this is not worth one of its own.
+constexpr std::size_t kSmallestFileBlock = 4 * 1024;
 // IOCTL's device information for a character device: the null device.
 constexpr uint16_t kNullDevice = 0x04;
 
@@ -58,11 +58,17 @@ Failure failureOf(uint16_t error, FileOperation operation, bool characterDevice,
   return Failure(failureNumberForDosError(error, operation), place, std::move(reason));
 }
 
+// A disk file's transfers go through a block beyond the data group, which
+// DOS fills or empties a block at a time: a read-ahead for a file read, a
+// write-behind for one written. A write-behind takes the bytes as the
+// disk would, and what the disk then does with them is told at the next
+// transfer or at the close: the bytes that reached the disk are the same,
+// and a full disk, met up to a block later, is a short write all the same.
 class DosFileHandle : public FileHandle {
  public:
   DosFileHandle(Handle handle, FileKind kind, FileIdentity identity, uint32_t size, bool writing)
       : handle_(handle), kind_(kind), identity_(identity), size_(size), writing_(writing) {
-    if (kind_ == FileKind::diskFile && !writing_) takeReadAhead();
+    if (kind_ == FileKind::diskFile) takeBlock();
   }
   ~DosFileHandle() override { close().ignore(); }
   DosFileHandle(const DosFileHandle&) = delete;
@@ -78,19 +84,19 @@ class DosFileHandle : public FileHandle {
   Expected<std::size_t> read(char* buffer, std::size_t size) override {
     // NUL gives no bytes; DOSBox's would give the buffer back as it was.
     if (kind_ == FileKind::nullDevice) return std::size_t{0};
-    if (ahead_.segment == 0) return readDirect(buffer, size);
-    if (aheadNext_ == aheadEnd_) {
+    if (block_.segment == 0) return readDirect(buffer, size);
+    if (next_ == end_) {
       takeCriticalError();
-      const Result count = readFileFar(handle_, ahead_.at(0), aheadBytes_);
+      const Result count = readFileFar(handle_, block_.at(0), blockBytes_);
       if (!count.ok()) return failureOf(count.error, FileOperation::transfer, false, "read");
-      aheadNext_ = 0;
-      aheadEnd_ = count.value;
+      next_ = 0;
+      end_ = count.value;
       if (count.value == 0) return std::size_t{0};
     }
-    const auto count = static_cast<uint16_t>(
-        std::min<std::size_t>(size, static_cast<std::size_t>(aheadEnd_ - aheadNext_)));
-    copyFromFar(buffer, ahead_.at(aheadNext_), count);
-    aheadNext_ = static_cast<uint16_t>(aheadNext_ + count);
+    const auto count =
+        static_cast<uint16_t>(std::min<std::size_t>(size, static_cast<std::size_t>(end_ - next_)));
+    copyFromFar(buffer, block_.at(next_), count);
+    next_ = static_cast<uint16_t>(next_ + count);
     return std::size_t{count};
   }
 
@@ -115,7 +121,7 @@ class DosFileHandle : public FileHandle {
   }
 
   Status seek(std::uint64_t offset) override {
-    aheadNext_ = aheadEnd_ = 0;
+    next_ = end_ = 0;
     return moveTo(offset);
   }
 
@@ -129,17 +135,23 @@ class DosFileHandle : public FileHandle {
     return Status();
   }
 
-  // The handle and the read-ahead go even when DOS reports an error, so
-  // neither is given back twice.
+  // The bytes behind are written first. The handle and the block go even
+  // when DOS reports an error, so neither is given back twice.
   Status close() override {
-    if (ahead_.segment != 0) {
-      freeFar(ahead_);
-      ahead_ = FarBlock{};
+    Status written;
+    if (open_ && writing_ && block_.segment != 0) {
+      written = writeBehind("close");
+      if (written.ok() && diskFull_) written = Failure(kDiskFull, "close");
+    }
+    if (block_.segment != 0) {
+      freeFar(block_);
+      block_ = FarBlock{};
     }
     if (!open_) return Status();
     open_ = false;
     takeCriticalError();
     const Result closed = closeFile(handle_);
+    if (!written.ok()) return written;
     if (!closed.ok()) {
       return failureOf(closed.error, FileOperation::transfer, isCharacterDevice(), "close");
     }
@@ -148,6 +160,50 @@ class DosFileHandle : public FileHandle {
 
  protected:
   Written writeOnce(const char* data, std::size_t size) override {
+    if (block_.segment == 0) return writeDirect(data, size);
+    // The disk took fewer bytes of the block written last.
+    if (diskFull_) return {0, Status()};
+    if (end_ == blockBytes_) {
+      Status status = writeBehind("write");
+      if (!status.ok()) return {0, std::move(status)};
+      if (diskFull_) return {0, Status()};
+    }
+    const auto count = static_cast<uint16_t>(
+        std::min<std::size_t>(size, static_cast<std::size_t>(blockBytes_ - end_)));
+    copyToFar(block_.at(end_), data, count);
+    end_ = static_cast<uint16_t>(end_ + count);
+    return {count, Status()};
+  }
+
+ private:
+  // As large a block as DOS has, up to kFileBlockBytes; none when it has
+  // too little, and the file is transferred straight from the caller's
+  // buffer.
+  void takeBlock() {
+    for (std::size_t bytes = kFileBlockBytes; bytes >= kSmallestFileBlock; bytes /= 2) {
+      const FarAllocation block = allocateFar(static_cast<uint32_t>(bytes));
+      if (block.ok()) {
+        block_ = block.block;
+        blockBytes_ = static_cast<uint16_t>(bytes);
+        return;
+      }
+    }
+  }
+
+  // Writes the bytes behind; fewer taken marks the disk full, and a refusal
+  // loses them.
+  Status writeBehind(const char* place) {
+    const uint16_t count = end_;
+    end_ = 0;
+    if (count == 0 || diskFull_) return Status();
+    takeCriticalError();
+    const Result written = writeFileFar(handle_, block_.at(0), count);
+    if (!written.ok()) return failureOf(written.error, FileOperation::transfer, false, place);
+    if (written.value < count) diskFull_ = true;
+    return Status();
+  }
+
+  Written writeDirect(const char* data, std::size_t size) {
     takeCriticalError();
     const Result written =
         writeFile(handle_, data, static_cast<uint16_t>(std::min(size, kLargestTransfer)));
@@ -155,20 +211,6 @@ class DosFileHandle : public FileHandle {
       return {0, failureOf(written.error, FileOperation::transfer, isCharacterDevice(), "write")};
     }
     return {written.value, Status()};
-  }
-
- private:
-  // As large a block as DOS has, up to kReadAheadBytes; none when it has
-  // too little, and the file is read straight into the caller's buffer.
-  void takeReadAhead() {
-    for (std::size_t bytes = kReadAheadBytes; bytes >= kSmallestReadAhead; bytes /= 2) {
-      const FarAllocation block = allocateFar(static_cast<uint32_t>(bytes));
-      if (block.ok()) {
-        ahead_ = block.block;
-        aheadBytes_ = static_cast<uint16_t>(bytes);
-        return;
-      }
-    }
   }
 
   Expected<std::size_t> readDirect(char* buffer, std::size_t size) {
@@ -195,11 +237,14 @@ class DosFileHandle : public FileHandle {
   const uint32_t size_;
   const bool writing_;
   bool open_ = true;
-  FarBlock ahead_;
-  uint16_t aheadBytes_ = 0;
-  // The bytes of the read-ahead not yet handed out.
-  uint16_t aheadNext_ = 0;
-  uint16_t aheadEnd_ = 0;
+  FarBlock block_;
+  uint16_t blockBytes_ = 0;
+  // Reading: the bytes of the block not yet handed out, [next_, end_).
+  // Writing: the bytes waiting in it, [0, end_).
+  uint16_t next_ = 0;
+  uint16_t end_ = 0;
+  // Writing: the disk took fewer bytes than it was handed.
+  bool diskFull_ = false;
 };
 
 std::optional<FileIdentity> identityOfName(const std::string& name) {

@@ -34,12 +34,12 @@ class DosFileSystem : public FileSystem {
 
 // The buffers of the files, in the data group: the line that a text file
 // hands out lies in its buffer, and both fit beside the longest line. A
-// disk file read gets its bytes from a read-ahead block beyond the data
-// group, which DOS fills kReadAheadBytes at a time: in DOSBox every read
-// costs about the same whatever its size (bench/README.md).
+// disk file is transferred through a block beyond the data group, which
+// DOS fills or empties kFileBlockBytes at a time: in DOSBox every read or
+// write costs about the same whatever its size (bench/README.md).
 constexpr std::size_t kReadBufferBytes = 8 * 1024;
-constexpr std::size_t kWriteBufferBytes = 8 * 1024;
-constexpr std::size_t kReadAheadBytes = 60 * 1024;
+constexpr std::size_t kWriteBufferBytes = 4 * 1024;
+constexpr std::size_t kFileBlockBytes = 60 * 1024;
 
 // Which file a canonical name is: two 64-bit hashes of its bytes.
 FileIdentity identityOfTrueName(std::string_view trueName);
