@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 sh tools/install-deps.sh dos
 
 # The Linux build whose catalogs and exit statuses FELDO.EXE must give.
-cmake -S . -B build/dos-host -G Ninja -DFELDO_TESTS=OFF -DFELDO_BENCH=OFF >build/dos-host.log 2>&1 &&
+cmake -S . -B build/dos-host -G Ninja -DFELDO_TESTS=OFF -DFELDO_BENCH=ON >build/dos-host.log 2>&1 &&
   cmake --build build/dos-host --target feldo >>build/dos-host.log 2>&1 ||
   { cat build/dos-host.log >&2; exit 1; }
 cmake --preset dos
