@@ -57,11 +57,12 @@ PROGRESS_ROW = 5
 
 class Screen:
     def __init__(self, data):
-        if len(data) != 4004:
+        if len(data) not in (4004, 8004):
             raise ValueError(f"a screen copy of {len(data)} bytes")
         self.data = data
-        self.cursor = (data[4000], data[4001])
-        self.shape = data[4002] | data[4003] << 8
+        self.height = (len(data) - 4) // (2 * COLUMNS)
+        self.cursor = (data[-4], data[-3])
+        self.shape = data[-2] | data[-1] << 8
 
     def text(self, row, column=0, count=COLUMNS):
         at = (row * COLUMNS + column) * 2
@@ -72,7 +73,7 @@ class Screen:
         return set(self.data[at:at + 2 * count:2])
 
     def rows(self):
-        return [self.text(row).rstrip() for row in range(ROWS)]
+        return [self.text(row).rstrip() for row in range(self.height)]
 
 
 def expect(condition, what):
@@ -88,14 +89,14 @@ def expect_text(screen, row, text, attribute, what):
         expect(cells == {attribute}, f"{what}: row {row} in {sorted(map(hex, cells))}")
 
 
-def expect_banner(screen, what):
-    expect(screen.text(0).strip() == "", f"{what}: the banner's first line is not empty")
-    expect_text(screen, 1, TITLE, BRIGHT_WHITE, what)
-    expect_text(screen, 2, PURPOSE, LIGHT_CYAN, what)
-    notice = screen.text(3).rstrip()
+def expect_banner(screen, what, top=0):
+    expect(screen.text(top).strip() == "", f"{what}: the banner's first line is not empty")
+    expect_text(screen, top + 1, TITLE, BRIGHT_WHITE, what)
+    expect_text(screen, top + 2, PURPOSE, LIGHT_CYAN, what)
+    notice = screen.text(top + 3).rstrip()
     expect(len(notice) == 42, f"{what}: a notice of {len(notice)} characters: {notice!r}")
-    expect_text(screen, 3, notice, LIGHT_BLUE, what)
-    expect(screen.text(4).strip() == "", f"{what}: no empty line after the banner")
+    expect_text(screen, top + 3, notice, LIGHT_BLUE, what)
+    expect(screen.text(top + 4).strip() == "", f"{what}: no empty line after the banner")
 
 
 def expect_usage(screen, first, what):
@@ -294,22 +295,27 @@ def answered_fail(report):
                             f"INT 24h answered {o.file(report).strip()!r}, not Fail")
 
 
-def run_screen(before_name, after_name, lines):
-    """A run from the top of a cleared screen: banner, completion line over
-    the progress row, an empty line, the cursor given back below it."""
+def run_screen(before_name, after_name, lines, done=PROGRESS_ROW, height=ROWS):
+    """A run: banner, the completion line over the progress row (`done`), an
+    empty line, the cursor given back below it, on a screen of `height`
+    rows whose last one stays as it was."""
     def check(o):
         before = o.screen(before_name)
         screen = o.screen(after_name)
-        expect_banner(screen, after_name)
-        expect_text(screen, PROGRESS_ROW, DONE, LIGHT_GREEN, after_name)
-        expect(screen.text(PROGRESS_ROW, len(DONE)).strip() == "", "the progress row's rest")
+        expect(screen.height == height, f"a screen of {screen.height} rows")
+        expect_banner(screen, after_name, done - PROGRESS_ROW)
+        expect_text(screen, done, DONE, LIGHT_GREEN, after_name)
+        expect(screen.text(done, len(DONE)).strip() == "", "the progress row's rest")
         if lines >= 6:
-            expect(screen.attributes(PROGRESS_ROW, 33, 16) == {LIGHT_RED},
+            expect(screen.attributes(done, 33, 16) == {LIGHT_RED},
                    "columns 34 to 49 not blanked by the sixth pass")
-        expect(screen.text(PROGRESS_ROW + 1).strip() == "", "no empty line after Done!")
-        expect(screen.cursor == (PROGRESS_ROW + 2, 0), f"the cursor at {screen.cursor}")
+        expect(screen.text(done + 1).strip() == "", "no empty line after Done!")
+        expect(screen.cursor == (done + 2, 0), f"the cursor at {screen.cursor}")
         expect(screen.shape == before.shape,
                f"the cursor's shape {screen.shape:04X}, not {before.shape:04X} as before")
+        last = height - 1
+        expect(screen.text(last) == before.text(last) and
+               screen.attributes(last) == before.attributes(last), "the last row changed")
     return check
 
 
@@ -406,6 +412,16 @@ def cases(version, free):
              all_of(run_screen("BEFORE1.BIN", "AFTER1.BIN", 40),
                     converts("", "FILES.LST", "RUN.CAT")),
              before=["CLS", "SCRDUMP BEFORE1.BIN"], after=["SCRDUMP AFTER1.BIN"]))
+    add(Case("a screen of 50 rows", "FELDO FILES.LST ROWS50.CAT", 0,
+             run_screen("ROWS50A.BIN", "ROWS50B.BIN", 40, height=50),
+             before=["SCRDUMP /T 50", "SCRDUMP ROWS50A.BIN"], after=["SCRDUMP ROWS50B.BIN"]))
+    # The cursor on the last row: the window (rows 1 to 49) scrolls under the
+    # banner, and the completion line ends up two rows above the last row
+    # of the window, which is where the cursor is given back.
+    add(Case("a screen of 50 rows with the cursor on its last row", "FELDO FILES.LST LAST50.CAT", 0,
+             run_screen("LAST50A.BIN", "LAST50B.BIN", 40, done=46, height=50),
+             before=["SCRDUMP /T 50", "SCRDUMP /C 49", "SCRDUMP LAST50A.BIN"],
+             after=["SCRDUMP LAST50B.BIN", "SCRDUMP /T 25"]))
     add(Case("the usage screen", "FELDO", 0,
              lambda o: (usage_after_banner("USAGE.BIN")(o),
                         expect(o.screen("USAGE.BIN").cursor == (PROGRESS_ROW + len(USAGE), 0),

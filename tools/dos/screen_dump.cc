@@ -1,8 +1,13 @@
 // SCRDUMP.EXE, the screen's witness for tools/test-dos.sh:
 //
-//   SCRDUMP FILE                    the screen now: B800:0000's 4000 bytes,
-//                                   then the cursor's row, column (a byte
-//                                   each) and shape (a word), into FILE
+//   SCRDUMP FILE                    the screen now: B800:0000's cells (4000
+//                                   bytes for 80x25, 8000 for 80x50, as the
+//                                   BIOS data area says), then the cursor's
+//                                   row, column (a byte each) and shape (a
+//                                   word), into FILE
+//   SCRDUMP /T ROWS                 colour text mode with 25 rows, or with
+//                                   50 (the 8x8 font), the screen cleared
+//   SCRDUMP /C ROW                  the cursor to column 0 of ROW (from 0)
 //   SCRDUMP /R TICKS [KEYTICKS [B|K]] stays resident: TICKS timer ticks on
 //                                   (18.2 a second), in whatever program runs
 //                                   then, copies the screen and cursor; after
@@ -60,22 +65,41 @@ uint16_t codeSegment() {
   return segment;
 }
 
-int writeCopy(const char* name, const unsigned char* bytes) {
+int writeCopy(const char* name, const unsigned char* bytes, uint16_t count = kCopyBytes) {
   Result created = createFile(name);
   if (!created.ok()) return kNotWritten;
-  Result written = writeFile(created.value, bytes, kCopyBytes);
+  Result written = writeFile(created.value, bytes, count);
   closeFile(created.value);
-  return written.ok() && written.value == kCopyBytes ? 0 : kNotWritten;
+  return written.ok() && written.value == count ? 0 : kNotWritten;
 }
 
 int dumpNow(const char* name) {
-  static unsigned char copy[kCopyBytes];
-  copyFromFar(copy, {0, kTextSegment}, 4000);
+  // The screen's size from the BIOS data area: columns at 4Ah, the last
+  // row at 84h (0 before the EGA, whose screens have 25).
+  uint16_t columns;
+  uint8_t lastRow;
+  copyFromFar(&columns, {0x4A, 0x40}, 2);
+  copyFromFar(&lastRow, {0x84, 0x40}, 1);
+  const uint16_t cells = static_cast<uint16_t>(columns * (lastRow != 0 ? lastRow + 1 : 25));
+  // On the heap, which going resident does not keep.
+  constexpr size_t kLargest = 132 * 60 * 2 + 4;
+  if (cells * 2 + 4 > kLargest) return kNotWritten;
+  unsigned char* copy = new unsigned char[kLargest];
+  copyFromFar(copy, {0, kTextSegment}, static_cast<uint16_t>(cells * 2));
   Cursor now = cursor();
-  copy[4000] = now.row;
-  copy[4001] = now.column;
-  memcpy(copy + 4002, &now.shape, 2);
-  return writeCopy(name, copy);
+  unsigned char* at = copy + cells * 2;
+  at[0] = now.row;
+  at[1] = now.column;
+  memcpy(at + 2, &now.shape, 2);
+  return writeCopy(name, copy, static_cast<uint16_t>(cells * 2 + 4));
+}
+
+int setRows(uint16_t rows) {
+  if (rows != 25 && rows != 50) return kBadTail;
+  setVideoMode(kColourTextMode);
+  // The 8x8 font of the EGA and VGA makes 50 rows of 400 lines.
+  if (rows == 50) asm volatile("int $0x10" : : "a"(0x1112), "b"(0) : "memory", "cx", "dx");
+  return 0;
 }
 
 uint16_t number(const char* text) {
@@ -184,6 +208,11 @@ int main(int, char**) {
   }
   if (strcmp(words[0], "/W") == 0 && count == 2) return writeResident(words[1]);
   if (strcmp(words[0], "/V") == 0 && count == 2) return appendVectors(words[1]);
+  if (strcmp(words[0], "/T") == 0 && count == 2) return setRows(number(words[1]));
+  if (strcmp(words[0], "/C") == 0 && count == 2) {
+    placeCursor(static_cast<uint8_t>(number(words[1])), 0);
+    return 0;
+  }
   if (count == 1 && words[0][0] != '/') return dumpNow(words[0]);
   return kBadTail;
 }
