@@ -10,7 +10,9 @@ the interrupt vectors before and after the runs.
 
 DOSBox raises no critical error and has memory to spare: FAULT.EXE, resident
 below FELDO.EXE, makes a DOS call meet a drive's error as DOS would report
-it (INT 24h, then error 83), or a plain DOS error, or holds memory.
+it (INT 24h, then error 83), or a plain DOS error, or holds memory. DOSBox's
+shell drops the blanks at the end of a command: TAIL.EXE runs FELDO.EXE with
+a command tail byte for byte.
 
 usage: run_tests.py BUILD_DIR HOST_FELDO
 """
@@ -479,6 +481,12 @@ def cases(version, free):
         add(Case(f"the catalog {typed} is the list: 55, the list untouched", f"FELDO FILES.LST {typed}",
                  55, unchanged("FILES.LST", SAMPLE)))
 
+    # Command tails byte for byte, as COMMAND.COM leaves them (DOSBox's shell
+    # drops blanks at a line's end): TAIL.EXE runs FELDO.EXE with them.
+    for number, (what, _, status, made) in enumerate(TAILS):
+        add(Case(what, f"TAIL TAIL{number}.BIN FELDO.EXE", status,
+                 converts("", "FILES.LST", made) if made else None))
+
     # Names.
     add(Case("names in lower case", "feldo files.lst lower.cat", 0,
              lambda o: (expect("LOWER.CAT" in os.listdir(o.folders["c"]), "no LOWER.CAT"),
@@ -583,6 +591,21 @@ def cases(version, free):
     return table
 
 
+# Command tails: what they are, the bytes typed (the length byte is theirs
+# unless given), the exit status and the catalog FILES.LST is converted into.
+TAILS = [
+    ("a blank after the one name: an empty catalog name, 52", b" FILES.LST ", 52, None),
+    ("the CR ends the tail, not its length byte", (b" TAILCR.CAT", 4), 0, "TAILCR.CAT"),
+    ("a tab is no blank: one name holding it, 64", b" \tTAB.CAT", 64, None),
+    ("lower case, blanks before, two between", b"   files.lst  tail2.cat", 0, "TAIL2.CAT"),
+]
+
+
+def tail_bytes(typed):
+    body, length = typed if isinstance(typed, tuple) else (typed, len(typed))
+    return (bytes([length]) + body + b"\r").ljust(128, b"\0")
+
+
 SAMPLE = open(os.path.join(REPO, "samples", "files.lst"), "rb").read()
 OLD_CATALOG = b"an old catalog\r\n"
 CONVERSIONS = [("a generated list of 1 MB", generated_list(1 << 20, 1))] + real_lists() + \
@@ -656,7 +679,7 @@ def main():
         for folder in ("c", os.path.join("c", "SUB"), "d", os.path.join("d", "DIR")):
             os.mkdir(os.path.join(work, folder))
         drive = folders["c"]
-        for program in ("FELDO.EXE", "SCRDUMP.EXE", "FAULT.EXE", "RTCHECK.EXE"):
+        for program in ("FELDO.EXE", "SCRDUMP.EXE", "FAULT.EXE", "RTCHECK.EXE", "TAIL.EXE"):
             shutil.copy(os.path.join(build, program), drive)
 
         lists = {f"C{n:02}.LST": data for n, (_, data) in enumerate(CONVERSIONS)}
@@ -680,6 +703,9 @@ def main():
             out.write(lists["SUB\\SUBLIST.LST"])
         with open(os.path.join(drive, "OLD.CAT"), "wb") as out:
             out.write(OLD_CATALOG)
+        for number, (_, typed, _, _) in enumerate(TAILS):
+            with open(os.path.join(drive, f"TAIL{number}.BIN"), "wb") as out:
+                out.write(tail_bytes(typed))
         floppies = {"a": os.path.join(work, "a.img"), "b": os.path.join(work, "b.img")}
         free = {"a": floppy(floppies["a"], os.path.join(work, "filler"), 40 * 1024),
                 "b": floppy(floppies["b"], os.path.join(work, "filler"), 1024),
