@@ -166,6 +166,10 @@ void DosConsoleDevice::waitForKey() {
       readKey();
       return;
     }
+    // Idle: a multitasker (Windows, DESQview, OS/2) runs the others
+    // meanwhile; plain DOS returns at once.
+    uint16_t call = 0x1680;
+    asm volatile("int $0x2f" : "+a"(call) : : "memory");
   }
 }
 
