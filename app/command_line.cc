@@ -204,6 +204,10 @@ std::string CommandLine::firstWord() const {
 
 Expected<CommandLine::Names> CommandLine::split() const {
   if (refused_) return *refused_;
+  // Nothing typed, or a switch alone: a request, which names no file.
+  if (request_ != Request::convert) {
+    return Failure(kBadFileNameOrNumber, kPlace, "no names, but a request");
+  }
   Expected<Names> names = isTail(syntax_) ? namesOfTail() : namesOfWords();
   if (!names.ok()) return names;
   if (Status status = checkNamesSomething(names->fileList); !status.ok()) return status;

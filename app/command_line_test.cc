@@ -200,6 +200,9 @@ TEST(CommandLineTest, WhatNamesNothingIsRefused) {
       {{"--Version"}, kBadFileName},
       {{"-"}, kBadFileName},
       {{""}, kBadFileNameOrNumber},
+      // No name at all, which asks for the usage screen, names nothing.
+      {{}, kBadFileNameOrNumber},
+      {{"--"}, kBadFileNameOrNumber},
       {{"", "out.cat"}, kBadFileNameOrNumber},
       {{"files.lst", "   "}, kBadFileNameOrNumber},
       {{"   "}, kBadFileNameOrNumber},
