@@ -66,10 +66,6 @@ Status writeAll(Handle handle, std::string_view bytes) {
 
 }  // namespace
 
-bool cursorTaken() {
-  return taken;
-}
-
 void giveCursorBack() {
   if (!taken) return;
   setCursorShape(startShape);
@@ -97,8 +93,7 @@ std::optional<ConsoleDevice::Screen> DosConsoleDevice::openScreen() {
   screen.cursorRow = start.row + 1;
   screen.cursorColumn = start.column + 1;
   startShape = start.shape;
-  columns_ = screen.columns;
-  useTextScreen(segment, columns_);
+  useTextScreen(segment, screen.columns);
   return screen;
 }
 

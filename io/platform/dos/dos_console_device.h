@@ -31,14 +31,10 @@ class DosConsoleDevice : public ConsoleDevice {
   bool inputIsConsole() override;
   void waitForKey() override;
   void release() override;
-
- private:
-  int columns_ = 80;
 };
 
-// Whether the cursor is the program's (hidden), and its look at the start,
-// which every way out gives back: the run time's own ends too.
-bool cursorTaken();
+// Gives the cursor its look at the start back, once the program has taken
+// it (hidden): every way out does, the run time's own ends too.
 void giveCursorBack();
 
 }  // namespace feldo::dos
