@@ -204,6 +204,10 @@ std::string CommandLine::firstWord() const {
 
 Expected<CommandLine::Names> CommandLine::split() const {
   if (refused_) return *refused_;
+  // Nothing typed, or a switch alone: a request, which names no file.
+  if (request_ != Request::convert) {
+    return Failure(kBadFileNameOrNumber, kPlace, "no names, but a request");
+  }
   Expected<Names> names = isTail(syntax_) ? namesOfTail() : namesOfWords();
   if (!names.ok()) return names;
   if (Status status = checkNamesSomething(names->fileList); !status.ok()) return status;
@@ -222,8 +226,6 @@ Expected<CommandLine::Names> CommandLine::namesOfTail() const {
 }
 
 Expected<CommandLine::Names> CommandLine::namesOfWords() const {
-  // No names at all (a request for the usage screen) names nothing.
-  if (names_.empty()) return Names{"", ""};
   if (names_.size() == 1) return Names{kDefaultFileList, names_.front()};
   Names names{names_.front(), ""};
   for (std::size_t i = 1; i < names_.size(); ++i) {

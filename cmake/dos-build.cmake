@@ -4,6 +4,10 @@
 enable_language(ASM)
 
 set(FELDO_DOS_STACK_BYTES 8192 CACHE STRING "The stack reserved at the top of the DOS data group")
+# A DOS program runs in less than a 64 KB data group where DOS has less: at
+# least its data, bss and stack and this much heap (FELDO.EXE's two file
+# buffers and its small objects; a long line needs more).
+set(FELDO_DOS_MIN_HEAP_BYTES 24576 CACHE STRING "The least heap FELDO.EXE runs with")
 option(FELDO_DOS_LTO "Link the DOS programs with link-time optimization" ON)
 
 find_program(FELDO_DOS_OBJCOPY NAMES llvm-objcopy objcopy REQUIRED)
@@ -43,12 +47,31 @@ set(FELDO_DOS_LAYER
   io/platform/dos/dos_hooks.S
   io/platform/dos/dos_hooks.cc
   io/platform/dos/dos_services.cc)
-# What FELDO.EXE is made of. Until the shared core builds for DOS, the
-# smoke program's main stands in for app/main.cc.
+# The backend: the platform of io/platform/ on the layer.
+set(FELDO_DOS_BACKEND
+  io/platform/dos/dos_console_device.cc
+  io/platform/dos/dos_errors.cc
+  io/platform/dos/dos_file_system.cc
+  io/platform/dos/dos_platform.cc)
+# What FELDO.EXE is made of: the shared sources (without the helper
+# threads: the conversion goes line by line), the backend, app/main.cc.
+set(FELDO_DOS_SHARED)
+foreach(folder IN LISTS FELDO_FOLDERS)
+  file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cc)
+  list(APPEND FELDO_DOS_SHARED ${folder_sources})
+endforeach()
+list(FILTER FELDO_DOS_SHARED EXCLUDE REGEX "(_test|/main)\\.cc$")
 set(FELDO_DOS_SOURCES
   ${FELDO_DOS_RUNTIME}
   ${FELDO_DOS_LAYER}
-  io/platform/dos/dos_smoke_main.cc)
+  ${FELDO_DOS_BACKEND}
+  ${FELDO_DOS_SHARED}
+  app/main.cc)
+
+# The conversion's loop, with the text files' inline paths that it takes
+# for every line, is built for speed: a quarter off the time of a list in
+# DOSBox for 6 KB of code (bench/README.md).
+set_source_files_properties(convert/file_list_converter.cc PROPERTIES COMPILE_OPTIONS "-O2")
 
 # The libcalls are looked for only once LTO has made the code: they must be
 # in a plain object then (see dos_libcalls.cc), compiled as the functions
@@ -56,16 +79,23 @@ set(FELDO_DOS_SOURCES
 set_source_files_properties(io/platform/dos/dos_libcalls.cc PROPERTIES
   COMPILE_OPTIONS "-fno-lto;-ffreestanding")
 
-# feldo_dos_executable(NAME source...) builds NAME.EXE: an ELF image linked
-# by the script, then its sizes printed and checked against the segments,
-# and the header and image copied out as NAME.EXE.
+# feldo_dos_executable(NAME [MIN_HEAP BYTES] source...) builds NAME.EXE: an
+# ELF image linked by the script, then its sizes printed and checked against
+# the segments, and the header and image copied out as NAME.EXE. DOS loads
+# it where it has room for the data group with MIN_HEAP bytes of heap (0
+# unless given), and start-up takes up to 64 KB.
 function(feldo_dos_executable name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 program "" "MIN_HEAP" "")
+  if(NOT DEFINED program_MIN_HEAP)
+    set(program_MIN_HEAP 0)
+  endif()
+  add_executable(${name} ${program_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}.elf SUFFIX ""
     LINK_DEPENDS ${FELDO_DOS_SCRIPT})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${FELDO_DOS_COMPILE_OPTIONS}>)
-  target_link_options(${name} PRIVATE ${FELDO_DOS_LINK_OPTIONS})
+  target_link_options(${name} PRIVATE ${FELDO_DOS_LINK_OPTIONS}
+    -Wl,--defsym=__dos_min_heap=${program_MIN_HEAP})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:${name}> -DEXE=${PROJECT_BINARY_DIR}/${name}.EXE
       -DNM=${FELDO_DOS_NM} -DOBJCOPY=${FELDO_DOS_OBJCOPY} -P ${PROJECT_SOURCE_DIR}/cmake/dos-image.cmake
@@ -73,12 +103,16 @@ function(feldo_dos_executable name)
     VERBATIM)
 endfunction()
 
-feldo_dos_executable(FELDO ${FELDO_DOS_SOURCES})
-target_compile_definitions(FELDO PRIVATE FELDO_VERSION="${PROJECT_VERSION}")
-# The programs of tools/test-dos.sh and of the benchmark (bench/run-dos.sh).
-feldo_dos_executable(SMOKE ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER}
-  io/platform/dos/dos_smoke_main.cc)
+feldo_dos_executable(FELDO MIN_HEAP ${FELDO_DOS_MIN_HEAP_BYTES} ${FELDO_DOS_SOURCES})
+# The version every build carries (cmake/version.cmake).
+target_compile_definitions(FELDO PRIVATE FELDO_VERSION="${FELDO_VERSION}")
+# The programs of tools/test-dos.sh and of the benchmark (bench/dos/run.sh).
 feldo_dos_executable(SCRDUMP ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/screen_dump.cc
   tools/dos/screen_dump_timer.S)
+feldo_dos_executable(FAULT ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/fault.cc
+  tools/dos/fault_handler.S)
+feldo_dos_executable(RTCHECK ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/runtime_check.cc)
+feldo_dos_executable(TAIL ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/run_with_tail.cc)
 feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/io_floor.cc)
 feldo_dos_executable(FARACC ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/far_access.cc)
+feldo_dos_executable(TICKS ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/ticks.cc)

@@ -18,8 +18,9 @@ windows="g++-mingw-w64-x86-64 wine64 wine googletest"
 # checked with unzip.
 windows="$windows groff-base zip unzip"
 # The DOS build (clang -m16, ld.lld, the i686 C++ library's headers,
-# binutils) and its tests in DOSBox, with a FAT floppy image for a full disk.
-dos="clang lld binutils libstdc++-12-dev-i386-cross libc6-dev-i386-cross dosbox dosfstools mtools python3"
+# binutils) and its tests in DOSBox, with FAT floppy images for a full disk,
+# against the catalogs of the Linux build (g++).
+dos="clang lld binutils libstdc++-12-dev-i386-cross libc6-dev-i386-cross dosbox dosfstools mtools python3 g++"
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
 elif [ "${1:-}" = dos ]; then

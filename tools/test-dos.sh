@@ -3,7 +3,8 @@
 # (no display, no sound), in one session: tools/dos/run_tests.py makes the
 # batch file of every case, runs DOSBox once (ended after 60 s at the
 # latest) and checks on the host what each case left: exit statuses,
-# files, reports and the screen copied from screen memory by SCRDUMP.EXE.
+# catalogs against the Linux build's (built here too), the floppy images,
+# and the screen copied from screen memory by SCRDUMP.EXE.
 # The suite runs again on a build without link-time optimization, which
 # inlines the run time's functions into their callers and so hides a call
 # that does not pass its arguments the way the function takes them.
@@ -11,11 +12,15 @@ set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh dos
 
+# The Linux build whose catalogs and exit statuses FELDO.EXE must give.
+cmake -S . -B build/dos-host -G Ninja -DFELDO_TESTS=OFF -DFELDO_BENCH=ON >build/dos-host.log 2>&1 &&
+  cmake --build build/dos-host --target feldo >>build/dos-host.log 2>&1 ||
+  { cat build/dos-host.log >&2; exit 1; }
 cmake --preset dos
 cmake --build --preset dos
-python3 tools/dos/run_tests.py build/dos </dev/null
+python3 tools/dos/run_tests.py build/dos build/dos-host/feldo </dev/null
 
 cmake --preset dos -B build/dos-nolto -DFELDO_DOS_LTO=OFF >/dev/null
 cmake --build build/dos-nolto >/dev/null
 echo "test-dos: without link-time optimization"
-python3 tools/dos/run_tests.py build/dos-nolto </dev/null
+python3 tools/dos/run_tests.py build/dos-nolto build/dos-host/feldo </dev/null

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""The DOS floor benchmark (bench/dos/run.sh runs it): IOFLOOR.EXE reading a
-list of 1 MB and one of 10 MB and writing as many bytes, through INT 21h with
-buffers of 512 bytes to 60 KB, in headless DOSBox on a folder of the host;
-and the cost of a DOSBox session that runs nothing. Prints a table; times
-are DOSBox's own (BIOS timer ticks, 18.2 a second), so a case takes a
-second or more: the 1 MB list is copied once for each 512 bytes of the
-buffer (at most 40 times). Then FARACC.EXE: the ways of looking at a buffer
-beyond the data group.
+"""The DOS benchmark (bench/dos/run.sh runs it), in headless DOSBox on a
+folder of the host:
 
-usage: run.py BUILD_DIR [WORK_DIR]
+1. FELDO.EXE converting a list of 1 MB and one of 10 MB (made by
+   gen_filelist), beside the floor: IOFLOOR.EXE reading the same list and
+   writing as many bytes in FELDO.EXE's block size (60 KB). Times are the
+   host's clock: a session that runs the program N + 1 times less one that
+   runs it once (the session's start and end, and a first run, in which
+   DOSBox's cycles=max is still finding its pace), divided by N; the median
+   of three such rounds. DOSBox's own clock (the BIOS timer) runs slow
+   while DOSBox does a DOS call's file work, which is most of the floor.
+2. The floor by buffer size: IOFLOOR.EXE with buffers of 512 bytes to 60 KB,
+   to a file and to NUL, timed by DOSBox's clock (TICKS in IOFLOOR's report),
+   each case a second or more; and the cost of a session that runs nothing.
+3. FARACC.EXE: the ways of looking at a buffer beyond the data group.
+
+usage: run.py BUILD_DIR GEN_FILELIST [WORK_DIR]
 """
 
 import os
@@ -38,6 +45,9 @@ TICKS_PER_SECOND = 1193182 / 65536
 BUFFERS = [512, 4096, 16384, 32768, 61440]
 FAR_ROUNDS = 600
 LISTS = [("L1M.LST", 1 << 20), ("L10M.LST", 10 << 20)]
+# FELDO.EXE's transfers of a disk file (kFileBlockBytes in
+# io/platform/dos/dos_file_system.h).
+FELDO_BLOCK = 61440
 
 
 def rounds(size, buffer):
@@ -67,14 +77,40 @@ def dosbox(work, drive, batch):
     return time.monotonic() - started
 
 
+def per_run(work, drive, command, runs):
+    """Host seconds per run of the command, as the docstring says."""
+    def session(count):
+        with open(os.path.join(drive, "TIMED.BAT"), "w", newline="") as batch:
+            batch.write("\r\n".join(["@echo off"] + [command] * count) + "\r\n")
+        return dosbox(work, drive, "TIMED.BAT")
+    rounds = []
+    for _ in range(3):
+        once = session(1)
+        rounds.append((session(runs + 1) - once) / runs)
+    return statistics.median(rounds)
+
+
+def against_floor(work, drive, gen):
+    print("FELDO.EXE against the floor (IOFLOOR.EXE, same list, same block size):")
+    print(f"{'list':>6} {'FELDO.EXE':>10} {'floor':>8} {'ratio':>6}")
+    for name, size, runs in (("G1M.LST", "1M", 10), ("G10M.LST", "10M", 4)):
+        with open(os.path.join(drive, name), "wb") as out:
+            subprocess.run([gen, size, "1"], stdout=out, check=True)
+        feldo = per_run(work, drive, f"FELDO {name} OUT.CAT", runs)
+        floor = per_run(work, drive, f"IOFLOOR {name} OUT.BIN {FELDO_BLOCK} 1 R.TXT", runs)
+        print(f"{size:>6} {feldo:8.3f} s {floor:6.3f} s {feldo / floor:5.2f}x")
+        os.remove(os.path.join(drive, name))
+
+
 def main():
-    build = sys.argv[1]
-    work = tempfile.mkdtemp(prefix="feldo-dos-bench-", dir=sys.argv[2] if len(sys.argv) > 2 else None)
+    build, gen = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="feldo-dos-bench-", dir=sys.argv[3] if len(sys.argv) > 3 else None)
     try:
         drive = os.path.join(work, "c")
         os.mkdir(drive)
-        for program in ("IOFLOOR.EXE", "FARACC.EXE"):
+        for program in ("FELDO.EXE", "IOFLOOR.EXE", "FARACC.EXE"):
             shutil.copy(os.path.join(build, program), drive)
+        against_floor(work, drive, gen)
         starts = [dosbox(work, drive, None) for _ in range(3)]
         print(f"DOSBox session that runs nothing: {statistics.median(starts):.2f} s (median of 3)")
 

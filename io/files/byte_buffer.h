@@ -12,6 +12,13 @@ namespace feldo {
 // running out is a failure like any other.
 class ByteBuffer {
  public:
+  ByteBuffer() = default;
+  // The first growth asks for `firstCapacity` bytes at once, or for what is
+  // needed when there is not that much: a buffer that never holds more
+  // then never needs its old bytes and the grown ones at once, which with
+  // little memory (MS-DOS) is what a long line cannot have.
+  explicit ByteBuffer(std::size_t firstCapacity) : firstCapacity_(firstCapacity) {}
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::string_view view() const { return {data_.get(), size_}; }
@@ -43,6 +50,7 @@ class ByteBuffer {
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t firstCapacity_ = 0;
 };
 
 }  // namespace feldo

@@ -122,6 +122,8 @@ TEST_F(FileTableTest, NetworkFileListIsSafeFromEveryNameForIt) {
   EXPECT_FALSE(fs_.exists("C:/SRV/DATA/OUT.TXT"));
 }
 
+// On MS-DOS every spelling of one eight-plus-three name is one full name;
+// another drive's name for the file (SUBST) shows once it is open.
 TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
   fs_.addCharacterDevice("/dev/tty");
   mustOpen(files_.openForReading("/dev/tty", 1));

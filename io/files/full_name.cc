@@ -22,6 +22,11 @@ constexpr std::size_t kPathLimit = PATH_MAX;
 #else
 constexpr std::size_t kPathLimit = 260;
 #endif
+// An MS-DOS full name: drive, colon, path and name.
+constexpr std::size_t kDosNameLimit = 129;
+// The fields of an eight-plus-three name.
+constexpr std::size_t kBaseLength = 8;
+constexpr std::size_t kExtensionLength = 3;
 
 bool isSeparator(char c) {
   return c == '/' || c == '\\';
@@ -40,9 +45,12 @@ bool startsWithDevicePrefix(std::string_view name) {
 // A name may not hold what would change what it does (wildcards,
 // redirection, quoting) or what no file system here can hold. Where there
 // are drives a colon may follow a drive letter alone, which the caller has
-// taken off; elsewhere it is an ordinary character.
+// taken off; elsewhere it is an ordinary character. MS-DOS's names hold
+// none of the characters that separate its commands' words and switches.
 Status checkCharacters(std::string_view name, NameRules rules) {
-  const char* const refused = rules == NameRules::drives ? "*?<>|:" : "*?<>|";
+  const char* const refused = rules == NameRules::posix    ? "*?<>|"
+                              : rules == NameRules::drives ? "*?<>|:"
+                                                           : "*?<>|:+,;=[]";
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) {
       return Failure(kBadFileName, kPlace, "a name may not hold control characters");
@@ -160,16 +168,19 @@ Expected<Location> startOf(std::string_view& typed, FileSystem& fs) {
     if (isSeparator(typed.front())) return Location{};
     return locationOf(fs.currentDirectory(), false);
   }
-  // "\\?\C:\x" is "C:\x".
-  if (typed.size() >= 6 && typed.substr(0, 4) == kLiteralPrefix && typed[5] == ':') {
-    typed.remove_prefix(4);
-  }
-  const std::size_t serverStart = networkServerStart(typed);
-  if (serverStart != std::string_view::npos) {
-    Expected<Location> location = networkStartOf(typed, serverStart);
-    if (!location.ok()) return location;
-    if (Status status = checkCharacters(typed, NameRules::drives); !status.ok()) return status;
-    return location;
+  // Network names and the literal prefix are Windows's; MS-DOS has neither.
+  if (fs.nameRules() == NameRules::drives) {
+    // "\\?\C:\x" is "C:\x".
+    if (typed.size() >= 6 && typed.substr(0, 4) == kLiteralPrefix && typed[5] == ':') {
+      typed.remove_prefix(4);
+    }
+    const std::size_t serverStart = networkServerStart(typed);
+    if (serverStart != std::string_view::npos) {
+      Expected<Location> location = networkStartOf(typed, serverStart);
+      if (!location.ok()) return location;
+      if (Status status = checkCharacters(typed, NameRules::drives); !status.ok()) return status;
+      return location;
+    }
   }
   const bool driveGiven = typed.size() >= 2 && typed[1] == ':';
   std::optional<std::string> directory;
@@ -181,29 +192,71 @@ Expected<Location> startOf(std::string_view& typed, FileSystem& fs) {
     }
     typed.remove_prefix(2);
   }
-  if (Status status = checkCharacters(typed, NameRules::drives); !status.ok()) return status;
+  if (Status status = checkCharacters(typed, fs.nameRules()); !status.ok()) return status;
   Expected<Location> location = locationOf(driveGiven ? directory : fs.currentDirectory(), true);
   if (location.ok() && !typed.empty() && isSeparator(typed.front())) location->parts.clear();
   return location;
 }
 
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A part as an eight-plus-three name: more than eight characters before
+// the extension's dot get a dot before the ninth, and the extension keeps
+// three. Blanks at the end of either field go, as a directory entry pads
+// its fields with blanks: "CATALOG.TXT " is CATALOG.TXT, "FILE." FILE.
+Expected<std::string> eightPlusThree(std::string_view part) {
+  if (part.front() == '.') {
+    return Failure(kBadFileName, kPlace, "an MS-DOS name may not begin with a dot");
+  }
+  std::size_t dot = part.find('.');
+  if (dot == std::string_view::npos && part.size() > kBaseLength) dot = kBaseLength;
+  std::string_view base = part.substr(0, dot);
+  std::string_view extension;
+  if (dot < part.size()) extension = part.substr(part[dot] == '.' ? dot + 1 : dot);
+  if (base.size() > kBaseLength || extension.find('.') != std::string_view::npos) {
+    return Failure(kBadFileName, kPlace,
+                   "an MS-DOS name holds one dot, with at most eight characters before it");
+  }
+  base = withoutTrailingBlanks(base);
+  extension = withoutTrailingBlanks(extension.substr(0, kExtensionLength));
+  if (base.empty()) return Failure(kBadFileName, kPlace, "an MS-DOS name of blanks");
+  std::string name(base);
+  if (!extension.empty()) {
+    name += '.';
+    name += extension;
+  }
+  return name;
+}
+
 // Appends the parts the user typed. An empty part (two separators in a row)
 // is skipped and "." dropped, as the system does. Where there are drives,
-// ".." takes away the part before it, and stays at the root; elsewhere it is
-// kept for the system to follow.
-void appendTypedParts(std::string_view typed, NameRules rules, std::vector<Part>& parts) {
+// ".." takes away the part before it, and stays at the root (on MS-DOS it
+// may not go above it); elsewhere it is kept for the system to follow.
+Status appendTypedParts(std::string_view typed, NameRules rules, std::vector<Part>& parts) {
   std::size_t start = 0;
   while (start <= typed.size()) {
     std::size_t stop = start;
     while (stop < typed.size() && !isSeparator(typed[stop])) ++stop;
     const std::string_view part = typed.substr(start, stop - start);
-    if (part == ".." && rules == NameRules::drives) {
-      if (!parts.empty()) parts.pop_back();
+    if (part == ".." && rules != NameRules::posix) {
+      if (!parts.empty()) {
+        parts.pop_back();
+      } else if (rules == NameRules::dos) {
+        return Failure(kBadFileName, kPlace, "\"..\" above the root directory");
+      }
+    } else if (!part.empty() && part != "." && rules == NameRules::dos) {
+      Expected<std::string> name = eightPlusThree(part);
+      if (!name.ok()) return name.takeStatus();
+      parts.push_back({std::move(*name), false});
     } else if (!part.empty() && part != ".") {
       parts.push_back({std::string(part), false});
     }
     start = stop + 1;
   }
+  return Status();
 }
 
 std::size_t pathLength(const Location& location, bool endsWithSeparator, const FileSystem& fs) {
@@ -237,10 +290,14 @@ std::size_t longestFullName() {
   return kPathLimit - 1;
 }
 
+std::size_t longestFullName(NameRules rules) {
+  return rules == NameRules::dos ? kDosNameLimit : longestFullName();
+}
+
 Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
   if (typed.empty()) return Failure(kBadFileNameOrNumber, kPlace);
   const NameRules rules = fs.nameRules();
-  if (rules == NameRules::drives && startsWithDevicePrefix(typed)) {
+  if (rules != NameRules::posix && startsWithDevicePrefix(typed)) {
     return Failure(kDeviceUnavailable, kPlace,
                    "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
   }
@@ -250,16 +307,17 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
   Location& location = *start;
   // A name that ends in a separator names a directory: every part is one.
   const bool endsWithSeparator = !rest.empty() && isSeparator(rest.back());
-  appendTypedParts(rest, rules, location.parts);
-  if (pathLength(location, endsWithSeparator, fs) > longestFullName()) {
+  if (Status status = appendTypedParts(rest, rules, location.parts); !status.ok()) return status;
+  if (pathLength(location, endsWithSeparator, fs) > longestFullName(rules)) {
     // Where there are drives, a name's characters are what the limit counts.
     return Failure(kBadFileName, kPlace,
-                   "longer than " + std::to_string(longestFullName()) +
+                   "longer than " + std::to_string(longestFullName(rules)) +
                        (rules == NameRules::drives ? " characters" : " bytes"));
   }
 
   // Each typed part spelled as the entry it matches, or as typed from the
-  // first part that matches nothing on.
+  // first part that matches nothing on; MS-DOS matches them itself.
+  const bool lookUp = rules != NameRules::dos;
   const bool exactFile = use == NameUse::writing && rules == NameRules::posix && !endsWithSeparator;
   FullName result;
   std::string& path = result.path;
@@ -276,7 +334,7 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
           if (entry != spelling) result.otherSpellings.push_back(entryPath(directory, entry));
         }
       }
-    } else if (!part.fromCurrentDirectory && directoryExists && spelling != "..") {
+    } else if (lookUp && !part.fromCurrentDirectory && directoryExists && spelling != "..") {
       Expected<std::optional<std::string>> entry = entryFor(fs, directory, spelling);
       if (!entry.ok()) return entry.takeStatus();
       if (*entry) {
@@ -290,6 +348,7 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
   }
   if (location.parts.empty() || endsWithSeparator) path += '/';
   result.text = upperCased(path);
+  if (!lookUp) path = result.text;
   return result;
 }
 

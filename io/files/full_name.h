@@ -28,14 +28,15 @@ struct FullName {
 
 // Builds the full name from the typed spelling; fails with kBadFileNameOrNumber
 // (empty), kFileNotFound (several entries match a part and none exactly),
-// kBadFileName (a byte or character no name may hold, a network name
-// without a share, or longer than longestFullName()) or kDeviceUnavailable
-// (a device prefix or path, a drive that does not exist, an unreadable
-// current directory).
+// kBadFileName (a byte or character no name may hold, a part that breaks
+// the rules of MS-DOS's names, a network name without a share, or longer
+// than longestFullName(rules)) or kDeviceUnavailable (a device prefix or
+// path, a drive that does not exist, an unreadable current directory).
 Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs);
 
 // The longest full name that the platform can open, in the units of
-// FileSystem::lengthOf.
+// FileSystem::lengthOf, and that the name rules take (fewer on MS-DOS).
 std::size_t longestFullName();
+std::size_t longestFullName(NameRules rules);
 
 }  // namespace feldo

@@ -185,6 +185,90 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"\\\\srv\\d*\\x", "", kBadFileName},
         NameCase{"\\\\srv\\data\\a:b", "", kBadFileName}));
 
+// The drives of DriveNameTest, with MS-DOS's names.
+class DosNameTest : public DriveNameTest {
+ protected:
+  DosNameTest() { fs_.useDosNames(); }
+};
+
+TEST_P(DosNameTest, GivesTextOrFailure) {
+  expectTextOrFailure(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DosNameTest,
+    testing::Values(
+        // Drives and their current directories, as where there are drives.
+        NameCase{"files.lst", "C:/BBS/FILES.LST", 0}, NameCase{"\\x.txt", "C:/X.TXT", 0},
+        NameCase{"c:/bbs/files.lst", "C:/BBS/FILES.LST", 0},
+        NameCase{"d:list.lst", "D:/GAMES/DOOM/LIST.LST", 0},
+        NameCase{"D:..\\readme.txt", "D:/GAMES/README.TXT", 0}, NameCase{"C:", "C:/BBS", 0},
+        NameCase{"c:\\bbs\\\\.\\files.lst", "C:/BBS/FILES.LST", 0},
+        NameCase{"NUL", "C:/BBS/NUL", 0},
+        // ".." may not go above the root.
+        NameCase{"..\\x", "C:/X", 0}, NameCase{"..\\..\\x", "", kBadFileName},
+        NameCase{"D:\\..", "", kBadFileName}, NameCase{"c:\\..\\x", "", kBadFileName},
+        // Eight-plus-three: a dot before the ninth character, three for the
+        // extension; a part that so gets two dots is refused, on the way too.
+        NameCase{"catalogue", "C:/BBS/CATALOGU.E", 0},
+        NameCase{"longfilename", "C:/BBS/LONGFILE.NAM", 0},
+        NameCase{"abcdefgh.txt", "C:/BBS/ABCDEFGH.TXT", 0},
+        NameCase{"files.list", "C:/BBS/FILES.LIS", 0},
+        NameCase{"verylongdir\\files.lst", "C:/BBS/VERYLONG.DIR/FILES.LST", 0},
+        NameCase{"abcdefghi.txt", "", kBadFileName}, NameCase{"files.1995.lst", "", kBadFileName},
+        NameCase{"catalogue.txt\\x", "", kBadFileName},
+        // No part begins with a dot.
+        NameCase{".hidden", "", kBadFileName}, NameCase{"...", "", kBadFileName},
+        NameCase{"sub\\.x", "", kBadFileName},
+        // A directory entry pads its fields with blanks, so blanks at their
+        // ends are none (a command tail keeps the one before a redirection);
+        // other blanks are characters of the name.
+        NameCase{"catalog.txt ", "C:/BBS/CATALOG.TXT", 0}, NameCase{"out  ", "C:/BBS/OUT", 0},
+        NameCase{"file.", "C:/BBS/FILE", 0}, NameCase{"my list.t x", "C:/BBS/MY LIST.T X", 0},
+        NameCase{"abcdefgh ", "C:/BBS/ABCDEFGH", 0}, NameCase{" x", "C:/BBS/ X", 0},
+        NameCase{" .txt", "", kBadFileName},
+        // What separates a command's words and switches is no character of
+        // a name, nor any the other rules refuse.
+        NameCase{"a+b", "", kBadFileName}, NameCase{"a,b", "", kBadFileName},
+        NameCase{"a;b", "", kBadFileName}, NameCase{"a=b", "", kBadFileName},
+        NameCase{"a[1]", "", kBadFileName}, NameCase{"a]", "", kBadFileName},
+        NameCase{"d:x:y", "", kBadFileName}, NameCase{"*.lst", "", kBadFileName},
+        NameCase{"a|b", "", kBadFileName}, NameCase{"a\"b", "", kBadFileName},
+        NameCase{"a\tb", "", kBadFileName},
+        // Device prefixes and drives that cannot be used.
+        NameCase{"lpt1:", "", kDeviceUnavailable}, NameCase{"Kybd:x", "", kDeviceUnavailable},
+        NameCase{"e:x", "", kDeviceUnavailable}, NameCase{"Q:\\x", "", kDeviceUnavailable}));
+
+// MS-DOS matches the names itself: the path is the full name, whatever
+// the entries' letters.
+TEST_F(DosNameTest, PathIsTheFullNameAsTheSystemMatchesIt) {
+  const FullName name = built("d:\\games\\readme.txt", NameUse::reading, fs_);
+  EXPECT_EQ(name.path, "D:/GAMES/README.TXT");
+  EXPECT_EQ(name.text, "D:/GAMES/README.TXT");
+  EXPECT_TRUE(built("new.cat", NameUse::writing, fs_).otherSpellings.empty());
+}
+
+// 129 characters, the drive and its colon counted: the full name once
+// made, so a name may grow (a directory) or shrink (a cut extension) into
+// it.
+TEST_F(DosNameTest, FullNameHoldsAtMost129Characters) {
+  ASSERT_EQ(longestFullName(NameRules::dos), 129u);
+  std::string typed = "c:";
+  while (typed.size() + 9 + 6 <= 129) typed += "\\abcdefgh";
+  // The last part, an eight-plus-three name, fills it up.
+  const std::size_t rest = 129 - typed.size() - 1;
+  const std::string last = rest <= 8 ? std::string(rest, 'x') : std::string(rest - 4, 'x') + ".xyz";
+  const std::string longest = typed + "\\" + last;
+  ASSERT_EQ(longest.size(), 129u);
+  EXPECT_EQ(built(longest, NameUse::reading, fs_).text.size(), 129u);
+  EXPECT_EQ(failureOf(typed + "\\y" + last), kBadFileName);
+  // The limit holds for the name made, after ".." and the cuts.
+  EXPECT_EQ(built(longest + "\\..\\y.lst", NameUse::reading, fs_).text.size(), typed.size() + 6);
+  EXPECT_EQ(built(typed + "\\abc.defghi", NameUse::reading, fs_).text.size(), typed.size() + 8);
+  // In the current directory, C:/BBS/ counts as well.
+  EXPECT_EQ(failureOf(longest.substr(3)), kBadFileName);
+}
+
 TEST_F(DriveNameTest, PartsTakeTheSpellingOfTheirEntriesOnEveryDrive) {
   EXPECT_EQ(built("FILES.LST", NameUse::reading, fs_).path, "C:/BBS/FILES.LST");
   EXPECT_EQ(built("d:\\games\\README.TXT", NameUse::reading, fs_).path, "D:/GAMES/Readme.Txt");

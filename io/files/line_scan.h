@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "io/files/byte_buffer.h"
 
@@ -18,11 +19,27 @@ namespace feldo {
 // A line of this many bytes or more cannot be read (kIllegalFunctionCall).
 constexpr std::size_t kLineLimit = 32767;
 
+// findLineBreak four bytes at a time, for a processor without wider
+// registers for it (a 386 in real mode): a word holds a byte below 0x0E
+// exactly when subtracting 0x0E from every byte borrows out of a byte whose
+// high bit was clear.
+inline const char* findLineBreakInWords(const char* p, const char* end) {
+  constexpr std::uint32_t kOnes = 0x01010101u;
+  while (end - p >= 4) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    if (((word - kOnes * 0x0E) & ~word & kOnes * 0x80) != 0) break;
+    p += 4;
+  }
+  while (p != end && static_cast<unsigned char>(*p) > 0x0D) ++p;
+  return p;
+}
+
 // The first byte in [p, end) from 0x00 to 0x0D, or `end`: every byte that
 // can end or change a line as it is read (NUL, LF, CR) is among them, with a
 // few other control bytes (a tab, say) that the caller passes over. Thirty-two
-// bytes at a time where the processor allows, as this scan is most of the
-// reading work.
+// bytes at a time where the processor allows, four elsewhere, as this scan
+// is most of the reading work.
 inline const char* findLineBreak(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i highestBreak = _mm_set1_epi8(0x0D);
@@ -43,10 +60,12 @@ inline const char* findLineBreak(const char* p, const char* end) {
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
   }
-#endif
   const auto ordinary = [](char c) { return static_cast<unsigned char>(c) > 0x0D; };
   while (p != end && ordinary(*p)) ++p;
   return p;
+#else
+  return findLineBreakInWords(p, end);
+#endif
 }
 
 // The usual line, which needs no copy: one that lies whole in [at, end),

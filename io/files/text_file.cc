@@ -28,9 +28,10 @@ TextFile::TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fu
       characterDevice_(handle_->isCharacterDevice()),
       identity_(handle_->identity()),
       byteAtATime_(kind_ == FileKind::device),
-      capacity_(byteAtATime_      ? 1
-                : bufferSize != 0 ? bufferSize
-                                  : kDiskBufferSize),
+      capacity_(byteAtATime_                          ? 1
+                : bufferSize != 0                     ? bufferSize
+                : handle_->preferredBufferSize() != 0 ? handle_->preferredBufferSize()
+                                                      : kDiskBufferSize),
       buffer_(new char[capacity_]),
       // A file that is empty already needs no cut, and so none can fail.
       cutPending_(mode == Mode::writing && !characterDevice_ && !handle_->startsEmpty()) {
@@ -132,7 +133,12 @@ bool TextFile::readAnyLine(std::string_view& line) {
   LineScanner scanner;
   for (;;) {
     bool ended = false;
-    const char* const next = scanner.scan(readNext_, readEnd_, line_, ended);
+    // No further than the bytes that bring the line to the limit, so that
+    // its memory never needs to grow past it.
+    const std::size_t room = kLineLimit - line_.size();
+    const char* const stop =
+        static_cast<std::size_t>(readEnd_ - readNext_) > room ? readNext_ + room : readEnd_;
+    const char* const next = scanner.scan(readNext_, stop, line_, ended);
     if (next == nullptr) {
       // What memory the line held goes back, so that the failure can be told.
       line_.release();
@@ -140,7 +146,7 @@ bool TextFile::readAnyLine(std::string_view& line) {
       return false;
     }
     readNext_ = next;
-    // Checked after every buffer, so that a file without line ends never
+    // Checked after every stretch, so that a file without line ends never
     // fills memory.
     if (line_.size() >= kLineLimit) {
       keepLineFailure(Failure(kIllegalFunctionCall, kPlace, "a line of 32,767 bytes or more"));

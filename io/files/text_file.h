@@ -42,7 +42,8 @@ class TextFile {
 
   // `name` is the name as typed, which every failure of the file is about.
   // Tests pass a small buffer size to make refills and flushes frequent;
-  // 0 takes the size above that suits the file.
+  // 0 takes the size that suits the file: the handle's preference, else
+  // the one above.
   TextFile(std::unique_ptr<FileHandle> handle, Mode mode, std::string fullName,
            std::string name = "", std::size_t bufferSize = 0);
   ~TextFile();
@@ -195,8 +196,8 @@ class TextFile {
   std::uint64_t linesWithoutCr_ = 0;
   bool lfWithoutCr_ = false;
   // A line that the inline path could not hand out from the buffer; reused,
-  // so it keeps its memory.
-  ByteBuffer line_;
+  // so it keeps its memory, which it takes for the longest line at once.
+  ByteBuffer line_{kLineLimit};
 
   // Writing: [writeStart_, writeNext_) are the bytes waiting to be written.
   // writeEnd_ is the buffer's end, or null where every print must take the

@@ -68,6 +68,10 @@ class FileHandle {
   virtual std::uint64_t sizeAtOpen() const = 0;
   // Whether it held no bytes when it was opened, and so needs no cut.
   bool startsEmpty() const { return !isCharacterDevice() && sizeAtOpen() == 0; }
+  // The buffer a text file above it should read or write through, where
+  // the platform has a better size than the text file's own (0): a tuning
+  // choice only, as the bytes on the disk come out the same.
+  virtual std::size_t preferredBufferSize() const { return 0; }
 
   // Up to `size` bytes; 0 at the end of the file.
   virtual Expected<std::size_t> read(char* buffer, std::size_t size) = 0;
@@ -111,6 +115,13 @@ enum class NameRules {
   // network share ("//SERVER/SHARE/FILES.LST"). The file system ignores
   // letter case, and ".." takes away the part before it (never the share).
   drives,
+  // MS-DOS: drives as above, and eight-plus-three names: a part of more
+  // than eight characters gets a dot before its ninth, an extension keeps
+  // three, and the blanks that would pad either are dropped; a part may
+  // not begin with a dot or hold a second one, nor hold + , ; = [ ]; ".."
+  // may not go above the root; a full name holds 129 characters at most.
+  // The system matches each part itself, in the letters the name has.
+  dos,
 };
 
 // The platform's file services; tests use an in-memory stand-in.

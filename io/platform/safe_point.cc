@@ -12,6 +12,7 @@ std::atomic<int> suspendPending = 0;
 std::atomic<int> retakePending = 0;
 std::atomic<int> framePending = 0;
 SafePointHandler* handler = nullptr;
+void (*requestPoll)() = nullptr;
 // The interrupt is reported once; the ending that follows it runs to its end.
 bool reported = false;
 
@@ -30,6 +31,10 @@ Status actOnRetake() {
 
 void setSafePointHandler(SafePointHandler* newHandler) {
   handler = newHandler;
+}
+
+void setRequestPoll(void (*poll)()) {
+  requestPoll = poll;
 }
 
 void requestInterrupt(int signal) {
@@ -60,6 +65,9 @@ Status interruptOnce() {
 }
 
 Status detail::actOnRequests() {
+  // What the poll asks for is acted on now; a mark that comes meanwhile
+  // waits for the next one.
+  if (requestPoll != nullptr) requestPoll();
   requestPending = 0;
   if (Status status = actOnRetake(); !status.ok()) return status;
   if (framePending != 0) {

@@ -31,6 +31,12 @@ void requestRetake();
 // The frame clock ticked: the screen is due for a frame.
 void requestFrame();
 
+// Where the platform's interrupt handlers can do no more than mark that
+// something came (MS-DOS's: the timer, the keyboard), they set
+// detail::requestPending, and `poll` learns what came and makes the
+// requests above, first thing at the next safe point. Null for none.
+void setRequestPoll(void (*poll)());
+
 // Arranges that an interrupt (Ctrl-C or Ctrl-\, a request to terminate, the
 // terminal hanging up) is recorded by requestInterrupt instead of killing
 // the program outright, and that a closed pipe is reported as a failed

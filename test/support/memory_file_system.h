@@ -64,8 +64,12 @@ class MemoryFileSystem : public FileSystem {
   const std::vector<std::string>& journal() const { return journal_; }
   int openHandles() const { return openHandles_; }
 
+  // Names as MS-DOS has them (NameRules::dos), with the drives given.
+  void useDosNames() { dosNames_ = true; }
+
   // Drives once a drive has been given a directory.
   NameRules nameRules() const override {
+    if (dosNames_) return NameRules::dos;
     return driveDirectories_.empty() ? NameRules::posix : NameRules::drives;
   }
   std::optional<std::string> currentDirectory() override;
@@ -100,6 +104,7 @@ class MemoryFileSystem : public FileSystem {
   std::optional<FileIdentity> standardOutput_;
   std::size_t readChunk_ = 0;
   bool diskFiles_ = false;
+  bool dosNames_ = false;
   // Held by every handle operation, as helper threads transfer.
   std::mutex handleMutex_;
   std::vector<std::string> journal_;

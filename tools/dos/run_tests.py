@@ -1,78 +1,81 @@
 #!/usr/bin/env python3
-"""The DOS suite (tools/test-dos.sh runs it): every case of the table below
-in one headless DOSBox session, through one generated batch file, then each
-checked here on the host: the exit status (read back through a chain of IF
-ERRORLEVEL lines), the reports and files the programs wrote, and the screen
-and cursor as SCRDUMP.EXE copied them from screen memory, after a run or
-during it.
+"""The DOS suite (tools/test-dos.sh runs it): FELDO.EXE in one headless
+DOSBox session, every case of the tables below through one generated batch
+file, then each checked here on the host: the exit status (read back
+through a chain of IF ERRORLEVEL lines), the catalogs (byte for byte
+against what the Linux build writes from the same list, and its exit
+status), the screen and cursor as SCRDUMP.EXE copied them from screen
+memory after a run or during it, the files on two FAT floppy images, and
+the interrupt vectors before and after the runs.
 
-usage: run_tests.py BUILD_DIR
+DOSBox raises no critical error and has memory to spare: FAULT.EXE, resident
+below FELDO.EXE, makes a DOS call meet a drive's error as DOS would report
+it (INT 24h, then error 83), or a plain DOS error, or holds memory. DOSBox's
+shell drops the blanks at the end of a command: TAIL.EXE runs FELDO.EXE with
+a command tail byte for byte.
+
+usage: run_tests.py BUILD_DIR HOST_FELDO
 """
 
 import os
+import random
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
 # The colour text screen as SCRDUMP.EXE writes it: 80x25 cells of character
 # and attribute, then the cursor's row, column and shape (a little-endian
 # word: start line high, end line low).
 COLUMNS, ROWS = 80, 25
+HIDDEN_CURSOR = 0x2000
+
+# The banner's colours and the program's others, as attribute bytes on black.
+BRIGHT_WHITE, LIGHT_CYAN, LIGHT_BLUE, LIGHT_GREY = 0x0F, 0x0B, 0x09, 0x07
+LIGHT_RED, LIGHT_GREEN = 0x0C, 0x0A
+
+TITLE = "Feldoplex! v1.0"
+PURPOSE = "- Converts a TriBBS binary file list to catalog format, for 3vuDuvadev"
+USAGE = [
+    "Syntax:",
+    "        FELDO filelist catalog",
+    "",
+    "              where \"filelist\" is the name of the TriBBS file list",
+    "                 and \"catalog\" is the name of your catalog.",
+    "",
+    "If \"filelist\" isn't specified, FILES.LST is assumed. Enter FELDO alone for help.",
+    "",
+]
+LABEL = " working  "
+DONE = "   Done!" + " " * 25
+# The rows a run started at the top of a cleared screen uses: the banner's
+# five, then the progress row.
+PROGRESS_ROW = 5
 
 
 class Screen:
     def __init__(self, data):
-        if len(data) != 4004:
+        if len(data) not in (4004, 8004):
             raise ValueError(f"a screen copy of {len(data)} bytes")
         self.data = data
-        self.cursor = (data[4000], data[4001])
-        self.shape = data[4002] | data[4003] << 8
+        self.height = (len(data) - 4) // (2 * COLUMNS)
+        self.cursor = (data[-4], data[-3])
+        self.shape = data[-2] | data[-1] << 8
 
-    def text(self, row, column, count):
+    def text(self, row, column=0, count=COLUMNS):
         at = (row * COLUMNS + column) * 2
         return bytes(self.data[at:at + 2 * count:2]).decode("cp437")
 
-    def attributes(self, row, column, count):
+    def attributes(self, row, column=0, count=COLUMNS):
         at = (row * COLUMNS + column) * 2 + 1
         return set(self.data[at:at + 2 * count:2])
 
-
-def report(path):
-    """A program's name=value lines; 'fail' may come more than once."""
-    values = {"fail": []}
-    with open(path, "rb") as lines:
-        for line in lines.read().decode("cp437").split("\r\n"):
-            if "=" in line:
-                name, value = line.split("=", 1)
-                if name == "fail":
-                    values["fail"].append(value)
-                else:
-                    values[name] = value
-    return values
-
-
-# What a checker gets: the case's folder on the host (drive C:), and the
-# floppy image's files (drive A:) through mtools.
-class Outcome:
-    def __init__(self, folder, floppy):
-        self.folder = folder
-        self.floppy = floppy
-
-    def file(self, name):
-        with open(os.path.join(self.folder, name), "rb") as data:
-            return data.read()
-
-    def report(self, name):
-        return report(os.path.join(self.folder, name))
-
-    def screen(self, name):
-        return Screen(self.file(name))
-
-    def floppy_file(self, name):
-        return subprocess.run(["mtype", "-i", self.floppy, "::" + name], capture_output=True,
-                              check=True).stdout
+    def rows(self):
+        return [self.text(row).rstrip() for row in range(self.height)]
 
 
 def expect(condition, what):
@@ -80,106 +83,533 @@ def expect(condition, what):
         raise AssertionError(what)
 
 
-def clean(values):
-    expect(values["fail"] == [], f"failed checks: {values['fail']}")
-    expect(values.get("end") == "ok", "the report does not end")
+def expect_text(screen, row, text, attribute, what):
+    shown = screen.text(row, 0, len(text))
+    expect(shown == text, f"{what}: row {row} shows {screen.text(row).rstrip()!r}")
+    if text.strip():
+        cells = {screen.attributes(row, i, 1).pop() for i, c in enumerate(text) if c != " "}
+        expect(cells == {attribute}, f"{what}: row {row} in {sorted(map(hex, cells))}")
 
 
-def smoke_bytes():
-    return bytes((i * 7) & 0xFF for i in range(600))
+def expect_banner(screen, what, top=0):
+    expect(screen.text(top).strip() == "", f"{what}: the banner's first line is not empty")
+    expect_text(screen, top + 1, TITLE, BRIGHT_WHITE, what)
+    expect_text(screen, top + 2, PURPOSE, LIGHT_CYAN, what)
+    notice = screen.text(top + 3).rstrip()
+    expect(len(notice) == 42, f"{what}: a notice of {len(notice)} characters: {notice!r}")
+    expect_text(screen, top + 3, notice, LIGHT_BLUE, what)
+    expect(screen.text(top + 4).strip() == "", f"{what}: no empty line after the banner")
 
 
-def far_bytes():
-    data = bytearray(b"x" * 32767)
-    data[5] = ord("Q")
-    data[32760:32767] = b"abcdefg"
-    return bytes(data)
+def expect_usage(screen, first, what):
+    for i, line in enumerate(USAGE):
+        expect_text(screen, first + i, line.ljust(COLUMNS) if line else " " * COLUMNS,
+                    LIGHT_GREY, what)
 
 
-def check_all(outcome, tail, report_name):
-    values = outcome.report(report_name)
-    clean(values)
-    expect(values["tail"] == f"[{tail}]", f"command tail {values['tail']!r}")
-    expected = {"video": "3 80", "file_info": "0002", "stdout_info": "80D3", "nul_info": "8084",
-                "missing": "2", "no_path": "3", "true_name": "C:\\DATA.OUT", "drive": "2",
-                "directory": "", "dos": "5.0"}
-    for name, value in expected.items():
-        expect(values.get(name) == value, f"{name}={values.get(name)!r}, not {value!r}")
-    expect(outcome.file("DATA.OUT") == smoke_bytes(), "DATA.OUT's bytes")
-    expect(outcome.file("FAR.OUT") == far_bytes(), "FAR.OUT's bytes")
-    return values
+def expect_label(screen, star, what):
+    """The progress row as a failing pass or an interrupt leaves it: the label
+    and the star in `star` (a column from 0), or any one column or none."""
+    expect_text(screen, PROGRESS_ROW, LABEL, LIGHT_RED, what)
+    stars = [c for c in range(10, 17) if screen.text(PROGRESS_ROW, c, 1) == "*"]
+    expect(screen.text(PROGRESS_ROW, 10, 7).replace("*", " ") == " " * 7,
+           f"{what}: the star's columns hold {screen.text(PROGRESS_ROW, 10, 7)!r}")
+    if star is not None:
+        expect(stars == [star], f"{what}: stars in columns {stars}, not {star}")
+    else:
+        expect(len(stars) <= 1, f"{what}: stars in columns {stars}")
+    for c in stars:
+        expect(screen.attributes(PROGRESS_ROW, c, 1) == {LIGHT_RED}, f"{what}: the star's colour")
+    expect("Done!" not in screen.text(PROGRESS_ROW), f"{what}: a completion line")
 
 
-def check_screen_done(screen, tail):
-    """The screen the 'all' mode leaves, its static destructor's mark
-    included."""
-    expect(screen.text(0, 0, 11) == "smoke done " and screen.attributes(0, 0, 11) == {0x2F},
-           f"banner {screen.text(0, 0, 11)!r} {screen.attributes(0, 0, 11)}")
-    expect(screen.text(0, 20, len(tail)) == tail and screen.attributes(0, 20, len(tail)) == {0x4E},
-           f"tail on the screen {screen.text(0, 20, len(tail))!r}")
-    # Rows 1-24 were written with "row N", then scrolled up by two.
-    for row in range(1, 23):
-        label = f"row {row + 2}"
-        expect(screen.text(row, 0, len(label)) == label, f"row {row}: {screen.text(row, 0, 10)!r}")
-        expect(screen.attributes(row, 0, len(label)) == {0x07 + (row + 2) % 8},
-               f"row {row}'s attribute {screen.attributes(row, 0, len(label))}")
-    expect(screen.text(23, 0, 80) == " " * 80 and screen.attributes(23, 0, 80) == {0x1E},
-           "row 23 cleared by the scroll")
-    expect(screen.text(24, 0, 79) == " " * 79 and screen.attributes(24, 0, 79) == {0x1E},
-           "row 24 cleared by the scroll")
-    expect(screen.text(24, 79, 1) == "$" and screen.attributes(24, 79, 1) == {0x2F},
-           "the static destructor's mark")
-    expect(screen.cursor == (12, 34), f"cursor at {screen.cursor}")
-    expect(screen.shape == 0x0607, f"cursor shape {screen.shape:04X}")
+class Outcome:
+    """What a checker gets: the drives' folders on the host (C:, D:), the
+    floppy images (A:, B:) through mtools, and the expected catalogs."""
+
+    def __init__(self, folders, floppies, expected):
+        self.folders = folders
+        self.floppies = floppies
+        self.expected = expected
+
+    def file(self, name, drive="c"):
+        with open(os.path.join(self.folders[drive], *name.split("\\")), "rb") as data:
+            return data.read()
+
+    def exists(self, name, drive="c"):
+        return os.path.exists(os.path.join(self.folders[drive], *name.split("\\")))
+
+    def screen(self, name):
+        return Screen(self.file(name))
+
+    def floppy_file(self, drive, name):
+        return subprocess.run(["mtype", "-i", self.floppies[drive], "::" + name],
+                              capture_output=True, check=True).stdout
 
 
-def check_screen_running(screen):
-    expect(screen.text(0, 0, 11) == "feldo smoke" and screen.attributes(0, 0, 11) == {0x1F},
-           f"banner mid-run {screen.text(0, 0, 11)!r}")
-    expect(screen.cursor == (12, 34), f"cursor mid-run at {screen.cursor}")
+# --- The lists ---
+
+def generated_list(size, seed):
+    """Entries and continuation lines of a file list's look, of many lengths,
+    with tabs and 8-bit bytes among them; cut to the size, so that the last
+    line has no line end."""
+    rnd = random.Random(seed)
+    words = [b"game", b"utility", b"door", b"BBS", b"archive", b"VGA", b"shareware", b"the",
+             b"for", b"with", b"\x84rger", b"caf\x82", b"\x9b5", b"v2.1", b"1994", b"\tdemo"]
+    out = bytearray()
+    number = 0
+    while len(out) < size:
+        number += 1
+        name = b"F%05d.%s" % (number, rnd.choice([b"ZIP", b"ARJ", b"LZH", b"TXT"]))
+        fields = b"%-22s" % (b"%d  %02d-%02d-95" % (rnd.randrange(1 << 20), rnd.randrange(1, 13),
+                                                    rnd.randrange(1, 29)))
+        text = b" ".join(rnd.choice(words) for _ in range(rnd.randrange(0, 24)))
+        out += name.ljust(12) + fields + text + b"\r\n"
+        for _ in range(rnd.choice([0, 0, 1, 2])):
+            out += b" " * 34 + b" ".join(rnd.choice(words) for _ in range(rnd.randrange(1, 12)))
+            out += b"\r\n"
+    return bytes(out[:size])
 
 
-TAIL = " 42 all R1.TXT  two   blanks"
-
-# The cases, in the session's order: a name, the batch lines before the
-# program, the program, the status it must end with (read right after it),
-# the lines after it, and a check of what the case left. The vectors the
-# hooks take must be found as they were by every run that has no SCRDUMP
-# resident beneath it.
-CASES = [
-    ("command tail, screen, files, far memory, run time, hooks",
-     ["SCRDUMP /R 6"], "SMOKE" + TAIL, 42, ["SCRDUMP AFTER1.BIN", "SCRDUMP /W MID1.BIN"],
-     lambda o: (check_all(o, TAIL, "R1.TXT"), check_screen_done(o.screen("AFTER1.BIN"), TAIL),
-                check_screen_running(o.screen("MID1.BIN")))),
-    ("a second run after the first", [], "SMOKE 0 all R2.TXT", 0, [],
-     lambda o: check_all(o, " 0 all R2.TXT", "R2.TXT")),
-    ("exit status 255; far memory to the last block", [], "SMOKE 255 nomem R3.TXT", 255, [],
-     lambda o: (clean(r := o.report("R3.TXT")),
-                expect(int(r["far_blocks"]) >= 10, f"{r['far_blocks']} far blocks of 32 KB"),
-                expect(r["far_error"] == "8", f"far_error={r['far_error']}"))),
-    ("out of memory with the hooks in place", [], "SMOKE 0 fatal R4.TXT", 14,
-     ["SCRDUMP AFTER4.BIN"],
-     lambda o: expect(any("feldo: out of memory" in o.screen("AFTER4.BIN").text(row, 0, COLUMNS)
-                          for row in range(ROWS)), "no \"feldo: out of memory\" on the screen")),
-    ("Ctrl-C during a run", ["SCRDUMP /R 1 9"], "SMOKE 3 break R5.TXT", 3, [],
-     lambda o: expect(o.report("R5.TXT")["break"] in ("key", "dos"),
-                      f"break={o.report('R5.TXT')['break']}")),
-    # SCRDUMP finds its resident part only if INT 1Ch leads to it again.
-    ("the timer hook removed after Ctrl-C", [], "SCRDUMP /W MID5.BIN", 0, [], None),
-    ("Ctrl-Break during a run", ["SCRDUMP /R 1 9 B"], "SMOKE 4 break R6.TXT", 4, [],
-     lambda o: expect(o.report("R6.TXT")["break"] in ("key", "dos"),
-                      f"break={o.report('R6.TXT')['break']}")),
-    ("the timer hook removed after Ctrl-Break", [], "SCRDUMP /W MID6.BIN", 0, [], None),
-    ("a full disk", [], "SMOKE 0 fill R7.TXT A:\\FULL.OUT", 0, [],
-     lambda o: (clean(r := o.report("R7.TXT")),
-                expect(r["fill_error"] == "0", f"fill_error={r['fill_error']}"),
-                # 2,847 clusters of 512 bytes, all of them.
-                expect(r["filled"] == "1457664", f"filled={r['filled']}"),
-                expect(o.floppy_file("FULL.OUT") == b"F" * 1457664, "FULL.OUT on the floppy"))),
-    ("a last run after all the others", [], "SMOKE 0 all R9.TXT", 0, [],
-     lambda o: check_all(o, " 0 all R9.TXT", "R9.TXT")),
+LONGEST = 32766
+# The edge cases of the conversion: a name and the list's bytes. The Linux
+# build's exit status and catalog for the same bytes are what FELDO.EXE
+# must give.
+EDGES = [
+    ("the worked example", b"ARCADE.ZIP  " + b"x" * 22 + b"Arcade games, VGA\r\n" + b" " * 34 +
+     b"Needs 640K of memory\r\nREADME.TXT\r\n"),
+    ("lines ended by a lone CR", b"A.ZIP\rB.ZIP\r\n C\r"),
+    ("lines ended by LF alone", b"A.ZIP" + b" " * 29 + b"one\nB.ZIP\nC.ZIP\n"),
+    ("a stray LF after a line end", b"A.ZIP\r\n\nB.ZIP\r\n"),
+    ("LF and CR inside a line", b"a\n\rb\r\nc\n\n\rd\r\n"),
+    ("NUL bytes", b"AR\0CADE.ZIP\r\n\0\0X\0\r\n\0"),
+    ("a Ctrl-Z inside a line", b"A.ZIP\r\nB.Z\x1aIP\r\nC.ZIP\r\n"),
+    ("a Ctrl-Z after the last line", b"A.ZIP\r\n\x1aB.ZIP\r\n"),
+    ("a Ctrl-Z first", b"\x1aA.ZIP\r\n"),
+    ("an empty list", b""),
+    ("only a line end", b"\r\n"),
+    ("two line ends at the end", b"A.ZIP\r\n\r\n"),
+    ("8-bit bytes", bytes(range(0x80, 0x100)) + b"\r\n " + bytes(range(0xFF, 0x7F, -1)) + b"\r\n"),
+    ("a last line without its end", b"A.ZIP\r\nLAST.ZIP" + b" " * 26 + b"its text"),
+    ("a tab in the name", b"GO\t1.ZIP    " + b"y" * 22 + b"text\r\n"),
+    ("a continuation line first", b" " * 34 + b"more\r\nA.ZIP\r\n"),
+    ("lines of 34 and 35 bytes", b"E" * 34 + b"\r\n" + b"F" * 35 + b"\r\n"),
+    ("a description of 300 bytes", b"LONG.ZIP" + b" " * 26 + b"d" * 300 + b"\r\n"),
+    ("a line of 32,766 bytes", b"A.ZIP\r\n" + b"L" * LONGEST + b"\r\nNEXT.ZIP\r\n"),
+    ("a line of 32,766 bytes and no line end", b"L" * LONGEST),
+    ("a line of 32,767 bytes", b"A.ZIP\r\n" + b"L" * (LONGEST + 1) + b"\r\nB.ZIP\r\n"),
+    ("a line of 32,766 bytes with NULs beyond", b"L" * LONGEST + b"\0" * 100 + b"\r\n"),
+    ("a line of 32,767 bytes of LF and CR", b"\n" * LONGEST + b"\r\r\n"),
+    ("lines across the buffers", b"".join(b"B%05d.ZIP%s\r\n" % (i, b"b" * (i * 37 % 900))
+                                          for i in range(400))),
 ]
-PLAIN_RUNS = ["R2.TXT", "R3.TXT", "R4.TXT", "R7.TXT", "R9.TXT"]
+
+
+def real_lists():
+    folder = os.path.join(REPO, "test", "fixtures", "real")
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".lst"))
+    return [(f"the real list {n}", open(os.path.join(folder, n), "rb").read()) for n in names]
+
+
+def host_output(host, names, work):
+    """What the Linux build writes on standard output when it is a file."""
+    return subprocess.run([host] + names, cwd=work, stdin=subprocess.DEVNULL,
+                          capture_output=True).stdout
+
+
+def host_run(host, data, work):
+    """The Linux build's exit status and catalog (None when it wrote none)."""
+    listed = os.path.join(work, "host.lst")
+    catalog = os.path.join(work, "host.cat")
+    with open(listed, "wb") as out:
+        out.write(data)
+    if os.path.exists(catalog):
+        os.remove(catalog)
+    status = subprocess.run([host, listed, catalog], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    if not os.path.exists(catalog):
+        return status, None
+    with open(catalog, "rb") as data_in:
+        return status, data_in.read()
+
+
+# --- The cases ---
+
+class Case:
+    """A case of the session: batch lines before its program, the program
+    (whose exit status is read right after it), the status it must give,
+    lines after it, and a check of what it left."""
+
+    def __init__(self, name, program, status, check=None, before=(), after=(), directory=""):
+        self.name = name
+        self.program = program
+        self.status = status
+        self.check = check
+        self.before = list(before)
+        self.after = list(after)
+        # Where the program runs, relative to C:\ (STATUS.BAT is found from there).
+        self.directory = directory
+
+
+def converts(name, listed, catalog):
+    """The catalog and the exit status are the Linux build's for the list."""
+    def check(o):
+        want = o.expected[listed]
+        got = o.file(catalog) if o.exists(catalog) else None
+        expect(got == want[1], f"the catalog differs from the Linux build's "
+               f"({'none' if got is None else len(got)} bytes, not "
+               f"{'none' if want[1] is None else len(want[1])})")
+    return check
+
+
+def unchanged(name, data):
+    return lambda o: expect(o.file(name) == data, f"{name} was changed")
+
+
+def absent(name):
+    return lambda o: expect(not o.exists(name), f"{name} was created")
+
+
+def all_of(*checks):
+    def check(o):
+        for c in checks:
+            c(o)
+    return check
+
+
+def usage_after_banner(screen_name, error_line=None):
+    """The screen of a run that fails before the progress row: the banner,
+    the usage screen below it, the error line below that."""
+    def check(o):
+        screen = o.screen(screen_name)
+        expect_banner(screen, screen_name)
+        expect_usage(screen, PROGRESS_ROW, screen_name)
+        if error_line is not None:
+            shown = screen.text(PROGRESS_ROW + len(USAGE)).rstrip()
+            expect(shown == error_line, f"error line {shown!r}, not {error_line!r}")
+        expect(not any("Abort" in row or "Retry" in row for row in screen.rows()),
+               "DOS asked Abort, Retry, Fail?")
+    return check
+
+
+def answered_fail(report):
+    return lambda o: expect(o.file(report).strip() == b"answer=3",
+                            f"INT 24h answered {o.file(report).strip()!r}, not Fail")
+
+
+def run_screen(before_name, after_name, lines, done=PROGRESS_ROW, height=ROWS):
+    """A run: banner, the completion line over the progress row (`done`), an
+    empty line, the cursor given back below it, on a screen of `height`
+    rows whose last one stays as it was."""
+    def check(o):
+        before = o.screen(before_name)
+        screen = o.screen(after_name)
+        expect(screen.height == height, f"a screen of {screen.height} rows")
+        expect_banner(screen, after_name, done - PROGRESS_ROW)
+        expect_text(screen, done, DONE, LIGHT_GREEN, after_name)
+        expect(screen.text(done, len(DONE)).strip() == "", "the progress row's rest")
+        if lines >= 6:
+            expect(screen.attributes(done, 33, 16) == {LIGHT_RED},
+                   "columns 34 to 49 not blanked by the sixth pass")
+        expect(screen.text(done + 1).strip() == "", "no empty line after Done!")
+        expect(screen.cursor == (done + 2, 0), f"the cursor at {screen.cursor}")
+        expect(screen.shape == before.shape,
+               f"the cursor's shape {screen.shape:04X}, not {before.shape:04X} as before")
+        last = height - 1
+        expect(screen.text(last) == before.text(last) and
+               screen.attributes(last) == before.attributes(last), "the last row changed")
+    return check
+
+
+def interrupted(catalog, screen_name):
+    """A run ended by Ctrl-C or Ctrl-Break: whole entries in the catalog,
+    the progress row as it was, no usage screen, the cursor given back."""
+    def check(o):
+        want = o.expected["BIG.LST"][1]
+        got = o.file(catalog)
+        expect(0 < len(got) < len(want), f"a catalog of {len(got)} bytes")
+        expect(want.startswith(got), "the catalog is not the start of the whole one")
+        expect(got.endswith(b"- \r\n"), f"the catalog ends inside an entry: {got[-20:]!r}")
+        screen = o.screen(screen_name)
+        expect_label(screen, None, screen_name)
+        expect(all(row == "" for row in screen.rows()[PROGRESS_ROW + 1:]),
+               "something below the progress row")
+        expect(screen.cursor == (PROGRESS_ROW + 1, 0), f"the cursor at {screen.cursor}")
+        expect(screen.shape != HIDDEN_CURSOR, "the cursor still hidden")
+    return check
+
+
+def mid_run(screen_name):
+    def check(o):
+        screen = o.screen(screen_name)
+        expect_banner(screen, screen_name)
+        expect_label(screen, None, screen_name)
+        expect(screen.shape == HIDDEN_CURSOR, f"the cursor's shape {screen.shape:04X} mid-run")
+        # The hidden cursor waits past the star's columns.
+        expect(screen.cursor == (PROGRESS_ROW, 17), f"the cursor mid-run at {screen.cursor}")
+    return check
+
+
+def floppy_prefix(drive, name, listed, free):
+    """The catalog on a full floppy: the start of the whole one, as far as
+    the disk took it."""
+    def check(o):
+        want = o.expected[listed][1]
+        got = o.floppy_file(drive, name)
+        expect(len(got) == free[drive], f"{len(got)} bytes on the disk, not the {free[drive]} free")
+        expect(want.startswith(got), "the catalog on the disk is not the start of the whole one")
+    return check
+
+
+def uncaught(screen_name, prompt_name, catalog_bytes):
+    """A failure while the usage screen's ending closes the files: its line,
+    "Hit any key to return to system" until a key, the error lines below."""
+    def check(o):
+        prompt = o.screen(prompt_name)
+        rows = prompt.rows()
+        at = PROGRESS_ROW + 1 + len(USAGE)
+        # The pass of the long line, the 151st, left its star in column 12.
+        expect_label(prompt, 11 + 150 % 6, prompt_name)
+        expect_usage(prompt, PROGRESS_ROW + 1, prompt_name)
+        expect(rows[at] == "Disk full in module FELDO at close", f"row {at}: {rows[at]!r}")
+        expect(rows[at + 1] == "" and rows[at + 2] == "Hit any key to return to system",
+               f"no key prompt: {rows[at + 1:at + 3]}")
+        screen = o.screen(screen_name)
+        lines = [row for row in screen.rows() if row.startswith("feldo: ")]
+        expect(lines == ["feldo: U.LST: Illegal function call (a line of 32,767 bytes or more)",
+                         "feldo: B:\\U.CAT: Disk full"], f"error lines {lines}")
+        expect(screen.shape != HIDDEN_CURSOR, "the cursor still hidden")
+        got = o.floppy_file("b", "U.CAT")
+        expect(len(got) == catalog_bytes and o.expected["U.LST"][1].startswith(got),
+               f"{len(got)} bytes of the catalog on the disk")
+    return check
+
+
+def runtime_report(name):
+    def check(o):
+        values = {"fail": []}
+        for line in o.file(name).decode("cp437").split("\r\n"):
+            if "=" in line:
+                key, value = line.split("=", 1)
+                if key == "fail":
+                    values["fail"].append(value)
+                else:
+                    values[key] = value
+        expect(values["fail"] == [], f"failed checks: {values['fail']}")
+        expect(values.get("end") == "ok", "the report does not end")
+        expect(o.screen("RTSCREEN.BIN").text(24, 79, 1) == "$", "the static destructor did not run")
+    return check
+
+
+def cases(version, free):
+    table = []
+    add = table.append
+    # The conversions: catalogs as the Linux build writes them.
+    for number, (name, _) in enumerate(CONVERSIONS):
+        add(Case(name, f"FELDO C{number:02}.LST C{number:02}.CAT", None,
+                 converts(name, f"C{number:02}.LST", f"C{number:02}.CAT")))
+
+    # The screen.
+    add(Case("the screen of a run: banner, completion line, cursor", "FELDO FILES.LST RUN.CAT", 0,
+             all_of(run_screen("BEFORE1.BIN", "AFTER1.BIN", 40),
+                    converts("", "FILES.LST", "RUN.CAT")),
+             before=["CLS", "SCRDUMP BEFORE1.BIN"], after=["SCRDUMP AFTER1.BIN"]))
+    add(Case("a screen of 50 rows", "FELDO FILES.LST ROWS50.CAT", 0,
+             run_screen("ROWS50A.BIN", "ROWS50B.BIN", 40, height=50),
+             before=["SCRDUMP /T 50", "SCRDUMP ROWS50A.BIN"], after=["SCRDUMP ROWS50B.BIN"]))
+    # The cursor on the last row: the window (rows 1 to 49) scrolls under the
+    # banner, and the completion line ends up two rows above the last row
+    # of the window, which is where the cursor is given back.
+    add(Case("a screen of 50 rows with the cursor on its last row", "FELDO FILES.LST LAST50.CAT", 0,
+             run_screen("LAST50A.BIN", "LAST50B.BIN", 40, done=46, height=50),
+             before=["SCRDUMP /T 50", "SCRDUMP /C 49", "SCRDUMP LAST50A.BIN"],
+             after=["SCRDUMP LAST50B.BIN", "SCRDUMP /T 25"]))
+    add(Case("the usage screen", "FELDO", 0,
+             lambda o: (usage_after_banner("USAGE.BIN")(o),
+                        expect(o.screen("USAGE.BIN").cursor == (PROGRESS_ROW + len(USAGE), 0),
+                               f"the cursor at {o.screen('USAGE.BIN').cursor}")),
+             before=["CLS"], after=["SCRDUMP USAGE.BIN"]))
+    for number, switch in enumerate(("/?", "/h")):
+        add(Case(f"{switch} shows the usage screen", f"FELDO {switch}", 0,
+                 usage_after_banner(f"SWITCH{number}.BIN"),
+                 before=["CLS"], after=[f"SCRDUMP SWITCH{number}.BIN"]))
+    add(Case("standard output a file: the console's lines there, the screen untouched",
+             "FELDO FILES.LST REDIR.CAT > REDIR.TXT", 0,
+             lambda o: (expect(o.file("REDIR.TXT") == o.expected["stdout FILES.LST"],
+                               f"standard output holds {o.file('REDIR.TXT')[:80]!r}..."),
+                        expect(o.screen("REDIR1.BIN").rows() == o.screen("REDIR0.BIN").rows(),
+                               "the screen changed"),
+                        converts("", "FILES.LST", "REDIR.CAT")(o)),
+             before=["CLS", "SCRDUMP REDIR0.BIN"], after=["SCRDUMP REDIR1.BIN"]))
+    add(Case("standard output a file: the usage screen there, the error line on the screen",
+             "FELDO NOSUCH.LST REDIR2.CAT > REDIR2.TXT", 53,
+             lambda o: (expect(o.file("REDIR2.TXT") == o.expected["stdout NOSUCH.LST"],
+                               f"standard output holds {o.file('REDIR2.TXT')[:80]!r}..."),
+                        expect(o.screen("REDIR2.BIN").rows()[0] ==
+                               "feldo: NOSUCH.LST: File not found", "no error line")),
+             before=["CLS"], after=["SCRDUMP REDIR2.BIN"]))
+    add(Case("/VERSION prints the version on standard output", "FELDO /version > VERSION.TXT", 0,
+             lambda o: expect(o.file("VERSION.TXT") == f"feldo {version}\r\n".encode(),
+                              f"{o.file('VERSION.TXT')!r}")))
+    add(Case("the star of the pass that fails, the usage screen below", "FELDO STAR.LST STAR.CAT", 5,
+             lambda o: (expect_label(o.screen("STAR.BIN"), 10 + 4, "STAR.BIN"),
+                        expect_usage(o.screen("STAR.BIN"), PROGRESS_ROW + 1, "STAR.BIN"),
+                        expect(o.screen("STAR.BIN").text(PROGRESS_ROW + 1 + len(USAGE)).rstrip() ==
+                               "feldo: STAR.LST: Illegal function call (a line of 32,767 bytes "
+                               "or more)", "the error line")),
+             before=["CLS"], after=["SCRDUMP STAR.BIN"]))
+    add(Case("an empty list: the label, one star, the usage screen", "FELDO EMPTY.LST EMPTY.CAT", 62,
+             lambda o: (expect_label(o.screen("EMPTY.BIN"), 11, "EMPTY.BIN"),
+                        expect_usage(o.screen("EMPTY.BIN"), PROGRESS_ROW + 1, "EMPTY.BIN"),
+                        expect(o.file("EMPTY.CAT") == b"", "the catalog is not empty")),
+             before=["CLS"], after=["SCRDUMP EMPTY.BIN"]))
+
+    # Exit statuses of failures DOSBox gives itself.
+    add(Case("a missing list: 53, an existing catalog untouched", "FELDO NOSUCH.LST OLD.CAT", 53,
+             all_of(unchanged("OLD.CAT", OLD_CATALOG),
+                    usage_after_banner("MISSING.BIN", "feldo: NOSUCH.LST: File not found")),
+             before=["CLS"], after=["SCRDUMP MISSING.BIN"]))
+    add(Case("a missing directory: 76", "FELDO NODIR\\X.LST X.CAT", 76, absent("X.CAT")))
+    add(Case("a catalog that is a directory: 75", "FELDO FILES.LST SUB", 75))
+    for typed, number in [("A+B.CAT", 64), ("TOO.MANY.DOTS", 64), (".HIDDEN", 64), ("*.CAT", 64),
+                          ("LONGFILENAME.TXT", 64), ("LPT1:X", 68), ("Q:X.CAT", 68), ("/X", 64)]:
+        program = f"FELDO {typed}" if typed == "/X" else f"FELDO FILES.LST {typed}"
+        add(Case(f"the catalog name {typed}: {number}", program, number))
+    add(Case("a list on a drive that does not exist: 68", "FELDO Q:LIST.LST X2.CAT", 68,
+             absent("X2.CAT")))
+    for typed in ("c:\\.\\files.lst", "\\FILES.LSTX", "SUB\\..\\FILES.LST", "files.lst"):
+        add(Case(f"the catalog {typed} is the list: 55, the list untouched", f"FELDO FILES.LST {typed}",
+                 55, unchanged("FILES.LST", SAMPLE)))
+
+    # Command tails byte for byte, as COMMAND.COM leaves them (DOSBox's shell
+    # drops blanks at a line's end): TAIL.EXE runs FELDO.EXE with them.
+    for number, (what, _, status, made) in enumerate(TAILS):
+        add(Case(what, f"TAIL TAIL{number}.BIN FELDO.EXE", status,
+                 converts("", "FILES.LST", made) if made else None))
+
+    # Names.
+    add(Case("names in lower case", "feldo files.lst lower.cat", 0,
+             lambda o: (expect("LOWER.CAT" in os.listdir(o.folders["c"]), "no LOWER.CAT"),
+                        converts("", "FILES.LST", "LOWER.CAT")(o))))
+    add(Case("one name: FILES.LST is read", "FELDO DEFAULT.CAT", 0,
+             converts("", "FILES.LST", "DEFAULT.CAT")))
+    add(Case("a list and a catalog in a directory", "FELDO \\SUB\\SUBLIST.LST SUB\\OUT.CAT", 0,
+             converts("", "SUB\\SUBLIST.LST", "SUB\\OUT.CAT")))
+    add(Case("names from the current directory", "..\\FELDO SUBLIST.LST ..\\UP.CAT", 0,
+             converts("", "SUB\\SUBLIST.LST", "UP.CAT"), before=["CD SUB"], after=["CD \\"],
+             directory="SUB"))
+    add(Case("a drive's own current directory", "FELDO D:DLIST.LST D:DOUT.CAT", 0,
+             lambda o: expect(o.file("DIR\\DOUT.CAT", "d") == o.expected["SUB\\SUBLIST.LST"][1],
+                              "D:\\DIR\\DOUT.CAT differs"),
+             before=["D:", "CD DIR", "C:"]))
+    for typed, made in [("LONGCATALOG", "LONGCATA.LOG"), ("CAT.TEXT", "CAT.TEX"),
+                        ("NINECHARS", "NINECHAR.S")]:
+        add(Case(f"the eight-plus-three name {typed} writes {made}", f"FELDO FILES.LST {typed}", 0,
+                 converts("", "FILES.LST", made)))
+    add(Case("the catalog NUL", "FELDO FILES.LST NUL", 0))
+    add(Case("the catalog NUL in a directory", "FELDO FILES.LST SUB\\NUL", 0,
+             absent("SUB\\NUL")))
+    add(Case("the catalog NUL.CAT, which is NUL", "FELDO FILES.LST NUL.CAT", 0, absent("NUL.CAT")))
+    add(Case("the list NUL, which gives nothing: 62", "FELDO NUL FROMNUL.CAT", 62,
+             lambda o: expect(o.file("FROMNUL.CAT") == b"", "the catalog is not empty")))
+
+    # A full disk, and a failure while the ending closes the files.
+    add(Case("a full disk: 61, the catalog as far as the disk took it",
+             "FELDO C00.LST A:\\FULL.CAT", 61, floppy_prefix("a", "FULL.CAT", "C00.LST", free)))
+    add(Case("a full disk while the ending closes: the line, the key prompt, the error lines",
+             "FELDO U.LST B:\\U.CAT", 5, uncaught("UNCAUGHT.BIN", "PROMPT.BIN", free["b"]),
+             before=["CLS", "SCRDUMP /R 12 16 K"],
+             after=["SCRDUMP /W PROMPT.BIN", "SCRDUMP UNCAUGHT.BIN"]))
+
+    # Critical errors as a drive reports them, through INT 24h.
+    for code, function, count, number, what in [
+            ("2", "3D", 1, 71, "the drive not ready when the list is opened"),
+            ("2", "3D", 2, 71, "the drive not ready when the catalog is opened"),
+            ("0", "40", 1, 70, "a write-protected disk"),
+            ("7", "3F", 2, 72, "a disk the drive cannot read"),
+            ("4", "3F", 1, 72, "a data error")]:
+        report = f"CE{len(table):02}.TXT"
+        screen = f"CE{len(table):02}.BIN"
+        add(Case(f"{what}: {number}, answered Fail", "FELDO C00.LST CE.CAT", number,
+                 all_of(answered_fail(report),
+                        lambda o, s=screen: expect(
+                            not any("Abort" in row or "Retry" in row for row in o.screen(s).rows()),
+                            "DOS asked Abort, Retry, Fail?")),
+                 before=[f"FAULT {function} {count} {code}"],
+                 after=[f"FAULT /W {report}", f"SCRDUMP {screen}"]))
+    # Plain DOS errors.
+    for function, count, error, number, what in [
+            ("3C", 1, 5, 67, "no free entry in the directory"),
+            ("3D", 2, 4, 67, "no handle left for the catalog"),
+            ("3D", 1, 32, 70, "a sharing violation"),
+            ("3F", 1, 23, 72, "a data error on reading"),
+            ("40", 1, 5, 75, "a write refused")]:
+        add(Case(f"{what}: {number}", "FELDO C01.LST PE.CAT", number,
+                 before=[f"FAULT /E {function} {count} {error}"],
+                 after=[f"FAULT /W PE{len(table):02}.TXT"]))
+
+    # Every row of the table of DOS's codes, as the opening of the list meets
+    # them (53 for a code without a row), and of critical errors' codes.
+    for error, number in [(2, 53), (3, 76), (4, 67), (5, 75), (8, 14), (12, 75), (15, 68), (19, 70),
+                          (20, 68), (21, 71), (23, 72), (25, 72), (26, 72), (27, 72), (28, 27),
+                          (29, 25), (32, 70), (33, 70), (34, 71), (36, 70), (65, 75), (82, 67),
+                          (31, 53)]:
+        add(Case(f"DOS error {error} opening the list: {number}", "FELDO C01.LST PE.CAT", number,
+                 before=[f"FAULT /E 3D 1 {error}"], after=[f"FAULT /W PE{len(table):02}.TXT"]))
+    for code, number in [(0x0, 70), (0x1, 68), (0x2, 71), (0x3, 57), (0x4, 72), (0x6, 72),
+                         (0x7, 72), (0x8, 72), (0x9, 27), (0xA, 25), (0xB, 72), (0xC, 57),
+                         (0xF, 71)]:
+        add(Case(f"critical error {code:X}h opening the list: {number}", "FELDO C01.LST PE.CAT",
+                 number, answered_fail(f"PE{len(table):02}.TXT"),
+                 before=[f"FAULT 3D 1 {code:X}"], after=[f"FAULT /W PE{len(table):02}.TXT"]))
+
+    # Memory.
+    add(Case("a long line with little memory: 14, short lines still convert",
+             "FELDO LONG.LST MEM.CAT", 14,
+             lambda o: (expect(o.file("MEM.CAT") == o.expected["LONG.LST"][1][:100],
+                               "the catalog does not hold the lines before the long one"),
+                        expect(o.screen("MEM.BIN").rows()[PROGRESS_ROW + 1 + len(USAGE)] ==
+                               "feldo: LONG.LST: Out of string space", "the error line")),
+             before=[f"FAULT /L {free['memory']}", "CLS"], after=["SCRDUMP MEM.BIN"]))
+    add(Case("a list of short lines with little memory", "FELDO C00.LST MEM2.CAT", 0,
+             converts("", "C00.LST", "MEM2.CAT"), after=["FAULT /W MEM.TXT"]))
+
+    # Ctrl-C and Ctrl-Break during a run.
+    add(Case("Ctrl-C during a run: 130, whole entries, the screen given back", "FELDO BIG.LST BIG.CAT",
+             130, all_of(interrupted("BIG.CAT", "INTR.BIN"), mid_run("MID.BIN")),
+             before=["CLS", "SCRDUMP /R 5 12"],
+             after=["SCRDUMP /W MID.BIN", "SCRDUMP INTR.BIN"]))
+    add(Case("the timer hook taken out after Ctrl-C", "SCRDUMP /V VECTORS.TXT", 0))
+    add(Case("Ctrl-Break during a run: 130", "FELDO BIG.LST BREAK.CAT", 130,
+             interrupted("BREAK.CAT", "BREAK.BIN"),
+             before=["CLS", "SCRDUMP /R 5 12 B"],
+             after=["SCRDUMP /W BREAKMID.BIN", "SCRDUMP BREAK.BIN"]))
+
+    # The run time under it all.
+    add(Case("the run time", "RTCHECK RT.TXT", 0, runtime_report("RT.TXT"),
+             after=["SCRDUMP RTSCREEN.BIN"]))
+    return table
+
+
+# Command tails: what they are, the bytes typed (the length byte is theirs
+# unless given), the exit status and the catalog FILES.LST is converted into.
+TAILS = [
+    ("a blank after the one name: an empty catalog name, 52", b" FILES.LST ", 52, None),
+    ("the CR ends the tail, not its length byte", (b" TAILCR.CAT", 4), 0, "TAILCR.CAT"),
+    ("a tab is no blank: one name holding it, 64", b" \tTAB.CAT", 64, None),
+    ("lower case, blanks before, two between", b"   files.lst  tail2.cat", 0, "TAIL2.CAT"),
+]
+
+
+def tail_bytes(typed):
+    body, length = typed if isinstance(typed, tuple) else (typed, len(typed))
+    return (bytes([length]) + body + b"\r").ljust(128, b"\0")
+
+
+SAMPLE = open(os.path.join(REPO, "samples", "files.lst"), "rb").read()
+OLD_CATALOG = b"an old catalog\r\n"
+CONVERSIONS = [("a generated list of 1 MB", generated_list(1 << 20, 1))] + real_lists() + \
+    [("the sample list", SAMPLE)] + EDGES
 
 DOSBOX_CONF = """\
 [sdl]
@@ -209,21 +639,87 @@ def exit_status_batch():
     return "\r\n".join(lines) + "\r\n"
 
 
+def floppy(path, filler, free_bytes):
+    """A 1.44 MB FAT floppy with a file on it that leaves about so many
+    bytes free; gives the bytes free, as the FAT counts them."""
+    subprocess.run(["mkfs.fat", "-C", path, "1440"], check=True, stdout=subprocess.DEVNULL)
+    total = int(re.search(r"([\d ]+) bytes free", mdir(path)).group(1).replace(" ", ""))
+    with open(filler, "wb") as out:
+        out.write(b"\xF6" * (total - free_bytes))
+    subprocess.run(["mcopy", "-i", path, filler, "::FILLER.BIN"], check=True)
+    return int(re.search(r"([\d ]+) bytes free", mdir(path)).group(1).replace(" ", ""))
+
+
+def mdir(path):
+    return subprocess.run(["mdir", "-i", path, "::"], capture_output=True, check=True,
+                          text=True).stdout
+
+
+def memory_to_leave(program):
+    """What FAULT /L leaves FELDO.EXE, in KB: its image, PSP and environment,
+    and the data group it asks for with 6 KB more heap: enough for short
+    lines, too little for the longest."""
+    with open(program, "rb") as exe:
+        header = exe.read(32)
+    pages = header[4] | header[5] << 8
+    last = header[2] | header[3] << 8
+    size = pages * 512 - (512 - last if last else 0)
+    image = size - (header[8] | header[9] << 8) * 16
+    extra = (header[10] | header[11] << 8) * 16
+    return (image + extra + 256 + 1024 + 6144 + 1023) // 1024
+
+
 def main():
-    build = sys.argv[1]
+    build, host = sys.argv[1], os.path.abspath(sys.argv[2])
+    version = subprocess.run([host, "--version"], capture_output=True, text=True,
+                             check=True).stdout.split()[1]
     work = tempfile.mkdtemp(prefix="feldo-dos-")
     try:
-        drive = os.path.join(work, "c")
-        os.mkdir(drive)
-        for program in ("SMOKE.EXE", "SCRDUMP.EXE"):
+        folders = {"c": os.path.join(work, "c"), "d": os.path.join(work, "d")}
+        for folder in ("c", os.path.join("c", "SUB"), "d", os.path.join("d", "DIR")):
+            os.mkdir(os.path.join(work, folder))
+        drive = folders["c"]
+        for program in ("FELDO.EXE", "SCRDUMP.EXE", "FAULT.EXE", "RTCHECK.EXE", "TAIL.EXE"):
             shutil.copy(os.path.join(build, program), drive)
-        floppy = os.path.join(work, "floppy.img")
-        subprocess.run(["mkfs.fat", "-C", floppy, "1440"], check=True, stdout=subprocess.DEVNULL)
+
+        lists = {f"C{n:02}.LST": data for n, (_, data) in enumerate(CONVERSIONS)}
+        lists["FILES.LST"] = SAMPLE
+        lists["SUB\\SUBLIST.LST"] = CONVERSIONS[2][1]
+        lists["STAR.LST"] = b"A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n" + b"L" * (LONGEST + 1) + b"\r\n"
+        lists["EMPTY.LST"] = b""
+        lists["LONG.LST"] = b"A.ZIP  x\r\n" * 5 + b"L" * LONGEST + b"\r\nZ.ZIP\r\n"
+        lists["U.LST"] = b"".join(b"U%04d.ZIP\r\n" % i for i in range(150)) + \
+            b"L" * (LONGEST + 1) + b"\r\n"
+        lists["BIG.LST"] = b"".join(b"X%07d\r\n" % i for i in range(1200000))
+        expected = {}
+        for name, data in lists.items():
+            with open(os.path.join(drive, *name.split("\\")), "wb") as out:
+                out.write(data)
+            expected[name] = host_run(host, data, work)
+        expected["stdout FILES.LST"] = host_output(host, [os.path.join(drive, "FILES.LST"),
+                                                          os.path.join(work, "out.cat")], work)
+        expected["stdout NOSUCH.LST"] = host_output(host, ["NOSUCH.LST", "out.cat"], work)
+        with open(os.path.join(folders["d"], "DIR", "DLIST.LST"), "wb") as out:
+            out.write(lists["SUB\\SUBLIST.LST"])
+        with open(os.path.join(drive, "OLD.CAT"), "wb") as out:
+            out.write(OLD_CATALOG)
+        for number, (_, typed, _, _) in enumerate(TAILS):
+            with open(os.path.join(drive, f"TAIL{number}.BIN"), "wb") as out:
+                out.write(tail_bytes(typed))
+        floppies = {"a": os.path.join(work, "a.img"), "b": os.path.join(work, "b.img")}
+        free = {"a": floppy(floppies["a"], os.path.join(work, "filler"), 40 * 1024),
+                "b": floppy(floppies["b"], os.path.join(work, "filler"), 1024),
+                "memory": memory_to_leave(os.path.join(build, "FELDO.EXE"))}
+
+        table = cases(version, free)
         with open(os.path.join(drive, "STATUS.BAT"), "w", newline="") as batch:
             batch.write(exit_status_batch())
-        lines = ["@echo off"]
-        for number, (_, before, program, _, after, _) in enumerate(CASES):
-            lines += before + [program, f"call STATUS.BAT S{number:02}.TXT"] + after
+        lines = ["@echo off", "SCRDUMP /V VECTORS.TXT"]
+        for number, case in enumerate(table):
+            up = "..\\" * case.directory.count("\\") + ("..\\" if case.directory else "")
+            lines += case.before + [case.program, f"call {up}STATUS.BAT {up}S{number:02}.TXT"]
+            lines += case.after
+        lines += ["SCRDUMP /V VECTORS.TXT"]
         with open(os.path.join(drive, "CASES.BAT"), "w", newline="") as batch:
             batch.write("\r\n".join(lines) + "\r\n")
         conf = os.path.join(work, "dosbox.conf")
@@ -236,7 +732,9 @@ def main():
         with open(os.path.join(work, "dosbox.log"), "w") as log:
             session = subprocess.run(
                 ["timeout", "-k", "5", "60", "dosbox", "-conf", conf,
-                 "-c", f"mount c {drive}", "-c", f"imgmount a {floppy} -t floppy",
+                 "-c", f"mount c {drive}", "-c", f"mount d {folders['d']}",
+                 "-c", f"imgmount a {floppies['a']} -t floppy",
+                 "-c", f"imgmount b {floppies['b']} -t floppy",
                  "-c", "c:", "-c", "call CASES.BAT", "-c", "exit"],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=environment)
         seconds = time.monotonic() - started
@@ -244,30 +742,35 @@ def main():
             with open(os.path.join(work, "dosbox.log")) as log:
                 sys.stderr.write(log.read())
             # The first case without its status is where the machine stopped.
-            done = [n for n in range(len(CASES)) if os.path.exists(os.path.join(drive, f"S{n:02}.TXT"))]
-            stuck = next((name for n, (name, *_) in enumerate(CASES) if n not in done), "none")
+            done = [n for n in range(len(table)) if os.path.exists(os.path.join(drive, f"S{n:02}.TXT"))]
+            stuck = next((case.name for n, case in enumerate(table) if n not in done), "none")
             what = "ran out of time" if session.returncode == 124 else f"ended with status {session.returncode}"
-            print(f"test-dos: DOSBox {what}; {len(done)} of {len(CASES)} cases finished, "
+            print(f"test-dos: DOSBox {what}; {len(done)} of {len(table)} cases finished, "
                   f"the first unfinished: {stuck}", file=sys.stderr)
-            print(f"0 passed, {len(CASES)} failed")
+            print(f"0 passed, {len(table)} failed")
             return 1
 
-        outcome = Outcome(drive, floppy)
+        outcome = Outcome(folders, floppies, expected)
         passed = failed = 0
-        for number, (name, _, _, status, _, check) in enumerate(CASES):
+        for number, case in enumerate(table):
             try:
                 found = outcome.file(f"S{number:02}.TXT").decode().strip()
+                status = case.status
+                if status is None:
+                    status = expected[case.program.split()[1]][0]
                 expect(found == str(status), f"exit status {found}, not {status}")
-                if check:
-                    check(outcome)
+                if case.check:
+                    case.check(outcome)
                 passed += 1
-                print(f"ok: {name}")
-            except (AssertionError, OSError, KeyError, ValueError) as error:
+                print(f"ok: {case.name}")
+            except (AssertionError, OSError, KeyError, ValueError, IndexError,
+                    subprocess.CalledProcessError) as error:
                 failed += 1
-                print(f"FAILED: {name}: {error}")
+                print(f"FAILED: {case.name}: {error}")
         try:
-            vectors = {run: outcome.report(run).get("vectors") for run in PLAIN_RUNS}
-            expect(len(set(vectors.values())) == 1, f"vectors as found: {vectors}")
+            vectors = outcome.file("VECTORS.TXT").decode().split("\r\n")[:-1]
+            expect(len(vectors) == 3 and len(set(vectors)) == 1,
+                   f"INT 1Bh, 1Ch, 23h, 24h not as they were: {vectors}")
             passed += 1
             print("ok: the interrupt vectors as every run found them")
         except (AssertionError, OSError) as error:

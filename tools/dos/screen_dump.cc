@@ -1,15 +1,23 @@
 // SCRDUMP.EXE, the screen's witness for tools/test-dos.sh:
 //
-//   SCRDUMP FILE                    the screen now: B800:0000's 4000 bytes,
-//                                   then the cursor's row, column (a byte
-//                                   each) and shape (a word), into FILE
-//   SCRDUMP /R TICKS [KEYTICKS [B]] stays resident: TICKS timer ticks on
+//   SCRDUMP FILE                    the screen now: B800:0000's cells (4000
+//                                   bytes for 80x25, 8000 for 80x50, as the
+//                                   BIOS data area says), then the cursor's
+//                                   row, column (a byte each) and shape (a
+//                                   word), into FILE
+//   SCRDUMP /T ROWS                 colour text mode with 25 rows, or with
+//                                   50 (the 8x8 font), the screen cleared
+//   SCRDUMP /C ROW                  the cursor to column 0 of ROW (from 0)
+//   SCRDUMP /R TICKS [KEYTICKS [B|K]] stays resident: TICKS timer ticks on
 //                                   (18.2 a second), in whatever program runs
 //                                   then, copies the screen and cursor; after
 //                                   KEYTICKS puts Ctrl-C into the keyboard
-//                                   buffer, or with B signals Ctrl-Break
+//                                   buffer, or with B signals Ctrl-Break, or
+//                                   with K puts Enter there
 //   SCRDUMP /W FILE                 writes the resident copy to FILE and
 //                                   takes the resident part out of memory
+//   SCRDUMP /V FILE                 appends the vectors of INT 1Bh, 1Ch, 23h
+//                                   and 24h to FILE, a line of them
 //
 // Exit status 0, or 1 for a bad command tail, 2 when no resident part is
 // found (or it took no copy yet), 3 when FILE cannot be written.
@@ -45,6 +53,7 @@ constexpr int kBadTail = 1;
 constexpr int kNoCopy = 2;
 constexpr int kNotWritten = 3;
 constexpr size_t kCopyBytes = 4004;
+constexpr uint16_t kEnterKey = 0x1C0D;
 
 uint16_t offsetOf(const void* symbol) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(symbol));
@@ -56,22 +65,41 @@ uint16_t codeSegment() {
   return segment;
 }
 
-int writeCopy(const char* name, const unsigned char* bytes) {
+int writeCopy(const char* name, const unsigned char* bytes, uint16_t count = kCopyBytes) {
   Result created = createFile(name);
   if (!created.ok()) return kNotWritten;
-  Result written = writeFile(created.value, bytes, kCopyBytes);
+  Result written = writeFile(created.value, bytes, count);
   closeFile(created.value);
-  return written.ok() && written.value == kCopyBytes ? 0 : kNotWritten;
+  return written.ok() && written.value == count ? 0 : kNotWritten;
 }
 
 int dumpNow(const char* name) {
-  static unsigned char copy[kCopyBytes];
-  copyFromFar(copy, {0, kTextSegment}, 4000);
+  // The screen's size from the BIOS data area: columns at 4Ah, the last
+  // row at 84h (0 before the EGA, whose screens have 25).
+  uint16_t columns;
+  uint8_t lastRow;
+  copyFromFar(&columns, {0x4A, 0x40}, 2);
+  copyFromFar(&lastRow, {0x84, 0x40}, 1);
+  const uint16_t cells = static_cast<uint16_t>(columns * (lastRow != 0 ? lastRow + 1 : 25));
+  // On the heap, which going resident does not keep.
+  constexpr size_t kLargest = 132 * 60 * 2 + 4;
+  if (cells * 2 + 4 > kLargest) return kNotWritten;
+  unsigned char* copy = new unsigned char[kLargest];
+  copyFromFar(copy, {0, kTextSegment}, static_cast<uint16_t>(cells * 2));
   Cursor now = cursor();
-  copy[4000] = now.row;
-  copy[4001] = now.column;
-  memcpy(copy + 4002, &now.shape, 2);
-  return writeCopy(name, copy);
+  unsigned char* at = copy + cells * 2;
+  at[0] = now.row;
+  at[1] = now.column;
+  memcpy(at + 2, &now.shape, 2);
+  return writeCopy(name, copy, static_cast<uint16_t>(cells * 2 + 4));
+}
+
+int setRows(uint16_t rows) {
+  if (rows != 25 && rows != 50) return kBadTail;
+  setVideoMode(kColourTextMode);
+  // The 8x8 font of the EGA and VGA makes 50 rows of 400 lines.
+  if (rows == 50) asm volatile("int $0x10" : : "a"(0x1112), "b"(0) : "memory", "cx", "dx");
+  return 0;
 }
 
 uint16_t number(const char* text) {
@@ -80,10 +108,10 @@ uint16_t number(const char* text) {
   return value;
 }
 
-[[noreturn]] void goResident(uint16_t copyTicks, uint16_t keyTicks, bool ctrlBreak) {
+[[noreturn]] void goResident(uint16_t copyTicks, uint16_t keyTicks, uint16_t key) {
   __scrdump_copy_ticks = copyTicks;
   __scrdump_key_ticks = keyTicks;
-  __scrdump_key = ctrlBreak ? kCtrlBreakKey : kCtrlCKey;
+  __scrdump_key = key;
   FarAddress previous = interruptVector(0x1C);
   // The handler's far pointer to its predecessor is in the code segment:
   // written through CS.
@@ -128,6 +156,31 @@ int writeResident(const char* name) {
   return writeCopy(name, copy);
 }
 
+char hexDigit(unsigned value) {
+  return "0123456789ABCDEF"[value & 15];
+}
+
+int appendVectors(const char* name) {
+  char line[4 * 10 + 2];
+  char* at = line;
+  for (uint8_t number : {0x1B, 0x1C, 0x23, 0x24}) {
+    const FarAddress vector = interruptVector(number);
+    for (uint16_t word : {vector.segment, vector.offset}) {
+      for (int shift = 12; shift >= 0; shift -= 4) *at++ = hexDigit(word >> shift);
+      *at++ = word == vector.segment ? ':' : ' ';
+    }
+  }
+  at[-1] = '\r';
+  *at++ = '\n';
+  Result file = openFile(name, Access::write);
+  if (!file.ok()) file = createFile(name);
+  if (!file.ok()) return kNotWritten;
+  seekFile(file.value, 0, SeekOrigin::end);
+  const Result written = writeFile(file.value, line, static_cast<uint16_t>(at - line));
+  closeFile(file.value);
+  return written.ok() ? 0 : kNotWritten;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -148,10 +201,18 @@ int main(int, char**) {
   *at = '\0';
   if (count == 0) return kBadTail;
   if (strcmp(words[0], "/R") == 0 && count >= 2) {
-    goResident(number(words[1]), count >= 3 ? number(words[2]) : 0,
-               count >= 4 && strcmp(words[3], "B") == 0);
+    uint16_t key = kCtrlCKey;
+    if (count >= 4 && strcmp(words[3], "B") == 0) key = kCtrlBreakKey;
+    if (count >= 4 && strcmp(words[3], "K") == 0) key = kEnterKey;
+    goResident(number(words[1]), count >= 3 ? number(words[2]) : 0, key);
   }
   if (strcmp(words[0], "/W") == 0 && count == 2) return writeResident(words[1]);
+  if (strcmp(words[0], "/V") == 0 && count == 2) return appendVectors(words[1]);
+  if (strcmp(words[0], "/T") == 0 && count == 2) return setRows(number(words[1]));
+  if (strcmp(words[0], "/C") == 0 && count == 2) {
+    placeCursor(static_cast<uint8_t>(number(words[1])), 0);
+    return 0;
+  }
   if (count == 1 && words[0][0] != '/') return dumpNow(words[0]);
   return kBadTail;
 }

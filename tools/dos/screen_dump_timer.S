@@ -1,7 +1,7 @@
 // The resident half of SCRDUMP.EXE (screen_dump.cc): an INT 1Ch handler that
 // counts ticks down to two moments in the next program's run: a copy of the
 // screen and cursor into its buffer, and a key put into the BIOS keyboard
-// buffer (Ctrl-C), or Ctrl-Break as the BIOS signals it (a 0000h key and
+// buffer (Ctrl-C, or Enter), or Ctrl-Break as the BIOS signals it (a 0000h key and
 // INT 1Bh). Keeps every register; chains to the handler before it.
 
         .code16

@@ -5,20 +5,29 @@
         .code16
         .text
 
-// INT 1Ch, 18.2 times a second from the BIOS timer: counts, then goes on to
-// the handler that was there before.
+// INT 1Ch, 18.2 times a second from the BIOS timer: counts, marks the word
+// the program named (its safe points' request), then goes on to the
+// handler that was there before.
         .globl  __dos_timer_handler
 __dos_timer_handler:
         pushw   %ds
+        pushw   %bx
         movw    %cs:__dos_data_segment, %ds
         incw    __dos_timer_ticks
+        movw    __dos_tick_mark, %bx
+        testw   %bx, %bx
+        jz      1f
+        movl    $1, (%bx)
+1:      popw    %bx
         popw    %ds
         ljmp    *%cs:__dos_previous_timer
 
 // INT 23h, Ctrl-C or Ctrl-Break seen by DOS: noted for the program, which
 // ends its run at its next safe point. IRET lets DOS go on with the call it
-// was in.
-        .globl  __dos_break_handler
+// was in. INT 1Bh, Ctrl-Break seen by the BIOS's keyboard handler at once,
+// whatever keys wait before it, is noted the same way.
+        .globl  __dos_break_handler, __dos_break_key_handler
+__dos_break_key_handler:
 __dos_break_handler:
         pushw   %ds
         movw    %cs:__dos_data_segment, %ds
@@ -54,9 +63,11 @@ __dos_previous_timer:
 
         .bss
         .globl  __dos_timer_ticks, __dos_break_seen, __dos_critical_seen
-        .globl  __dos_critical_code, __dos_critical_details
+        .globl  __dos_critical_code, __dos_critical_details, __dos_tick_mark
         .p2align 1
 __dos_timer_ticks:
+        .skip   2
+__dos_tick_mark:
         .skip   2
 __dos_critical_code:
         .skip   2

@@ -10,12 +10,14 @@
 extern "C" {
 void __dos_timer_handler();
 void __dos_break_handler();
+void __dos_break_key_handler();
 void __dos_critical_handler();
 extern volatile uint16_t __dos_timer_ticks;
 extern volatile uint8_t __dos_break_seen;
 extern volatile uint8_t __dos_critical_seen;
 extern volatile uint16_t __dos_critical_code;
 extern volatile uint8_t __dos_critical_details;
+extern volatile uint16_t __dos_tick_mark;
 }
 
 // NOLINTEND(readability-identifier-naming)
@@ -23,11 +25,14 @@ namespace feldo::dos {
 
 namespace {
 
+constexpr uint8_t kBreakKeyVector = 0x1B;
 constexpr uint8_t kTimerVector = 0x1C;
 constexpr uint8_t kBreakVector = 0x23;
 constexpr uint8_t kCriticalVector = 0x24;
 
 bool installed = false;
+bool timerInstalled = false;
+FarAddress previousBreakKey;
 FarAddress previousBreak;
 FarAddress previousCritical;
 
@@ -57,21 +62,31 @@ void installHooks() {
   __dos_timer_ticks = 0;
   __dos_break_seen = 0;
   __dos_critical_seen = 0;
+  previousBreakKey = interruptVector(kBreakKeyVector);
   previousBreak = interruptVector(kBreakVector);
   previousCritical = interruptVector(kCriticalVector);
   setPreviousTimer(interruptVector(kTimerVector));
+  setInterruptVector(kBreakKeyVector, handlerAddress(__dos_break_key_handler));
   setInterruptVector(kBreakVector, handlerAddress(__dos_break_handler));
   setInterruptVector(kCriticalVector, handlerAddress(__dos_critical_handler));
   setInterruptVector(kTimerVector, handlerAddress(__dos_timer_handler));
   installed = true;
+  timerInstalled = true;
   setExitCleanup(removeHooks);
+}
+
+void removeTimerHook() {
+  if (!timerInstalled) return;
+  setInterruptVector(kTimerVector, previousTimer());
+  timerInstalled = false;
 }
 
 void removeHooks() {
   if (!installed) return;
-  setInterruptVector(kTimerVector, previousTimer());
+  removeTimerHook();
   setInterruptVector(kCriticalVector, previousCritical);
   setInterruptVector(kBreakVector, previousBreak);
+  setInterruptVector(kBreakKeyVector, previousBreakKey);
   installed = false;
   setExitCleanup(nullptr);
 }
@@ -82,6 +97,10 @@ bool hooksInstalled() {
 
 uint16_t timerTicks() {
   return __dos_timer_ticks;
+}
+
+void setTickMark(volatile void* mark) {
+  __dos_tick_mark = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(mark));
 }
 
 bool takeBreak() {

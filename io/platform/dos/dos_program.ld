@@ -3,8 +3,11 @@
    group on the next paragraph: offset 0 unused, read-only data, data, the
    constructor list, bss, and above it the heap growing up to the stack at
    the group's top. The loader relocates nothing: CS is the load segment,
-   SS the data group, and start-up takes DS and ES from SS.
-   __dos_stack_size comes from the command line (--defsym). */
+   SS the data group, and start-up takes DS and ES from SS. The header asks
+   for the data, the bss, the stack and the smallest heap, __dos_min_heap;
+   start-up makes the group as large as DOS's block allows, up to 64 KB, and
+   moves the stack to its top. __dos_stack_size and __dos_min_heap come from
+   the command line (--defsym). */
 
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -15,7 +18,7 @@ ENTRY(_start)
 MEMORY {
   header : ORIGIN = 0, LENGTH = 32
   code_segment : ORIGIN = 0, LENGTH = 64K
-  data_group : ORIGIN = 0, LENGTH = 64K - __dos_stack_size
+  data_group : ORIGIN = 0, LENGTH = 64K - __dos_stack_size - __dos_min_heap
 }
 
 PHDRS {
@@ -31,7 +34,7 @@ SECTIONS {
     SHORT((__dos_file_size + 511) / 512)   /* 512-byte pages */
     SHORT(0)                               /* relocations */
     SHORT(2)                               /* header paragraphs */
-    SHORT(__dos_min_paragraphs)            /* bss, heap and stack beyond the image */
+    SHORT(__dos_min_paragraphs)            /* bss, smallest heap, stack beyond it */
     SHORT(0xFFFF)                          /* all DOS has; start-up gives back the rest */
     SHORT(__dos_data_paragraph)            /* SS, from the load segment */
     SHORT(__dos_initial_sp)
@@ -73,8 +76,9 @@ SECTIONS {
   } >data_group :data
 
   __dos_file_size = 32 + __dos_data_paragraph * 16 + __dos_data_size;
-  __dos_min_paragraphs = (0x10000 - __dos_data_size + 15) / 16;
-  __dos_initial_sp = 0xFFF0;
+  __dos_min_group = ALIGN(__bss_end + __dos_min_heap + __dos_stack_size, 16);
+  __dos_min_paragraphs = (__dos_min_group - __dos_data_size + 15) / 16;
+  __dos_initial_sp = __dos_min_group - 16;
   __dos_heap_start = __bss_end;
   __dos_heap_end = 0x10000 - __dos_stack_size;
 

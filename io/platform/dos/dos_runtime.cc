@@ -13,7 +13,8 @@
 // NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 extern char __dos_heap_start[];
-extern char __dos_heap_end[];
+// Set by start-up: below the stack, at the data group's top.
+extern char* __dos_heap_limit;
 extern uint16_t __dos_psp_segment;
 // In the code segment: read through CS.
 extern uint16_t __dos_data_segment;
@@ -85,7 +86,7 @@ void* allocate(size_t bytes) {
     }
     block += size & ~kUsed;
   }
-  if (static_cast<size_t>(__dos_heap_end - heapTop) < need) return nullptr;
+  if (static_cast<size_t>(__dos_heap_limit - heapTop) < need) return nullptr;
   char* block = heapTop;
   sizeField(block) = need | kUsed;
   heapTop += need;
@@ -152,7 +153,7 @@ void fatal(const char* message, int status) {
 }
 
 size_t heapBytesUnused() {
-  return static_cast<size_t>(__dos_heap_end - heapTop);
+  return static_cast<size_t>(__dos_heap_limit - heapTop);
 }
 size_t heapPeakBytes() {
   return static_cast<size_t>(heapPeak - __dos_heap_start);
@@ -227,6 +228,9 @@ void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
 // Where libstdc++'s headers would throw, by libstdc++'s names.
 // NOLINTBEGIN(readability-identifier-naming)
 namespace std {
+// The tag of the forms of new that give nullptr; the library defines it.
+const nothrow_t nothrow{};
+
 void __throw_bad_alloc() {
   fatal("out of memory", kExitOutOfMemory);
 }

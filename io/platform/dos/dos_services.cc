@@ -225,11 +225,19 @@ void setCursorShape(uint16_t shape) {
 
 namespace {
 
+uint16_t screenSegment = kTextSegment;
+int screenColumns = kScreenColumns;
+
 uint16_t cellOffset(int row, int column) {
-  return static_cast<uint16_t>((row * kScreenColumns + column) * 2);
+  return static_cast<uint16_t>((row * screenColumns + column) * 2);
 }
 
 }  // namespace
+
+void useTextScreen(uint16_t segment, int columns) {
+  screenSegment = segment;
+  screenColumns = columns;
+}
 
 void putCells(int row, int column, const char* text, size_t count, uint8_t attribute) {
   if (count == 0) return;
@@ -244,7 +252,7 @@ void putCells(int row, int column, const char* text, size_t count, uint8_t attri
       "loop 1b\n\t"
       "popw %%es"
       : "+S"(text), "+D"(offset), "+c"(count)
-      : "a"(static_cast<uint16_t>(attribute << 8)), [segment] "r"(kTextSegment)
+      : "a"(static_cast<uint16_t>(attribute << 8)), [segment] "r"(screenSegment)
       : "memory");
 }
 
@@ -256,7 +264,7 @@ void fillCells(int row, int column, size_t count, uint16_t value) {
       "rep stosw\n\t"
       "popw %%es"
       : "+D"(offset), "+c"(count)
-      : "a"(value), [segment] "r"(kTextSegment)
+      : "a"(value), [segment] "r"(screenSegment)
       : "memory");
 }
 
@@ -268,7 +276,7 @@ uint16_t cellAt(int row, int column) {
       "movw %%es:(%[offset]), %[value]\n\t"
       "popw %%es"
       : [value] "=r"(value)
-      : [offset] "b"(cellOffset(row, column)), [segment] "r"(kTextSegment)
+      : [offset] "b"(cellOffset(row, column)), [segment] "r"(screenSegment)
       : "memory");
   return value;
 }
@@ -279,9 +287,9 @@ void scrollRowsUp(int top, int bottom, int lines, uint16_t value) {
   if (lines > rows) lines = rows;
   uint16_t to = cellOffset(top, 0);
   uint16_t from = cellOffset(top + lines, 0);
-  // Two bytes a cell, moved four at a time: 40 doublewords a row.
-  uint16_t moved = static_cast<uint16_t>((rows - lines) * kScreenColumns / 2);
-  uint16_t cleared = static_cast<uint16_t>(lines * kScreenColumns);
+  // Two bytes a cell, moved four at a time: 40 doublewords an 80-column row.
+  uint16_t moved = static_cast<uint16_t>((rows - lines) * screenColumns / 2);
+  uint16_t cleared = static_cast<uint16_t>(lines * screenColumns);
   asm volatile(
       "pushw %%ds\n\t"
       "pushw %%es\n\t"
@@ -293,7 +301,7 @@ void scrollRowsUp(int top, int bottom, int lines, uint16_t value) {
       "popw %%es\n\t"
       "popw %%ds"
       : "+D"(to), "+S"(from), "+c"(moved)
-      : "a"(value), [cleared] "r"(cleared), [segment] "r"(kTextSegment)
+      : "a"(value), [cleared] "r"(cleared), [segment] "r"(screenSegment)
       : "memory");
 }
 

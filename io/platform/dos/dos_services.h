@@ -137,6 +137,9 @@ constexpr int kScreenRows = 25;
 // Colour text mode 3's memory: 80x25 cells of character and attribute.
 constexpr uint16_t kTextSegment = 0xB800;
 constexpr uint8_t kColourTextMode = 3;
+// A monochrome adapter's text mode and memory.
+constexpr uint16_t kMonochromeSegment = 0xB000;
+constexpr uint8_t kMonochromeTextMode = 7;
 
 struct VideoState {
   uint8_t mode = 0;
@@ -163,7 +166,9 @@ void setCursorShape(uint16_t shape);
 
 // Screen memory, page 0, rows and columns from 0. A cell is the character
 // in its low byte and the attribute (background in the high nibble) in its
-// high one. Nothing is clipped: the callers keep to 80x25.
+// high one. Nothing is clipped: the callers keep to the screen, which is
+// colour text mode's 80 columns at B800h until useTextScreen says other.
+void useTextScreen(uint16_t segment, int columns);
 inline uint16_t cell(char character, uint8_t attribute) {
   return static_cast<uint16_t>(static_cast<unsigned char>(character) | attribute << 8);
 }

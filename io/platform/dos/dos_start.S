@@ -31,12 +31,26 @@ _start:
         mov     $.LneedsDos3, %dx
         jb      .Lrefuse
 
+        // The data group is as large as DOS's block lets it be, up to 64 KB
+        // (the header asks for no more than its data, bss, stack and the
+        // smallest heap): DX its paragraphs, from the block's end in the
+        // PSP (offset 2).
         mov     %ds, %bx                 // the PSP
+        movw    2, %dx
         mov     %ss, %ax
+        sub     %ax, %dx
+        cmp     $0x1000, %dx
+        jbe     1f
+        mov     $0x1000, %dx
+1:
         mov     %ax, %ds
         mov     %ax, %es
         movw    %ax, %cs:__dos_data_segment
-        movzwl  %sp, %esp
+        // The stack moves to the group's top, empty; the heap ends below it.
+        movzwl  %dx, %ebp
+        shll    $4, %ebp
+        leal    -16(%ebp), %esp
+        subl    $__dos_stack_size, %ebp
         cld
         xorl    %eax, %eax
         movl    $__bss_start, %edi
@@ -44,12 +58,13 @@ _start:
         subl    %edi, %ecx
         rep stosb
         movw    %bx, __dos_psp_segment
+        movl    %ebp, __dos_heap_limit
 
-        // Keep the PSP, the code and the 64 KB data group; the rest of the
-        // block DOS gave goes back, for INT 21h AH=48h to hand out.
+        // Keep the PSP, the code and the data group; the rest of the block
+        // DOS gave goes back, for INT 21h AH=48h to hand out.
         mov     %ds, %ax
         sub     %bx, %ax
-        add     $0x1000, %ax
+        add     %dx, %ax
         push    %bx
         mov     %ax, %bx
         pop     %es
@@ -101,7 +116,10 @@ __dos_data_segment:
         .byte   0
 
         .section .bss.dos_start, "aw", @nobits
-        .globl  __dos_psp_segment
-        .p2align 1
+        .globl  __dos_psp_segment, __dos_heap_limit
+        .p2align 2
+// Where the heap ends: below the stack, at the top of the data group.
+__dos_heap_limit:
+        .skip   4
 __dos_psp_segment:
         .skip   2

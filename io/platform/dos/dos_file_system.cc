@@ -1,0 +1,339 @@
+#include "io/platform/dos/dos_file_system.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "io/failure.h"
+#include "io/platform/dos/dos_errors.h"
+#include "io/platform/dos/dos_far_memory.h"
+#include "io/platform/dos/dos_hooks.h"
+#include "io/platform/dos/dos_services.h"
+
+namespace feldo::dos {
+
+namespace {
+
+// The most one INT 21h transfer is handed: CX counts to 65,535, and no
+// buffer here is larger than a segment less a paragraph.
+constexpr std::size_t kLargestTransfer = 0xFFF0;
+// A block smaller than this is not worth one of its own.
+constexpr std::size_t kSmallestFileBlock = 4 * 1024;
+// IOCTL's device information for a character device: the null device.
+constexpr uint16_t kNullDevice = 0x04;
+
+// "C:/BBS/FILES.LST" as DOS spells it.
+std::string dosName(const std::string& path) {
+  std::string name = path;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// A directory as AH=47h gives it ("BBS\FILES", empty at the root) in the
+// form of paths here ("C:/BBS/FILES").
+std::optional<std::string> directoryOf(uint8_t drive) {
+  char directory[kDirectoryBytes];
+  if (!dos::currentDirectory(drive, directory).ok()) return std::nullopt;
+  std::string path = "?:/";
+  path.front() = static_cast<char>('A' + (drive == 0 ? currentDrive() : drive - 1));
+  for (const char* c = directory; *c != '\0'; ++c) path += *c == '\\' ? '/' : *c;
+  return path;
+}
+
+// DOS's report of a refused call: the critical error INT 24h was told of
+// meanwhile, if any, else the error code's number, with the code as the
+// reason where the number is only the operation's default.
+Failure failureOf(uint16_t error, FileOperation operation, bool characterDevice,
+                  const char* place) {
+  const CriticalError critical = takeCriticalError();
+  if (critical.kind != CriticalKind::none) {
+    return Failure(failureNumberForCriticalError(critical.code, characterDevice), place);
+  }
+  std::string reason;
+  if (!hasRowForDosError(error)) reason = "DOS error " + std::to_string(error);
+  // A transfer to or from a device fails as a device does, whatever DOS
+  // said (its critical errors aside).
+  if (characterDevice && operation == FileOperation::transfer) {
+    return Failure(kDeviceIoError, place, std::move(reason));
+  }
+  return Failure(failureNumberForDosError(error, operation), place, std::move(reason));
+}
+
+// A disk file's transfers go through a block beyond the data group, which
+// DOS fills or empties a block at a time: a read-ahead for a file read, a
+// write-behind for one written. A write-behind takes the bytes as the
+// disk would, and what the disk then does with them is told at the next
+// transfer or at the close: the bytes that reached the disk are the same,
+// and a full disk, met up to a block later, is a short write all the same.
+class DosFileHandle : public FileHandle {
+ public:
+  DosFileHandle(Handle handle, FileKind kind, FileIdentity identity, uint32_t size, bool writing)
+      : handle_(handle), kind_(kind), identity_(identity), size_(size), writing_(writing) {
+    if (kind_ == FileKind::diskFile) takeBlock();
+  }
+  ~DosFileHandle() override { close().ignore(); }
+  DosFileHandle(const DosFileHandle&) = delete;
+  DosFileHandle& operator=(const DosFileHandle&) = delete;
+
+  FileKind kind() const override { return kind_; }
+  FileIdentity identity() const override { return identity_; }
+  std::uint64_t sizeAtOpen() const override { return size_; }
+  std::size_t preferredBufferSize() const override {
+    return writing_ ? kWriteBufferBytes : kReadBufferBytes;
+  }
+
+  Expected<std::size_t> read(char* buffer, std::size_t size) override {
+    // NUL gives no bytes; DOSBox's would give the buffer back as it was.
+    if (kind_ == FileKind::nullDevice) return std::size_t{0};
+    if (block_.segment == 0) return readDirect(buffer, size);
+    if (next_ == end_) {
+      takeCriticalError();
+      const Result count = readFileFar(handle_, block_.at(0), blockBytes_);
+      if (!count.ok()) return failureOf(count.error, FileOperation::transfer, false, "read");
+      next_ = 0;
+      end_ = count.value;
+      if (count.value == 0) return std::size_t{0};
+    }
+    const auto count =
+        static_cast<uint16_t>(std::min<std::size_t>(size, static_cast<std::size_t>(end_ - next_)));
+    copyFromFar(buffer, block_.at(next_), count);
+    next_ = static_cast<uint16_t>(next_ + count);
+    return std::size_t{count};
+  }
+
+  // Nothing reads so here (no helper threads); it leaves read()'s place as
+  // it found it all the same.
+  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    const SeekResult here = seekFile(handle_, 0, SeekOrigin::current);
+    if (!here.ok()) return failureOf(here.error, FileOperation::transfer, false, "read");
+    if (Status status = moveTo(offset); !status.ok()) return status;
+    std::size_t taken = 0;
+    while (taken < size) {
+      Expected<std::size_t> count = readDirect(buffer + taken, size - taken);
+      if (!count.ok() || *count == 0) {
+        if (Status status = moveTo(here.position); !status.ok()) return status;
+        if (!count.ok()) return count;
+        break;
+      }
+      taken += *count;
+    }
+    if (Status status = moveTo(here.position); !status.ok()) return status;
+    return taken;
+  }
+
+  Status seek(std::uint64_t offset) override {
+    next_ = end_ = 0;
+    return moveTo(offset);
+  }
+
+  // Cuts the file where nothing has been written yet: at its start.
+  Status truncate() override {
+    if (kind_ != FileKind::diskFile) return Status();
+    if (Status status = moveTo(0); !status.ok()) return status;
+    takeCriticalError();
+    const Result cut = truncateFile(handle_);
+    if (!cut.ok()) return failureOf(cut.error, FileOperation::transfer, false, "truncate");
+    return Status();
+  }
+
+  // The bytes behind are written first. The handle and the block go even
+  // when DOS reports an error, so neither is given back twice.
+  Status close() override {
+    Status written;
+    if (open_ && writing_ && block_.segment != 0) {
+      written = writeBehind("close");
+      if (written.ok() && diskFull_) written = Failure(kDiskFull, "close");
+    }
+    if (block_.segment != 0) {
+      freeFar(block_);
+      block_ = FarBlock{};
+    }
+    if (!open_) return Status();
+    open_ = false;
+    takeCriticalError();
+    const Result closed = closeFile(handle_);
+    if (!written.ok()) return written;
+    if (!closed.ok()) {
+      return failureOf(closed.error, FileOperation::transfer, isCharacterDevice(), "close");
+    }
+    return Status();
+  }
+
+ protected:
+  Written writeOnce(const char* data, std::size_t size) override {
+    if (block_.segment == 0) return writeDirect(data, size);
+    // The disk took fewer bytes of the block written last.
+    if (diskFull_) return {0, Status()};
+    if (end_ == blockBytes_) {
+      Status status = writeBehind("write");
+      if (!status.ok()) return {0, std::move(status)};
+      if (diskFull_) return {0, Status()};
+    }
+    const auto count = static_cast<uint16_t>(
+        std::min<std::size_t>(size, static_cast<std::size_t>(blockBytes_ - end_)));
+    copyToFar(block_.at(end_), data, count);
+    end_ = static_cast<uint16_t>(end_ + count);
+    return {count, Status()};
+  }
+
+ private:
+  // As large a block as DOS has, up to kFileBlockBytes; none when it has
+  // too little, and the file is transferred straight from the caller's
+  // buffer.
+  void takeBlock() {
+    for (std::size_t bytes = kFileBlockBytes; bytes >= kSmallestFileBlock; bytes /= 2) {
+      const FarAllocation block = allocateFar(static_cast<uint32_t>(bytes));
+      if (block.ok()) {
+        block_ = block.block;
+        blockBytes_ = static_cast<uint16_t>(bytes);
+        return;
+      }
+    }
+  }
+
+  // Writes the bytes behind; fewer taken marks the disk full, and a refusal
+  // loses them.
+  Status writeBehind(const char* place) {
+    const uint16_t count = end_;
+    end_ = 0;
+    if (count == 0 || diskFull_) return Status();
+    takeCriticalError();
+    const Result written = writeFileFar(handle_, block_.at(0), count);
+    if (!written.ok()) return failureOf(written.error, FileOperation::transfer, false, place);
+    if (written.value < count) diskFull_ = true;
+    return Status();
+  }
+
+  Written writeDirect(const char* data, std::size_t size) {
+    takeCriticalError();
+    const Result written =
+        writeFile(handle_, data, static_cast<uint16_t>(std::min(size, kLargestTransfer)));
+    if (!written.ok()) {
+      return {0, failureOf(written.error, FileOperation::transfer, isCharacterDevice(), "write")};
+    }
+    return {written.value, Status()};
+  }
+
+  Expected<std::size_t> readDirect(char* buffer, std::size_t size) {
+    takeCriticalError();
+    const Result count =
+        readFile(handle_, buffer, static_cast<uint16_t>(std::min(size, kLargestTransfer)));
+    if (!count.ok()) {
+      return failureOf(count.error, FileOperation::transfer, isCharacterDevice(), "read");
+    }
+    return std::size_t{count.value};
+  }
+
+  Status moveTo(std::uint64_t offset) {
+    takeCriticalError();
+    const SeekResult moved =
+        seekFile(handle_, static_cast<int32_t>(static_cast<uint32_t>(offset)), SeekOrigin::start);
+    if (!moved.ok()) return failureOf(moved.error, FileOperation::transfer, false, "seek");
+    return Status();
+  }
+
+  const Handle handle_;
+  const FileKind kind_;
+  const FileIdentity identity_;
+  const uint32_t size_;
+  const bool writing_;
+  bool open_ = true;
+  FarBlock block_;
+  uint16_t blockBytes_ = 0;
+  // Reading: the bytes of the block not yet handed out, [next_, end_).
+  // Writing: the bytes waiting in it, [0, end_).
+  uint16_t next_ = 0;
+  uint16_t end_ = 0;
+  // Writing: the disk took fewer bytes than it was handed.
+  bool diskFull_ = false;
+};
+
+std::optional<FileIdentity> identityOfName(const std::string& name) {
+  char canonical[kTrueNameBytes];
+  if (!trueName(name.c_str(), canonical).ok()) return std::nullopt;
+  return identityOfTrueName(canonical);
+}
+
+// Takes over an open handle: what IOCTL says it is, and for a disk file its
+// length and which file it is.
+Expected<std::unique_ptr<FileHandle>> handleFor(Handle handle, const std::string& name,
+                                                bool writing, const char* place) {
+  const Result information = deviceInformation(handle);
+  FileKind kind = FileKind::diskFile;
+  if (information.ok() && (information.value & kCharacterDevice) != 0) {
+    kind = (information.value & kNullDevice) != 0 ? FileKind::nullDevice : FileKind::device;
+  }
+  uint32_t size = 0;
+  // A device is the same as no other file: the handle stands for it.
+  FileIdentity identity{~std::uint64_t{0}, handle};
+  if (kind == FileKind::diskFile) {
+    const SeekResult end = seekFile(handle, 0, SeekOrigin::end);
+    const SeekResult start = seekFile(handle, 0, SeekOrigin::start);
+    if (!end.ok() || !start.ok()) {
+      const uint16_t error = end.ok() ? start.error : end.error;
+      Failure failure = failureOf(error, FileOperation::transfer, false, place);
+      closeFile(handle);
+      return failure;
+    }
+    size = end.position;
+    if (std::optional<FileIdentity> known = identityOfName(name)) identity = *known;
+  }
+  return std::unique_ptr<FileHandle>(
+      std::make_unique<DosFileHandle>(handle, kind, identity, size, writing));
+}
+
+}  // namespace
+
+FileIdentity identityOfTrueName(std::string_view trueName) {
+  // FNV-1a, and a multiplicative hash beside it with another seed.
+  std::uint64_t fnv = 0xcbf29ce484222325u;
+  std::uint64_t other = 0x84222325cbf29ce4u;
+  for (const char c : trueName) {
+    const auto byte = static_cast<unsigned char>(c);
+    fnv = (fnv ^ byte) * 0x100000001b3u;
+    other = (other + byte) * 0x9e3779b97f4a7c15u;
+  }
+  return {other, fnv};
+}
+
+std::optional<std::string> DosFileSystem::currentDirectory() {
+  return directoryOf(0);
+}
+
+std::optional<std::string> DosFileSystem::driveDirectory(char letter) {
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return directoryOf(static_cast<uint8_t>(letter - 'A' + 1));
+}
+
+std::vector<std::string> DosFileSystem::entriesFor(const std::string&, const std::string& part) {
+  return {part};
+}
+
+std::optional<FileIdentity> DosFileSystem::identityOf(const std::string& path) {
+  return identityOfName(dosName(path));
+}
+
+Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForReading(const std::string& path) {
+  static constexpr const char* kPlace = "openForReading";
+  const std::string name = dosName(path);
+  takeCriticalError();
+  const Result opened = openFile(name.c_str(), Access::read);
+  if (!opened.ok()) return failureOf(opened.error, FileOperation::openForReading, false, kPlace);
+  return handleFor(opened.value, name, false, kPlace);
+}
+
+Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForWriting(const std::string& path) {
+  static constexpr const char* kPlace = "openForWriting";
+  const std::string name = dosName(path);
+  takeCriticalError();
+  Result opened = openFile(name.c_str(), Access::write);
+  if (!opened.ok() && opened.error == kFileNotFound) {
+    opened = createFile(name.c_str());
+    // A directory without a free entry (the root's are counted) refuses the
+    // new one as access denied.
+    if (opened.error == kAccessDenied) return Failure(kTooManyFiles, kPlace);
+  }
+  if (!opened.ok()) return failureOf(opened.error, FileOperation::openForWriting, false, kPlace);
+  return handleFor(opened.value, name, true, kPlace);
+}
+
+}  // namespace feldo::dos

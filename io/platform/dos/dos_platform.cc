@@ -1,0 +1,86 @@
+// The platform functions of io/platform/ on MS-DOS: the command tail from
+// the PSP, the interrupt hooks as the safe points' requests, one processor,
+// the console device and the file system.
+
+#include "io/platform/dos/dos_platform.h"
+
+#include <cstring>
+#include <memory>
+
+#include "io/failure.h"
+#include "io/platform/command_tail.h"
+#include "io/platform/console_device.h"
+#include "io/platform/dos/dos_console_device.h"
+#include "io/platform/dos/dos_far_memory.h"
+#include "io/platform/dos/dos_file_system.h"
+#include "io/platform/dos/dos_hooks.h"
+#include "io/platform/dos/dos_runtime.h"
+#include "io/platform/file_system.h"
+#include "io/platform/processors.h"
+#include "io/platform/safe_point.h"
+
+namespace feldo {
+
+namespace {
+
+// The command tail in the PSP: a length byte at 80h, then the bytes typed
+// (the shell has taken redirections out), ended by CR.
+constexpr dos::FarAddress kCommandTail{0x81, 0};
+constexpr std::size_t kCommandTailBytes = 127;
+
+uint16_t lastTick = 0;
+
+// At the safe point after a tick: Ctrl-C or Ctrl-Break ends the run, and
+// the tick asks for a frame, so at most 18.2 a second.
+void pollRequests() {
+  if (dos::takeBreak()) requestInterrupt(dos::kInterruptSignal);
+  const uint16_t tick = dos::timerTicks();
+  if (tick != lastTick) {
+    lastTick = tick;
+    requestFrame();
+  }
+}
+
+// Every way out through the run time, its own ends (out of memory) too: the
+// cursor as it was, the hooks taken out.
+void cleanUp() {
+  dos::giveCursorBack();
+  dos::removeHooks();
+}
+
+}  // namespace
+
+TypedCommand typedCommand(int, char**) {
+  char tail[kCommandTailBytes];
+  dos::copyFromFar(tail, {kCommandTail.offset, dos::pspSegment()}, sizeof tail);
+  TypedCommand typed;
+  typed.syntax = CommandSyntax::dosCommandTail;
+  const void* end = std::memchr(tail, '\r', sizeof tail);
+  typed.tail.assign(tail, end != nullptr ? static_cast<const char*>(end) - tail : sizeof tail);
+  return typed;
+}
+
+void installInterruptHandlers() {
+  dos::installHooks();
+  dos::setExitCleanup(cleanUp);
+  setRequestPoll(pollRequests);
+  dos::setTickMark(&detail::requestPending);
+}
+
+int availableProcessors() {
+  return 1;
+}
+
+Expected<std::unique_ptr<HelperThread>> startHelperThread(void (*)(void*), void*) {
+  return Failure(kTooManyFiles, "startHelperThread", "MS-DOS runs no threads");
+}
+
+std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
+  return std::make_unique<dos::DosConsoleDevice>();
+}
+
+std::unique_ptr<FileSystem> makeFileSystem() {
+  return std::make_unique<dos::DosFileSystem>();
+}
+
+}  // namespace feldo
