@@ -376,7 +376,7 @@ def uncaught(screen_name, prompt_name, catalog_bytes):
                f"no key prompt: {rows[at + 1:at + 3]}")
         screen = o.screen(screen_name)
         lines = [row for row in screen.rows() if row.startswith("feldo: ")]
-        expect(lines == ["feldo: U.LST: Illegal function call (a line of 32,767 bytes or more)",
+        expect(lines == ["feldo: U.LST:151: Illegal function call (a line of 32,767 bytes or more)",
                          "feldo: B:\\U.CAT: Disk full"], f"error lines {lines}")
         expect(screen.shape != HIDDEN_CURSOR, "the cursor still hidden")
         got = o.floppy_file("b", "U.CAT")
@@ -455,7 +455,7 @@ def cases(version, free):
              lambda o: (expect_label(o.screen("STAR.BIN"), 10 + 4, "STAR.BIN"),
                         expect_usage(o.screen("STAR.BIN"), PROGRESS_ROW + 1, "STAR.BIN"),
                         expect(o.screen("STAR.BIN").text(PROGRESS_ROW + 1 + len(USAGE)).rstrip() ==
-                               "feldo: STAR.LST: Illegal function call (a line of 32,767 bytes "
+                               "feldo: STAR.LST:4: Illegal function call (a line of 32,767 bytes "
                                "or more)", "the error line")),
              before=["CLS"], after=["SCRDUMP STAR.BIN"]))
     add(Case("an empty list: the label, one star, the usage screen", "FELDO EMPTY.LST EMPTY.CAT", 62,
@@ -569,7 +569,7 @@ def cases(version, free):
              lambda o: (expect(o.file("MEM.CAT") == o.expected["LONG.LST"][1][:100],
                                "the catalog does not hold the lines before the long one"),
                         expect(o.screen("MEM.BIN").rows()[PROGRESS_ROW + 1 + len(USAGE)] ==
-                               "feldo: LONG.LST: Out of string space", "the error line")),
+                               "feldo: LONG.LST:6: Out of string space", "the error line")),
              before=[f"FAULT /L {free['memory']}", "CLS"], after=["SCRDUMP MEM.BIN"]))
     add(Case("a list of short lines with little memory", "FELDO C00.LST MEM2.CAT", 0,
              converts("", "C00.LST", "MEM2.CAT"), after=["FAULT /W MEM.TXT"]))

@@ -67,6 +67,12 @@ void installInterruptHandlers() {
   dos::setTickMark(&detail::requestPending);
 }
 
+// DOS has no death by a signal: the exit status, 130 for Ctrl-C or
+// Ctrl-Break, is what a batch file's ERRORLEVEL reads.
+int endByInterrupt(int signal) {
+  return 128 + signal;
+}
+
 int availableProcessors() {
   return 1;
 }
