@@ -238,7 +238,10 @@ pane_pairs() {
     "sh $(q "$scratch/pane-pairs.sh") $(q "$feldo") $(q "$in") $(q "$out") $(q "$scratch/pairs.res") $pairs $(q "$scratch/pairs.go") $catalog"
   touch "$scratch/pairs.go"
   while [ ! -e "$scratch/pairs.res" ]; do
-    tmux -L "$sock" has-session -t bench 2>/dev/null || die "the pane's session ended before its runs did"
+    # The session ends right after the wrapper puts the results in place.
+    if ! tmux -L "$sock" has-session -t bench 2>/dev/null; then
+      [ -e "$scratch/pairs.res" ] || die "the pane's session ended before its runs did"
+    fi
     sleep 0.1
   done
   while tmux -L "$sock" has-session -t bench 2>/dev/null; do sleep 0.05; done

@@ -150,7 +150,7 @@ int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   }
   feldo::FileTable files(fs);
   feldo::ParallelConversion parallel(setup.diskFiles ? setup.helpers + 1 : 1,
-                                     {setup.blockSize, setup.blockSize, 0, 1024 * 1024, 0});
+                                     {setup.blockSize, setup.blockSize, 0, 1, 1024 * 1024, 0});
   const auto run = [&]() -> feldo::Status {
     feldo::Expected<feldo::TextFile*> list = files.openForReading("files.lst", 1);
     if (!list.ok()) return list.takeStatus();

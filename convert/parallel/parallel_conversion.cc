@@ -38,9 +38,12 @@ Expected<ConversionHelpers::Ahead> ParallelConversion::convertAhead(TextFile& fi
   // blocks of the smaller size, in less memory.
   const std::size_t blockSize = processors_ <= 2 ? 2 * sizes_.block : sizes_.block;
   const std::uint64_t blocks = (fileList.size() + blockSize - 1) / blockSize;
+  // A thread for every few blocks: each starts with memory of its own to
+  // touch, which a short list does not win back.
   const int threads = static_cast<int>(
       std::min<std::uint64_t>({static_cast<std::uint64_t>(std::max(processors_ - 1, 0)),
-                               static_cast<std::uint64_t>(kMostBlockThreads), blocks}));
+                               static_cast<std::uint64_t>(kMostBlockThreads),
+                               std::max<std::uint64_t>(blocks / sizes_.blocksPerThread, 1)}));
   if (threads == 0 || !fileList.readsInBlocks() || fileList.size() < sizes_.blocksFrom ||
       blocks < 2) {
     return ahead;

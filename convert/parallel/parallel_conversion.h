@@ -18,10 +18,12 @@ namespace feldo {
 struct ParallelSizes {
   // Blocks of this size go to the block threads (twice the size on two
   // processors), read in pieces of this size (BlockWorkers), for a file list
-  // of at least `blocksFrom` bytes and two blocks.
+  // of at least `blocksFrom` bytes and two blocks, a thread for every
+  // `blocksPerThread` of them.
   std::size_t block = 512 * 1024;
   std::size_t piece = 64 * 1024;
   std::uint64_t blocksFrom = 4 * 1024 * 1024;
+  std::uint64_t blocksPerThread = 8;
   // The catalog is written behind through buffers of this size once
   // `writeBehindFrom` bytes of it have been written in place: large
   // buffers, as each hand-over may cost a wake-up of the other thread.

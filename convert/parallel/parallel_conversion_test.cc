@@ -54,7 +54,7 @@ class BlockConversionTest : public testing::Test {
       TextFile& out = mustOpen(files.openForWriting("out.txt", 2));
       ProgressIndicator progress(console);
       progress.start();
-      ParallelConversion parallel(helpers + 1, {kBlock, kPiece, 0, 1024, 0});
+      ParallelConversion parallel(helpers + 1, {kBlock, kPiece, 0, 1, 1024, 0});
       result.failure = failureOf(FileListConverter(&parallel).convert(in, out, &progress));
       result.spinnerColumn = progress.spinnerColumn();
       EXPECT_TRUE(files.closeAll().ok());
