@@ -3,7 +3,8 @@
 # that two builds give the same bytes: a copy of the sources in another
 # folder, with the modes a tarball from `git archive` gives (group-writable)
 # and other file times, configured with PRESET (and any further cache
-# settings given), built and packaged with cpack under umask 002, in
+# settings given), built and packaged with cpack (where the build has
+# packages) under umask 002, in
 # another time zone and locale. Run as root, the copy is on a tmpfs of its
 # own, whose folders list their files in another order than a disk's.
 # Prints nothing but the build's failures.
@@ -39,6 +40,6 @@ log=$dir/build.log
   export TZ LANG LC_ALL
   cmake --preset "$preset" "$@" &&
     cmake --build --preset "$preset" &&
-    (cd "build/$preset" && cpack)
+    (cd "build/$preset" && { [ ! -f CPackConfig.cmake ] || cpack; })
 ) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 find "$src/build/$preset" -maxdepth 1 -type f -exec cp {} "$dir/out/" \;

@@ -7,7 +7,9 @@
 # and the screen copied from screen memory by SCRDUMP.EXE.
 # The suite runs again on a build without link-time optimization, which
 # inlines the run time's functions into their callers and so hides a call
-# that does not pass its arguments the way the function takes them.
+# that does not pass its arguments the way the function takes them. Last,
+# a second build elsewhere (tools/build-elsewhere.sh) must make the same
+# FELDO.EXE, byte for byte.
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh dos
@@ -24,3 +26,12 @@ cmake --preset dos -B build/dos-nolto -DFELDO_DOS_LTO=OFF >/dev/null
 cmake --build build/dos-nolto >/dev/null
 echo "test-dos: without link-time optimization"
 python3 tools/dos/run_tests.py build/dos-nolto build/dos-host/feldo </dev/null
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/feldo-dos.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+sh tools/build-elsewhere.sh "$scratch/elsewhere" dos
+if ! cmp build/dos/FELDO.EXE "$scratch/elsewhere/out/FELDO.EXE"; then
+  echo "test-dos: a second build elsewhere made another FELDO.EXE" >&2
+  exit 1
+fi
+echo "test-dos: FELDO.EXE the same from a second build elsewhere"
