@@ -25,11 +25,15 @@ tidy() {
   database=$1
   shift
   status=0
-  xargs -P "$jobs" -n 1 clang-tidy -p "$database" --quiet "$@" >build/lint-tidy-raw.txt 2>&1 ||
-    status=$?
-  grep -v -e '^[0-9]* warnings\{0,1\} generated\.$' -e '^[0-9]* warnings\{0,1\} treated as errors$' \
-    -e '^[0-9]* warnings\{0,1\} and [0-9]* errors\{0,1\} generated\.$' \
-    build/lint-tidy-raw.txt >>build/lint-tidy.txt || true
+  # Every run writes into a file of its own: clang-tidy writes its messages
+  # a few bytes at a time, so runs sharing one file interleave them.
+  rm -rf build/lint-tidy-raw
+  mkdir build/lint-tidy-raw
+  xargs -r -P "$jobs" -n 1 sh -c 'out=$(mktemp build/lint-tidy-raw/XXXXXX) && exec clang-tidy "$@" >"$out" 2>&1' \
+    clang-tidy -p "$database" --quiet "$@" || status=$?
+  cat build/lint-tidy-raw/* </dev/null |
+    grep -v -e '^[0-9]* warnings\{0,1\} generated\.$' -e '^[0-9]* warnings\{0,1\} treated as errors$' \
+      -e '^[0-9]* warnings\{0,1\} and [0-9]* errors\{0,1\} generated\.$' >>build/lint-tidy.txt || true
   # A file that could not be checked counts as a finding even when silent.
   if [ "$status" -ne 0 ] && [ ! -s build/lint-tidy.txt ]; then
     echo "lint: clang-tidy failed (exit status $status)" >>build/lint-tidy.txt
