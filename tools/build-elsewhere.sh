@@ -23,7 +23,10 @@ mounted=no
 if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=2g feldo-elsewhere "$src" 2>/dev/null; then
   mounted=yes
 fi
-trap 'if [ "$mounted" = yes ]; then umount "$src"; fi' EXIT
+# A process of the build that has only just ended can keep the tmpfs busy a
+# moment longer; it is then detached at once and freed when the last file
+# on it closes.
+trap 'if [ "$mounted" = yes ]; then umount "$src" 2>/dev/null || umount -l "$src"; fi' EXIT
 trap 'exit 1' HUP INT TERM
 
 tar -cf - --exclude=./build --exclude=./.git . | tar -xf - -C "$src"
