@@ -115,4 +115,3 @@ feldo_dos_executable(RTCHECK ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/r
 feldo_dos_executable(TAIL ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/run_with_tail.cc)
 feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/io_floor.cc)
 feldo_dos_executable(FARACC ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/far_access.cc)
-feldo_dos_executable(TICKS ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/ticks.cc)

@@ -11,23 +11,16 @@
 
 #include <cstring>
 
-#include "io/platform/dos/dos_far_memory.h"
-#include "io/platform/dos/dos_runtime.h"
-#include "io/platform/dos/dos_services.h"
+#include "tools/dos/program_support.h"
 
 namespace {
 
 using namespace feldo::dos;
+using namespace feldo::dos::program;
 
 constexpr uint16_t kBytes = 32000;
 constexpr uint16_t kWindow = 4000;
 constexpr char kLineEnd = '\n';
-
-uint32_t biosTicks() {
-  uint32_t ticks;
-  copyFromFar(&ticks, {0x6C, 0x40}, 4);
-  return ticks;
-}
 
 // volatile: the count is not worked out once for all rounds.
 volatile uint32_t lineEnds;
@@ -39,26 +32,14 @@ uint32_t countLineEnds(const Byte* bytes, uint16_t count) {
   return found;
 }
 
-char* decimal(uint32_t value, char* end) {
-  *--end = '\0';
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return end;
-}
-
 }  // namespace
 
 int main(int, char**) {
   char tail[128];
-  copyFromFar(tail, {0x80, pspSegment()}, sizeof tail);
-  tail[1 + static_cast<unsigned char>(tail[0])] = '\0';
-  char* report = strchr(tail + 2, ' ');
-  if (report == nullptr) return 1;
-  *report++ = '\0';
-  uint32_t rounds = 0;
-  for (const char* digit = tail + 2; *digit != '\0'; ++digit) rounds = rounds * 10 + (*digit - '0');
+  char* words[2] = {};
+  if (commandWords(tail, words, 2) != 2) return 1;
+  const uint32_t rounds = number(words[0]);
+  const char* report = words[1];
 
   static char nearBytes[kBytes];
   for (uint16_t i = 0; i < kBytes; ++i) nearBytes[i] = i % 80 == 79 ? kLineEnd : 'a';

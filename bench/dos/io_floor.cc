@@ -11,34 +11,12 @@
 
 #include <cstring>
 
-#include "io/platform/dos/dos_far_memory.h"
-#include "io/platform/dos/dos_runtime.h"
-#include "io/platform/dos/dos_services.h"
+#include "tools/dos/program_support.h"
 
 namespace {
 
 using namespace feldo::dos;
-
-uint32_t number(const char* text) {
-  uint32_t value = 0;
-  while (*text >= '0' && *text <= '9') value = value * 10 + static_cast<uint32_t>(*text++ - '0');
-  return value;
-}
-
-char* decimal(uint32_t value, char* end) {
-  *--end = '\0';
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return end;
-}
-
-uint32_t biosTicks() {
-  uint32_t ticks;
-  copyFromFar(&ticks, {0x6C, 0x40}, 4);
-  return ticks;
-}
+using namespace feldo::dos::program;
 
 // One round: the bytes moved, or nothing when a call was refused.
 bool copyOnce(const char* in, const char* out, FarBlock buffer, uint16_t size, uint32_t& bytes) {
@@ -62,19 +40,8 @@ bool copyOnce(const char* in, const char* out, FarBlock buffer, uint16_t size, u
 
 int main(int, char**) {
   char tail[128];
-  copyFromFar(tail, {0x80, pspSegment()}, sizeof tail);
-  size_t length = static_cast<unsigned char>(tail[0]);
-  if (length > 126) length = 126;
   char* words[5] = {};
-  int count = 0;
-  char* at = tail + 1;
-  char* end = at + length;
-  while (at < end && count < 5) {
-    while (at < end && (*at == ' ' || *at == '\r')) *at++ = '\0';
-    if (at < end) words[count++] = at;
-    while (at < end && *at != ' ' && *at != '\r') ++at;
-  }
-  *at = '\0';
+  const int count = commandWords(tail, words, 5);
   if (count != 5) return 1;
   uint32_t size = number(words[2]);
   uint32_t rounds = number(words[3]);

@@ -26,21 +26,9 @@ import sys
 import tempfile
 import time
 
-DOSBOX_CONF = """\
-[sdl]
-output=surface
-[dosbox]
-memsize=16
-[cpu]
-core=dynamic
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[midi]
-mpu401=none
-"""
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "dos"))
+import dosbox  # noqa: E402
+
 TICKS_PER_SECOND = 1193182 / 65536
 BUFFERS = [512, 4096, 16384, 32768, 61440]
 FAR_ROUNDS = 600
@@ -61,19 +49,10 @@ def make_list(path, size):
         out.write((line * (size // len(line) + 1))[:size])
 
 
-def dosbox(work, drive, batch):
-    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work)
-    conf = os.path.join(work, "dosbox.conf")
-    with open(conf, "w") as out:
-        out.write(DOSBOX_CONF)
-    command = ["timeout", "-k", "5", "280", "dosbox", "-conf", conf, "-c", f"mount c {drive}",
-               "-c", "c:"]
-    if batch:
-        command += ["-c", f"call {batch}"]
-    command += ["-c", "exit"]
+def session_seconds(work, drive, batch):
+    """Host seconds of a DOSBox session on `drive` as C: that calls `batch`."""
     started = time.monotonic()
-    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, env=environment, check=True)
+    dosbox.run(work, [f"mount c {drive}"], batch, 280).check_returncode()
     return time.monotonic() - started
 
 
@@ -82,7 +61,7 @@ def per_run(work, drive, command, runs):
     def session(count):
         with open(os.path.join(drive, "TIMED.BAT"), "w", newline="") as batch:
             batch.write("\r\n".join(["@echo off"] + [command] * count) + "\r\n")
-        return dosbox(work, drive, "TIMED.BAT")
+        return session_seconds(work, drive, "TIMED.BAT")
     rounds = []
     for _ in range(3):
         once = session(1)
@@ -111,7 +90,7 @@ def main():
         for program in ("FELDO.EXE", "IOFLOOR.EXE", "FARACC.EXE"):
             shutil.copy(os.path.join(build, program), drive)
         against_floor(work, drive, gen)
-        starts = [dosbox(work, drive, None) for _ in range(3)]
+        starts = [session_seconds(work, drive, None) for _ in range(3)]
         print(f"DOSBox session that runs nothing: {statistics.median(starts):.2f} s (median of 3)")
 
         cases = []
@@ -126,7 +105,7 @@ def main():
         lines.append(f"FARACC {FAR_ROUNDS} FAR.TXT")
         with open(os.path.join(drive, "BENCH.BAT"), "w", newline="") as batch:
             batch.write("\r\n".join(lines) + "\r\n")
-        seconds = dosbox(work, drive, "BENCH.BAT")
+        seconds = session_seconds(work, drive, "BENCH.BAT")
 
         print(f"{'list':>6} {'buffer':>7} {'read and write':>16} {'read alone':>12}")
         results = {}

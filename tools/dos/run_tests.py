@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+import dosbox
+
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 # The colour text screen as SCRDUMP.EXE writes it: 80x25 cells of character
@@ -611,22 +613,6 @@ OLD_CATALOG = b"an old catalog\r\n"
 CONVERSIONS = [("a generated list of 1 MB", generated_list(1 << 20, 1))] + real_lists() + \
     [("the sample list", SAMPLE)] + EDGES
 
-DOSBOX_CONF = """\
-[sdl]
-output=surface
-[dosbox]
-memsize=16
-[cpu]
-core=dynamic
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[midi]
-mpu401=none
-"""
-
 
 def exit_status_batch():
     """STATUS.BAT FILE writes the exit status of the program run last."""
@@ -722,21 +708,12 @@ def main():
         lines += ["SCRDUMP /V VECTORS.TXT"]
         with open(os.path.join(drive, "CASES.BAT"), "w", newline="") as batch:
             batch.write("\r\n".join(lines) + "\r\n")
-        conf = os.path.join(work, "dosbox.conf")
-        with open(conf, "w") as out:
-            out.write(DOSBOX_CONF)
-        # DOSBox writes its own configuration into $HOME: the work folder.
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                           HOME=work)
         started = time.monotonic()
         with open(os.path.join(work, "dosbox.log"), "w") as log:
-            session = subprocess.run(
-                ["timeout", "-k", "5", "60", "dosbox", "-conf", conf,
-                 "-c", f"mount c {drive}", "-c", f"mount d {folders['d']}",
-                 "-c", f"imgmount a {floppies['a']} -t floppy",
-                 "-c", f"imgmount b {floppies['b']} -t floppy",
-                 "-c", "c:", "-c", "call CASES.BAT", "-c", "exit"],
-                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=environment)
+            session = dosbox.run(work, [f"mount c {drive}", f"mount d {folders['d']}",
+                                        f"imgmount a {floppies['a']} -t floppy",
+                                        f"imgmount b {floppies['b']} -t floppy"],
+                                 "CASES.BAT", 60, log)
         seconds = time.monotonic() - started
         if session.returncode != 0:
             with open(os.path.join(work, "dosbox.log")) as log:

@@ -11,9 +11,7 @@
 
 #include <cstring>
 
-#include "io/platform/dos/dos_far_memory.h"
-#include "io/platform/dos/dos_runtime.h"
-#include "io/platform/dos/dos_services.h"
+#include "tools/dos/program_support.h"
 
 namespace {
 
@@ -60,20 +58,8 @@ uint8_t childStatus() {
 
 int main(int, char**) {
   char command[128];
-  copyFromFar(command, {0x80, pspSegment()}, sizeof command);
-  size_t length = static_cast<unsigned char>(command[0]);
-  if (length > 126) length = 126;
   char* words[2] = {};
-  int count = 0;
-  char* at = command + 1;
-  char* end = at + length;
-  while (at < end && count < 2) {
-    while (at < end && (*at == ' ' || *at == '\r')) *at++ = '\0';
-    if (at < end) words[count++] = at;
-    while (at < end && *at != ' ' && *at != '\r') ++at;
-  }
-  *at = '\0';
-  if (count != 2) return kCannotRun;
+  if (feldo::dos::program::commandWords(command, words, 2) != 2) return kCannotRun;
 
   static char tail[128];
   const Result file = openFile(words[0], Access::read);

@@ -18,6 +18,7 @@
 #include "io/platform/dos/dos_hooks.h"
 #include "io/platform/dos/dos_runtime.h"
 #include "io/platform/dos/dos_services.h"
+#include "tools/dos/program_support.h"
 
 namespace {
 
@@ -180,14 +181,9 @@ void checkCriticalAnswers(Report& report) {
 
 int main(int, char**) {
   char tail[128];
-  copyFromFar(tail, {0x80, pspSegment()}, sizeof tail);
-  size_t length = static_cast<unsigned char>(tail[0]);
-  if (length > 126) length = 126;
-  std::string name(tail + 1, length);
-  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
-  if (name.empty()) terminate(kNoReport);
-  Report report(name.c_str());
+  char* words[1] = {};
+  if (feldo::dos::program::commandWords(tail, words, 1) != 1) terminate(kNoReport);
+  Report report(words[0]);
   checkRuntime(report);
   checkCriticalAnswers(report);
   report.line("end", "ok");

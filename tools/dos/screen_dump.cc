@@ -24,9 +24,7 @@
 
 #include <cstring>
 
-#include "io/platform/dos/dos_far_memory.h"
-#include "io/platform/dos/dos_runtime.h"
-#include "io/platform/dos/dos_services.h"
+#include "tools/dos/program_support.h"
 
 // The names the linker script and the assembly code give.
 // NOLINTBEGIN(readability-identifier-naming)
@@ -39,31 +37,19 @@ extern uint16_t __scrdump_key_ticks;
 extern uint16_t __scrdump_key;
 extern uint16_t __scrdump_copied;
 extern unsigned char __scrdump_copy[4004];
-extern char __bss_end[];
-extern uint16_t __dos_data_segment;
-extern uint16_t __dos_psp_segment;
 }
 
 // NOLINTEND(readability-identifier-naming)
 namespace {
 
 using namespace feldo::dos;
+using namespace feldo::dos::program;
 
 constexpr int kBadTail = 1;
 constexpr int kNoCopy = 2;
 constexpr int kNotWritten = 3;
 constexpr size_t kCopyBytes = 4004;
 constexpr uint16_t kEnterKey = 0x1C0D;
-
-uint16_t offsetOf(const void* symbol) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(symbol));
-}
-
-uint16_t codeSegment() {
-  uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
 
 int writeCopy(const char* name, const unsigned char* bytes, uint16_t count = kCopyBytes) {
   Result created = createFile(name);
@@ -102,12 +88,6 @@ int setRows(uint16_t rows) {
   return 0;
 }
 
-uint16_t number(const char* text) {
-  uint16_t value = 0;
-  while (*text >= '0' && *text <= '9') value = static_cast<uint16_t>(value * 10 + (*text++ - '0'));
-  return value;
-}
-
 [[noreturn]] void goResident(uint16_t copyTicks, uint16_t keyTicks, uint16_t key) {
   __scrdump_copy_ticks = copyTicks;
   __scrdump_key_ticks = keyTicks;
@@ -118,40 +98,24 @@ uint16_t number(const char* text) {
   uint32_t chained = static_cast<uint32_t>(previous.segment) << 16 | previous.offset;
   asm volatile("movl %0, %%cs:__scrdump_previous_timer" : : "r"(chained) : "memory");
   setInterruptVector(0x1C, {offsetOf(reinterpret_cast<void*>(__scrdump_timer)), codeSegment()});
-  // Kept: the PSP, the code and the data group up to the end of the bss
-  // (the handler runs on the interrupted program's stack).
-  auto paragraphs =
-      static_cast<uint16_t>(dataSegment() - pspSegment() + (offsetOf(__bss_end) + 15) / 16);
-  asm volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
-  __builtin_unreachable();
+  // The handler runs on the interrupted program's stack: the program's own
+  // memory is all it keeps.
+  stayResident(programParagraphs());
 }
 
 // The resident part is the handler INT 1Ch leads to, if it carries this
 // program's signature at this program's offset.
 int writeResident(const char* name) {
-  FarAddress vector = interruptVector(0x1C);
-  char signature[8];
-  copyFromFar(signature, {offsetOf(__scrdump_signature), vector.segment}, 8);
-  if (vector.offset != offsetOf(reinterpret_cast<void*>(__scrdump_timer)) ||
-      memcmp(signature, "SCRDUMP1", 8) != 0) {
-    return kNoCopy;
-  }
-  uint16_t residentData;
-  copyFromFar(&residentData, {offsetOf(&__dos_data_segment), vector.segment}, 2);
+  const FarAddress vector = interruptVector(0x1C);
+  if (!leadsToResident(vector, __scrdump_timer, __scrdump_signature, "SCRDUMP1")) return kNoCopy;
+  const uint16_t residentData = residentDataSegment(vector);
   uint16_t copied;
   copyFromFar(&copied, {offsetOf(&__scrdump_copied), residentData}, 2);
   static unsigned char copy[kCopyBytes];
   copyFromFar(copy, {offsetOf(__scrdump_copy), residentData}, kCopyBytes);
   uint32_t previous;
   copyFromFar(&previous, {offsetOf(&__scrdump_previous_timer), vector.segment}, 4);
-  uint16_t residentPsp;
-  copyFromFar(&residentPsp, {offsetOf(&__dos_psp_segment), residentData}, 2);
-  uint16_t environment;
-  copyFromFar(&environment, {0x2C, residentPsp}, 2);
-  setInterruptVector(0x1C,
-                     {static_cast<uint16_t>(previous), static_cast<uint16_t>(previous >> 16)});
-  if (environment != 0) freeMemory(environment);
-  freeMemory(residentPsp);
+  takeOutResident(0x1C, vector, previous);
   if (copied == 0) return kNoCopy;
   return writeCopy(name, copy);
 }
@@ -172,43 +136,27 @@ int appendVectors(const char* name) {
   }
   at[-1] = '\r';
   *at++ = '\n';
-  Result file = openFile(name, Access::write);
-  if (!file.ok()) file = createFile(name);
-  if (!file.ok()) return kNotWritten;
-  seekFile(file.value, 0, SeekOrigin::end);
-  const Result written = writeFile(file.value, line, static_cast<uint16_t>(at - line));
-  closeFile(file.value);
-  return written.ok() ? 0 : kNotWritten;
+  return appendToFile(name, line, static_cast<uint16_t>(at - line)) ? 0 : kNotWritten;
 }
 
 }  // namespace
 
 int main(int, char**) {
-  // The command tail, split at blanks.
   char tail[128];
-  copyFromFar(tail, {0x80, pspSegment()}, sizeof tail);
-  size_t length = static_cast<unsigned char>(tail[0]);
-  if (length > 126) length = 126;
   char* words[4] = {};
-  int count = 0;
-  char* at = tail + 1;
-  char* end = at + length;
-  while (at < end && count < 4) {
-    while (at < end && (*at == ' ' || *at == '\r')) *at++ = '\0';
-    if (at < end) words[count++] = at;
-    while (at < end && *at != ' ' && *at != '\r') ++at;
-  }
-  *at = '\0';
+  const int count = commandWords(tail, words, 4);
   if (count == 0) return kBadTail;
   if (strcmp(words[0], "/R") == 0 && count >= 2) {
     uint16_t key = kCtrlCKey;
     if (count >= 4 && strcmp(words[3], "B") == 0) key = kCtrlBreakKey;
     if (count >= 4 && strcmp(words[3], "K") == 0) key = kEnterKey;
-    goResident(number(words[1]), count >= 3 ? number(words[2]) : 0, key);
+    goResident(static_cast<uint16_t>(number(words[1])),
+               count >= 3 ? static_cast<uint16_t>(number(words[2])) : 0, key);
   }
   if (strcmp(words[0], "/W") == 0 && count == 2) return writeResident(words[1]);
   if (strcmp(words[0], "/V") == 0 && count == 2) return appendVectors(words[1]);
-  if (strcmp(words[0], "/T") == 0 && count == 2) return setRows(number(words[1]));
+  if (strcmp(words[0], "/T") == 0 && count == 2)
+    return setRows(static_cast<uint16_t>(number(words[1])));
   if (strcmp(words[0], "/C") == 0 && count == 2) {
     placeCursor(static_cast<uint8_t>(number(words[1])), 0);
     return 0;
