@@ -27,10 +27,9 @@ inline bool isEntryLine(std::string_view line) {
 }
 
 // The description: from column 35 on, or nothing when the line is shorter.
+constexpr std::size_t kDescriptionStart = 34;
 inline std::string_view descriptionOf(std::string_view line) {
-  constexpr std::size_t kDescriptionColumn = 35;
-  return line.size() < kDescriptionColumn ? std::string_view()
-                                          : line.substr(kDescriptionColumn - 1);
+  return line.size() <= kDescriptionStart ? std::string_view() : line.substr(kDescriptionStart);
 }
 
 // Prints the catalog lines of `line` on `out`, which prints items as a text
@@ -62,7 +61,6 @@ constexpr std::size_t kMostUsualDescription = 96;
 constexpr std::size_t kUsualLinesRoom = 2 + kNameFieldLength + 4 + kMostUsualDescription + 2;
 
 inline char* printUsualCatalogLines(char* to, std::string_view line, const char* readable) {
-  constexpr std::size_t kDescriptionStart = 34;
   const char* const from = line.data();
   if (line.size() <= kDescriptionStart || line.size() - kDescriptionStart > kMostUsualDescription ||
       readable - (from + kDescriptionStart) < static_cast<std::ptrdiff_t>(kMostUsualDescription)) {
@@ -81,7 +79,7 @@ inline char* printUsualCatalogLines(char* to, std::string_view line, const char*
   } else {
     std::memcpy(to, fast::kSixteenBlanks, 16);
   }
-  char* const description = to + (entry ? 18 : 16);
+  char* const description = to + (entry ? 2 + kNameFieldLength + 4 : 16);
   const std::size_t length = line.size() - kDescriptionStart;
   std::memcpy(description, from + kDescriptionStart, kMostUsualDescription);
   std::memcpy(description + length, "\r\n", 2);
