@@ -1,9 +1,9 @@
+#pragma once
+
 // What the small DOS programs of the test suite and the benchmark share:
 // their command words, numbers in and out, the BIOS clock, a line appended
 // to a file, and staying resident behind an interrupt vector and leaving
 // again.
-#ifndef FELDO_TOOLS_DOS_PROGRAM_SUPPORT_H_
-#define FELDO_TOOLS_DOS_PROGRAM_SUPPORT_H_
 
 #include <cstdint>
 #include <cstring>
@@ -139,5 +139,3 @@ inline void takeOutResident(uint8_t number, FarAddress vector, uint32_t previous
 }
 
 }  // namespace feldo::dos::program
-
-#endif  // FELDO_TOOLS_DOS_PROGRAM_SUPPORT_H_
