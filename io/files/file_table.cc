@@ -109,14 +109,18 @@ Status FileTable::closeAll() {
 
 Status FileTable::checkNumberIsFree(int number, const char* place) const {
   if (number < 1 || number > kMaxFileNumber) return Failure(kBadFileNameOrNumber, place);
+  const auto slot = static_cast<std::size_t>(number);
   // A file that a short write closed has left the table already.
-  const std::unique_ptr<TextFile>& file = files_[static_cast<std::size_t>(number)];
-  if (file && file->isOpen()) return Failure(kFileAlreadyOpen, place);
+  if (slot < files_.size() && files_[slot] && files_[slot]->isOpen()) {
+    return Failure(kFileAlreadyOpen, place);
+  }
   return Status();
 }
 
 TextFile* FileTable::install(int number, std::unique_ptr<TextFile> file) {
-  std::unique_ptr<TextFile>& slot = files_[static_cast<std::size_t>(number)];
+  const auto at = static_cast<std::size_t>(number);
+  if (at >= files_.size()) files_.resize(at + 1);
+  std::unique_ptr<TextFile>& slot = files_[at];
   slot = std::move(file);
   return slot.get();
 }

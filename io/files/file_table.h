@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "io/failure.h"
 #include "io/files/full_name.h"
@@ -45,7 +45,10 @@ class FileTable {
   TextFile* install(int number, std::unique_ptr<TextFile> file);
 
   FileSystem& fs_;
-  std::array<std::unique_ptr<TextFile>, kMaxFileNumber + 1> files_;
+  // By number, up to the highest that has held a file: a run uses two
+  // numbers of 255, and on a 16-bit machine walking every slot, at each
+  // opening, the closing and the end, was a third of a short run's time.
+  std::vector<std::unique_ptr<TextFile>> files_;
 };
 
 }  // namespace feldo

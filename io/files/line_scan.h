@@ -22,13 +22,26 @@ constexpr std::size_t kLineLimit = 32767;
 // findLineBreak four bytes at a time, for a processor without wider
 // registers for it (a 386 in real mode): a word holds a byte below 0x0E
 // exactly when subtracting 0x0E from every byte borrows out of a byte whose
-// high bit was clear.
+// high bit was clear. Sixteen bytes a turn while they last, so that four
+// words share the loop's own work (a tenth off a list's time in DOSBox);
+// then the word, and the byte.
 inline const char* findLineBreakInWords(const char* p, const char* end) {
   constexpr std::uint32_t kOnes = 0x01010101u;
+  constexpr std::uint32_t kHighBits = kOnes * 0x80;
+  const auto borrows = [](std::uint32_t word) { return (word - kOnes * 0x0E) & ~word; };
+  while (end - p >= 16) {
+    std::uint32_t words[4];
+    std::memcpy(words, p, 16);
+    if (((borrows(words[0]) | borrows(words[1]) | borrows(words[2]) | borrows(words[3])) &
+         kHighBits) != 0) {
+      break;
+    }
+    p += 16;
+  }
   while (end - p >= 4) {
     std::uint32_t word;
     std::memcpy(&word, p, 4);
-    if (((word - kOnes * 0x0E) & ~word & kOnes * 0x80) != 0) break;
+    if ((borrows(word) & kHighBits) != 0) break;
     p += 4;
   }
   while (p != end && static_cast<unsigned char>(*p) > 0x0D) ++p;
