@@ -47,7 +47,7 @@ class FileTable {
   FileSystem& fs_;
   // By number, up to the highest that has held a file: a run uses two
   // numbers of 255, and on a 16-bit machine walking every slot, at each
-  // opening, the closing and the end, was a third of a short run's time.
+  // opening, the closing and the end, was two fifths of a short run's work.
   std::vector<std::unique_ptr<TextFile>> files_;
 };
 
