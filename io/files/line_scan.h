@@ -23,7 +23,7 @@ constexpr std::size_t kLineLimit = 32767;
 // registers for it (a 386 in real mode): a word holds a byte below 0x0E
 // exactly when subtracting 0x0E from every byte borrows out of a byte whose
 // high bit was clear. Sixteen bytes a turn while they last, so that four
-// words share the loop's own work (a tenth off a list's time in DOSBox);
+// words share the loop's own work (a tenth off a list's 16-bit work);
 // then the word, and the byte.
 inline const char* findLineBreakInWords(const char* p, const char* end) {
   constexpr std::uint32_t kOnes = 0x01010101u;
