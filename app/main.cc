@@ -3,14 +3,12 @@
 
 #include "app/command_line.h"
 #include "app/run_sequence.h"
-#include "convert/conversion_helpers.h"
 #include "io/console/console.h"
 #include "io/failure.h"
 #include "io/files/file_table.h"
 #include "io/platform/command_tail.h"
 #include "io/platform/console_device.h"
 #include "io/platform/file_system.h"
-#include "io/platform/processors.h"
 #include "io/platform/safe_point.h"
 
 namespace {
@@ -33,13 +31,11 @@ int main(int argc, char** argv) {
   if (commandLine.request() == feldo::CommandLine::Request::version) return printVersion(*device);
 
   const std::unique_ptr<feldo::FileSystem> fileSystem = feldo::makeFileSystem();
-  const std::unique_ptr<feldo::ConversionHelpers> helpers =
-      feldo::makeConversionHelpers(feldo::availableProcessors());
   feldo::RunOutcome outcome;
   {
     feldo::Console console(*device);
     feldo::FileTable files(*fileSystem);
-    outcome = feldo::RunSequence(console, files, helpers.get()).run(commandLine);
+    outcome = feldo::RunSequence(console, files).run(commandLine);
   }
   // An interrupt that came after the last point that acts on one still ends
   // the run as an interrupted one, and says nothing more.

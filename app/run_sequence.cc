@@ -60,8 +60,7 @@ std::string quotedForMessage(std::string_view name) {
 
 }  // namespace
 
-RunSequence::RunSequence(Console& console, FileTable& files, ConversionHelpers* helpers)
-    : console_(console), files_(files), helpers_(helpers) {}
+RunSequence::RunSequence(Console& console, FileTable& files) : console_(console), files_(files) {}
 
 RunOutcome RunSequence::run(const CommandLine& commandLine) {
   RunOutcome outcome;
@@ -146,8 +145,7 @@ Status RunSequence::runTrapped(const CommandLine& commandLine) {
   ProgressIndicator progress(console_);
   progress.start();
   if (Status status = console_.takeFailure(); !status.ok()) return status;
-  FileListConverter converter(helpers_);
-  Status converted = converter.convert(**fileList, **catalog, &progress);
+  Status converted = FileListConverter().convert(**fileList, **catalog, &progress);
   listLostItsCarriageReturns_ = (*fileList)->lostItsCarriageReturns();
   listName_ = names->fileList;
   if (!converted.ok()) return converted;

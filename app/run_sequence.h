@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "convert/conversion_helpers.h"
 #include "io/console/console.h"
 #include "io/failure.h"
 #include "io/files/file_table.h"
@@ -39,8 +38,7 @@ std::string errorLineFor(const Failure& failure);
 // while the trap or the ending runs, the ending alone for an interrupt.
 class RunSequence {
  public:
-  // `helpers` may be null: the conversion has no helper threads.
-  RunSequence(Console& console, FileTable& files, ConversionHelpers* helpers = nullptr);
+  RunSequence(Console& console, FileTable& files);
 
   // Runs the whole program for the command line (other than a request for
   // the version, which needs neither screen nor files).
@@ -59,7 +57,6 @@ class RunSequence {
 
   Console& console_;
   FileTable& files_;
-  ConversionHelpers* helpers_;
   // What the conversion learnt of the file list, for a warning at the end.
   bool listLostItsCarriageReturns_ = false;
   std::string listName_;

@@ -53,8 +53,7 @@ set(FELDO_DOS_BACKEND
   io/platform/dos/dos_errors.cc
   io/platform/dos/dos_file_system.cc
   io/platform/dos/dos_platform.cc)
-# What FELDO.EXE is made of: the shared sources (without the helper
-# threads: the conversion goes line by line), the backend, app/main.cc.
+# What FELDO.EXE is made of: the shared sources, the backend, app/main.cc.
 set(FELDO_DOS_SHARED)
 foreach(folder IN LISTS FELDO_FOLDERS)
   file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cc)

@@ -8,7 +8,7 @@
 # would. For Windows, what mingw-w64 has of the same.
 option(FELDO_HARDEN "Build hardened, as Debian builds its packages (not with sanitizers or fuzzers)" ON)
 set(FELDO_HARDENED FALSE)
-if(NOT FELDO_HARDEN OR FELDO_SANITIZE OR FELDO_TSAN OR FELDO_FUZZ)
+if(NOT FELDO_HARDEN OR FELDO_SANITIZE OR FELDO_FUZZ)
   return()
 endif()
 set(FELDO_HARDENED TRUE)

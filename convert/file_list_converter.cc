@@ -26,14 +26,6 @@ void printCatalogLinesOf(std::string_view line, const TextFile& fileList, TextFi
 
 Status FileListConverter::convert(TextFile& fileList, TextFile& catalog,
                                   ProgressIndicator* progress) {
-  if (helpers_ != nullptr) {
-    Expected<ConversionHelpers::Ahead> ahead = helpers_->convertAhead(fileList, catalog, progress);
-    if (!ahead.ok()) return ahead.takeStatus();
-    if (ahead->done) return Status();
-    // The end-of-file test of the pass that converted the last line.
-    if (ahead->anyLine && fileList.atEnd()) return fileList.takeFailure();
-    helpers_->writeBehind(catalog);
-  }
   for (;;) {
     // Between lines, so the catalog holds whole lines.
     if (Status status = actAtSafePoint(); !status.ok()) return status;

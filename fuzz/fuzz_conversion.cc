@@ -23,15 +23,8 @@
 //           6-7 lay a run of bytes near the line limit at byte 4's place.
 //   byte 1: bits 0-2 the transfer size of reads (0 to 3: unlimited; then
 //           1, 2, 3 or 7 bytes); bits 3-6 the buffer size of the small text
-//           files; bit 7 files are disk files, so the catalog is written
-//           behind by a helper thread, and a file list of two blocks is
-//           converted block by block by helper threads.
-//   byte 4: where the long run goes; bits 0-1 the helpers less one, bits
-//           2-4 the block size (16 to 2,048 bytes).
-//
-// Apart from that, the block converter on its own: the readable content cut
-// into blocks of 1 to 64 bytes (byte 4), each converted as far as its lines
-// go and the rest carried into the next, gives the model's catalog.
+//           files.
+//   byte 4: where the long run goes.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +36,6 @@
 
 #include "app/run_sequence.h"
 #include "convert/file_list_converter.h"
-#include "convert/parallel/block_converter.h"
-#include "convert/parallel/parallel_conversion.h"
 #include "fuzz/check.h"
 #include "io/console/console.h"
 #include "io/failure.h"
@@ -76,9 +67,6 @@ struct Setup {
   bool runSequence;
   std::size_t readChunk;
   std::size_t bufferSize;
-  bool diskFiles;
-  int helpers;
-  std::size_t blockSize;
 };
 
 // What the run must leave: the catalog's bytes, the failure numbers it may
@@ -149,15 +137,12 @@ int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
     return failure;
   }
   feldo::FileTable files(fs);
-  feldo::ParallelConversion parallel(setup.diskFiles ? setup.helpers + 1 : 1,
-                                     {setup.blockSize, setup.blockSize, 0, 1, 1024 * 1024, 0});
   const auto run = [&]() -> feldo::Status {
     feldo::Expected<feldo::TextFile*> list = files.openForReading("files.lst", 1);
     if (!list.ok()) return list.takeStatus();
     feldo::Expected<feldo::TextFile*> catalog = files.openForWriting("out.txt", 2);
     if (!catalog.ok()) return catalog.takeStatus();
-    if (feldo::Status status =
-            feldo::FileListConverter(&parallel).convert(**list, **catalog, nullptr);
+    if (feldo::Status status = feldo::FileListConverter().convert(**list, **catalog, nullptr);
         !status.ok()) {
       return status;
     }
@@ -216,41 +201,6 @@ void runWhole(feldo::MemoryFileSystem& fs, const Expected& expected) {
              "the console released " << device.terminal.releases << " times");
 }
 
-// The readable content in blocks of `cut` bytes, each converted as far as
-// its lines go, against the model.
-void checkBlocks(const std::string& list, std::size_t cut) {
-  const std::string content = list.substr(0, list.find('\x1a'));
-  std::string expected;
-  bool tooLong = false;
-  for (const feldo::model::ReadLine& line : feldo::model::readLines(list)) {
-    if (line.text.size() >= feldo::model::kLineLimit) {
-      tooLong = true;
-      break;
-    }
-    expected += feldo::model::catalogLinesOf(line.text);
-  }
-  feldo::ByteBuffer catalog;
-  std::size_t at = 0;
-  std::size_t length = cut;
-  bool stoppedTooLong = false;
-  while (at < content.size()) {
-    const std::size_t end = std::min(content.size(), at + length);
-    const feldo::BlockConversion block = feldo::convertBlock(
-        std::string_view(content).substr(at, end - at), end == content.size(), catalog);
-    if (block.lineTooLong) {
-      stoppedTooLong = true;
-      break;
-    }
-    FUZZ_CHECK(block.consumed > 0 || end < content.size(), "the last block left bytes");
-    at += block.consumed;
-    length = block.consumed == 0 ? length * 2 : cut;
-  }
-  FUZZ_CHECK(stoppedTooLong == tooLong, "a line too long " << (tooLong ? "not seen" : "seen"));
-  FUZZ_CHECK(catalog.view() == expected,
-             "blocks of " << cut << ": catalog differs at byte "
-                          << firstDifference(std::string(catalog.view()), expected));
-}
-
 }  // namespace
 
 // libFuzzer's entry point: C linkage makes it the global one.
@@ -265,9 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setup.runSequence = (data[0] & 32u) != 0 && !setup.smallBuffers;
   setup.readChunk = kReadChunks[data[1] & 7u];
   setup.bufferSize = kBufferSizes[(data[1] >> 3) & 15u];
-  setup.diskFiles = (data[1] & 128u) != 0;
-  setup.helpers = 1 + (data[4] & 3u);
-  setup.blockSize = std::size_t{16} << ((data[4] >> 2) & 7u);
   std::string list(reinterpret_cast<const char*>(data + 5), size - 5);
   if (const unsigned longRun = data[0] >> 6; longRun != 0) {
     list.insert(list.size() * data[4] / 256, std::string(kLongRunBase + longRun, '\x8e'));
@@ -288,9 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (setup.diskRoom) fs.limitSize(kCatalogPath, *setup.diskRoom);
   fs.setReadChunk(setup.readChunk);
-  fs.setDiskFiles(setup.diskFiles);
-
-  checkBlocks(list, 1 + data[4] % 64u);
 
   const Expected expected = expectedFor(list, setup);
   if (setup.runSequence) {

@@ -1,11 +1,10 @@
 #!/bin/sh
 # Installs what is missing and runs every test: the sources' lint; the code
-# every platform shares compiled as 16-bit freestanding code, and built
-# without the helper threads; the normal build with warnings as errors and
-# its tests; the Debian package of the release build, installed,
-# tried and removed; the same tests on the debug build with the address and
-# undefined-behaviour sanitizers, and again with the thread sanitizer; the
-# fuzzers for a short while; the Windows
+# every platform shares compiled as 16-bit freestanding code; the normal
+# build with warnings as errors and its tests; the Debian package of the
+# release build, installed, tried and removed; the same tests on the debug
+# build with the address and undefined-behaviour sanitizers; the fuzzers for
+# a short while; the Windows
 # build with its tests under wine; and the DOS build with its tests in
 # DOSBox.
 # The end-to-end tests mount a small tmpfs, which needs root; without it
@@ -17,8 +16,7 @@ sh tools/install-deps.sh test
 # The sources' layout and names (clang-format, clang-tidy's naming check).
 sh tools/lint.sh
 
-# The code every platform shares: freestanding 16-bit code, and a build
-# without the helper threads.
+# The code every platform shares: freestanding 16-bit code.
 sh tools/check-shared-core.sh
 
 cmake --preset ci
@@ -30,10 +28,6 @@ sh tools/test-package.sh
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
-
-cmake --preset tsan
-cmake --build --preset tsan
-ctest --preset tsan
 
 cmake --preset fuzz
 cmake --build --preset fuzz

@@ -182,58 +182,7 @@ void TextFile::keepLineFailure(Failure failure) {
   keep(std::move(failure));
 }
 
-bool TextFile::readsInBlocks() const {
-  return open_ && mode_ == Mode::reading && kind_ == FileKind::diskFile && readEnd_ == nullptr &&
-         moreData_;
-}
-
-Expected<std::size_t> TextFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-  return handle_->readAt(offset, buffer, size);
-}
-
-Status TextFile::readOnFrom(std::uint64_t offset, std::uint64_t lines) {
-  if (!require(Mode::reading, "readLine")) return takeFailure();
-  if (Status status = handle_->seek(offset); !status.ok()) {
-    status.failure().setSubjectIfNone(name_);
-    return status;
-  }
-  readNext_ = readEnd_ = nullptr;
-  moreData_ = true;
-  bufferEndsAtMark_ = false;
-  linesRead_ = lines;
-  return Status();
-}
-
 // Writing.
-
-std::size_t TextFile::printLines(std::string_view lines) {
-  static constexpr const char* kPlace = "printItem";
-  if (!require(Mode::writing, kPlace)) return 0;
-  std::size_t printed = 0;
-  if (byteAtATime_) {
-    for (; printed < lines.size(); ++printed) {
-      if (!putToDevice(lines.substr(printed, 1), kPlace)) return printed;
-    }
-  } else {
-    while (printed < lines.size()) {
-      if (writeNext_ == writeEnd_ && !flush(kPlace)) return printed;
-      if (lines.size() - printed >= capacity_ && !writeBehind_) {
-        // A buffer's worth or more goes to the file as it is, after what
-        // waits, without a copy.
-        if (!flush(kPlace)) return printed;
-        printed += writeAsItIs(lines.substr(printed), kPlace);
-        break;
-      }
-      const std::size_t count =
-          std::min(lines.size() - printed, static_cast<std::size_t>(writeEnd_ - writeNext_));
-      std::memcpy(writeNext_, lines.data() + printed, count);
-      writeNext_ += count;
-      printed += count;
-    }
-  }
-  column_ = 0;
-  return printed;
-}
 
 void TextFile::printAnyItem(std::string_view first, std::string_view second, ItemEnd end) {
   static constexpr const char* kPlace = "printItem";
@@ -285,45 +234,6 @@ void TextFile::useWriteBuffer(char* start) {
   writeEnd_ = start + capacity_;
 }
 
-void TextFile::writeBehind(std::unique_ptr<WriteBehind> writer) {
-  if (!writesToDisk() || !open_ || !writer) return;
-  // What waits in the buffer goes first, from the writer's first buffer.
-  const std::size_t waiting = static_cast<std::size_t>(writeNext_ - writeStart_);
-  if (waiting > writer->bufferSize()) return;
-  std::memcpy(writer->buffer(), writeStart_, waiting);
-  writeBehind_ = std::move(writer);
-  capacity_ = writeBehind_->bufferSize();
-  buffer_.reset();
-  useWriteBuffer(writeBehind_->buffer());
-  writeNext_ += waiting;
-  if (failed()) writeEnd_ = writeNext_;
-}
-
-// Writes the bytes with nothing waiting before them; gives the count the
-// file took, and fails as a flush does.
-std::size_t TextFile::writeAsItIs(std::string_view bytes, const char* place) {
-  Expected<std::size_t> taken = handle_->write(bytes.data(), bytes.size());
-  if (!taken.ok()) {
-    keep(taken.takeStatus());
-    return 0;
-  }
-  if (*taken != bytes.size()) {
-    closeAfterShortWrite();
-    keep(Failure(characterDevice_ ? kDeviceIoError : kDiskFull, place));
-  }
-  return *taken;
-}
-
-void TextFile::writeBehindOnceLarge(WriteBehindSource* source, std::uint64_t from) {
-  if (writeBehind_ || !writesToDisk() || !open_) return;
-  if (from == 0) {
-    writeBehind(source->writeBehind(*handle_));
-    return;
-  }
-  writeBehindSource_ = source;
-  inPlaceUntilWriteBehind_ = from;
-}
-
 // Hands the waiting bytes over, and makes room for more. False when that
 // failed (kept).
 bool TextFile::flush(const char* place) {
@@ -333,34 +243,17 @@ bool TextFile::flush(const char* place) {
   }
   const std::size_t count = static_cast<std::size_t>(writeNext_ - writeStart_);
   if (count == 0) return true;
-  Expected<bool> whole = true;
-  if (writeBehind_) {
-    // Whatever it reports, the buffer handed over is gone and another one waits.
-    whole = writeBehind_->handOver(count);
-    useWriteBuffer(writeBehind_->buffer());
-  } else {
-    // A refused write loses these bytes.
-    writeNext_ = writeStart_;
-    Expected<std::size_t> taken = handle_->write(writeStart_, count);
-    whole = taken.ok() ? Expected<bool>(*taken == count) : Expected<bool>(taken.takeStatus());
-  }
-  if (!whole.ok()) {
-    keep(whole.takeStatus());
+  // A refused write loses these bytes.
+  writeNext_ = writeStart_;
+  Expected<std::size_t> taken = handle_->write(writeStart_, count);
+  if (!taken.ok()) {
+    keep(taken.takeStatus());
     return false;
   }
-  if (!*whole) {
+  if (*taken != count) {
     closeAfterShortWrite();
     keep(Failure(characterDevice_ ? kDeviceIoError : kDiskFull, place));
     return false;
-  }
-  if (writeBehindSource_ != nullptr && count == capacity_) {
-    // A full buffer written in place: once the file shows itself large, the
-    // next goes to a writer behind, with nothing waiting to move over.
-    if (inPlaceUntilWriteBehind_ <= capacity_) {
-      writeBehind(std::exchange(writeBehindSource_, nullptr)->writeBehind(*handle_));
-    } else {
-      inPlaceUntilWriteBehind_ -= capacity_;
-    }
   }
   return true;
 }
@@ -377,7 +270,6 @@ Status TextFile::cutIfPending() {
 void TextFile::closeAfterShortWrite() {
   open_ = false;
   leaveInlinePaths();
-  writeBehind_.reset();  // the writer is done with the handle once stopped
   // The short write is what the caller learns of.
   handle_->close().ignore();
 }
@@ -387,19 +279,10 @@ Status TextFile::close() {
   // A failure kept and not taken is reported unless closing fails anew; the
   // bytes printed before it are written all the same.
   Status kept = takeFailure();
-  if (mode_ == Mode::writing && !byteAtATime_ && flush("close") && writeBehind_) {
-    Expected<bool> drained = writeBehind_->drain();
-    if (!drained.ok()) {
-      keep(drained.takeStatus());
-    } else if (!*drained) {
-      closeAfterShortWrite();
-      keep(Failure(kDiskFull, "close"));
-    }
-  }
+  if (mode_ == Mode::writing && !byteAtATime_) flush("close");
   if (failed()) return takeFailure();
   open_ = false;
   leaveInlinePaths();
-  writeBehind_.reset();  // the writer is done with the handle once stopped
   Status closed = handle_->close();
   if (!closed.ok()) {
     closed.failure().setSubjectIfNone(name_);

@@ -11,7 +11,6 @@
 #include "io/files/byte_buffer.h"
 #include "io/files/line_scan.h"
 #include "io/files/text_file_fast.h"
-#include "io/files/write_behind.h"
 #include "io/item_end.h"
 #include "io/platform/file_system.h"
 
@@ -66,17 +65,6 @@ class TextFile {
   // the test itself failed (failed() then).
   bool atEnd();
 
-  // A disk file of which nothing has been read yet may also be read in
-  // blocks, from several threads at once, and then on from a line start.
-  bool readsInBlocks() const;
-  // Its length when it was opened.
-  std::uint64_t size() const { return handle_->sizeAtOpen(); }
-  // Up to `size` bytes from `offset` on; safe from several threads at once.
-  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) const;
-  // Reads on, line by line, from `offset`: a line start with no end-of-file
-  // mark before it, after `lines` lines read in blocks, each ended by CR.
-  Status readOnFrom(std::uint64_t offset, std::uint64_t lines);
-
   // How far the bytes of `line`, the line just read, may be read: to the
   // end of what the buffer holds where the line lies in it, else to the
   // line's end.
@@ -99,10 +87,6 @@ class TextFile {
   // The same for the item made of `first` and `second` side by side, which
   // spares the caller joining them.
   void printItem(std::string_view first, std::string_view second, ItemEnd end);
-  // Appends catalog lines made elsewhere, each ended by CR LF, as printing
-  // them item by item would have. Gives the count of bytes taken, so that
-  // after a failure the caller knows in which line it came.
-  std::size_t printLines(std::string_view lines);
 
   // Lines made in place: room for `size` bytes where the next byte printed
   // goes, or null when the buffer has not that much (print them item by
@@ -115,16 +99,6 @@ class TextFile {
     writeNext_ = end;
     column_ = 0;
   }
-
-  // A disk file opened for writing hands its full buffers to `writer` from
-  // now on, which then gives the buffer size; nothing for a null writer.
-  bool writesToDisk() const { return mode_ == Mode::writing && kind_ == FileKind::diskFile; }
-  void writeBehind(std::unique_ptr<WriteBehind> writer);
-  // The same once the file shows itself large, at the flush of a full
-  // buffer that brings the bytes written to `from`, with a writer `source`
-  // makes then: a small catalog costs no thread. From 0, at once. Nothing
-  // once it has a writer.
-  void writeBehindOnceLarge(WriteBehindSource* source, std::uint64_t from);
 
   // Either.
 
@@ -162,7 +136,6 @@ class TextFile {
   bool put(std::string_view bytes, const char* place);
   bool putToDevice(std::string_view bytes, const char* place);
   bool flush(const char* place);
-  std::size_t writeAsItIs(std::string_view bytes, const char* place);
   Status cutIfPending();
   void useWriteBuffer(char* start);
   void closeAfterShortWrite();
@@ -179,11 +152,7 @@ class TextFile {
   bool open_ = true;
   Status failure_;
   std::size_t capacity_;
-  // The buffer of transfers made in place; a writer behind has its own.
   std::unique_ptr<char[]> buffer_;
-  std::unique_ptr<WriteBehind> writeBehind_;
-  WriteBehindSource* writeBehindSource_ = nullptr;
-  std::uint64_t inPlaceUntilWriteBehind_ = 0;
 
   // Reading: [readNext_, readEnd_) are the bytes not yet handed out.
   const char* readNext_ = nullptr;

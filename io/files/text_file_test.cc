@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "convert/parallel/write_behind_thread.h"
 #include "io/failure.h"
 #include "test/support/memory_file_system.h"
 #include "test/support/test_helpers.h"
@@ -22,18 +21,10 @@ class TextFileTest : public testing::Test {
   std::unique_ptr<TextFile> openForReading(const std::string& path) {
     return std::make_unique<TextFile>(fs_.open(path, false), TextFile::Mode::reading, path);
   }
-  // A disk file is written behind by a helper thread, through buffers of
-  // the same size.
   std::unique_ptr<TextFile> openForWriting(const std::string& path,
                                            std::size_t bufferSize = TextFile::kDiskBufferSize) {
-    std::unique_ptr<FileHandle> handle = fs_.open(path, true);
-    FileHandle& handleForHelper = *handle;
-    auto file = std::make_unique<TextFile>(std::move(handle), TextFile::Mode::writing, path, path,
-                                           bufferSize);
-    if (file->writesToDisk()) {
-      file->writeBehind(WriteBehindThread::start(handleForHelper, bufferSize, 4));
-    }
-    return file;
+    return std::make_unique<TextFile>(fs_.open(path, true), TextFile::Mode::writing, path, path,
+                                      bufferSize);
   }
   // The sizes of the transfers the journal holds for `kind` ("read", "write").
   std::vector<std::size_t> transfers(const std::string& kind, const std::string& path) const {
@@ -209,20 +200,16 @@ std::string blanks(std::size_t count) {
   return std::string(count, ' ');
 }
 
-// The same bytes reach the disk whatever the buffer size, written in place
-// or behind by a helper thread.
+// The same bytes reach the disk whatever the buffer size.
 TEST_P(PrintTest, WritesBytes) {
   const PrintCase& c = GetParam();
-  for (bool diskFiles : {false, true}) {
-    fs_.setDiskFiles(diskFiles);
-    for (std::size_t bufferSize : {TextFile::kDiskBufferSize, std::size_t{1}, std::size_t{5}}) {
-      SCOPED_TRACE("buffer " + std::to_string(bufferSize) + (diskFiles ? ", behind" : ""));
-      fs_.addFile("/catalog", "old content that must go");
-      auto file = openForWriting("/catalog", bufferSize);
-      for (const Item& item : c.items) file->printItem(item.text, item.end);
-      EXPECT_TRUE(file->close().ok());
-      EXPECT_EQ(fs_.contents("/catalog"), c.bytes);
-    }
+  for (std::size_t bufferSize : {TextFile::kDiskBufferSize, std::size_t{1}, std::size_t{5}}) {
+    SCOPED_TRACE("buffer " + std::to_string(bufferSize));
+    fs_.addFile("/catalog", "old content that must go");
+    auto file = openForWriting("/catalog", bufferSize);
+    for (const Item& item : c.items) file->printItem(item.text, item.end);
+    EXPECT_TRUE(file->close().ok());
+    EXPECT_EQ(fs_.contents("/catalog"), c.bytes);
   }
 }
 
@@ -321,32 +308,6 @@ TEST_F(TextFileTest, ShortWriteRaisesAndClosesHoldingWhatTheDiskTook) {
   }
 }
 
-// Catalog lines made elsewhere, a buffer's worth or more, go to the disk as
-// they are, after what waits; on a disk that fills, the count printed is
-// what it took of them.
-TEST_F(TextFileTest, PrintedLinesOfABufferOrMoreGoAsTheyAre) {
-  const std::string lines = "0123456789ABCDEFGH\r\n";
-  for (std::size_t room : {std::size_t{100}, std::size_t{10}}) {
-    SCOPED_TRACE(room);
-    fs_.addFile("/catalog", "old");
-    fs_.limitSize("/catalog", room);
-    auto file = openForWriting("/catalog", 8);
-    file->printItem("ab", kLine);
-    const std::size_t printed = file->printLines(lines);
-    if (room == 100) {
-      EXPECT_EQ(printed, lines.size());
-      EXPECT_TRUE(file->close().ok());
-      EXPECT_EQ(fs_.contents("/catalog"), "ab\r\n" + lines);
-      EXPECT_EQ(transfers("write", "/catalog"), (std::vector<std::size_t>{4, 20}));
-    } else {
-      EXPECT_EQ(printed, 6u);
-      EXPECT_EQ(failureOf(file->takeFailure()), kDiskFull);
-      EXPECT_FALSE(file->isOpen());
-      EXPECT_EQ(fs_.contents("/catalog"), "ab\r\n012345");
-    }
-  }
-}
-
 TEST_F(TextFileTest, RefusedWriteLosesItsBytesAndKeepsFileOpen) {
   for (int refusal : {kPermissionDenied, kPathFileAccessError}) {
     SCOPED_TRACE(refusal);
@@ -362,68 +323,6 @@ TEST_F(TextFileTest, RefusedWriteLosesItsBytesAndKeepsFileOpen) {
     file->printItem("ef", kLine);
     EXPECT_TRUE(file->close().ok());
     EXPECT_EQ(fs_.contents("/catalog"), "ef\r\n");
-  }
-}
-
-// Written behind, a failed write is reported once, at a later hand-over or
-// at the close, and nothing printed after it reaches the disk.
-TEST_F(TextFileTest, WriteBehindReportsAFailedWriteOnceAndWritesNothingAfterIt) {
-  fs_.setDiskFiles(true);
-  fs_.addFile("/full");
-  fs_.limitSize("/full", 10);
-  auto full = openForWriting("/full", 4);
-  std::vector<int> failures;
-  for (int line = 0; line < 50 && full->isOpen(); ++line) {
-    if (int f = printFailure(*full, "0123456789ABCDEF", kLine)) failures.push_back(f);
-  }
-  if (int f = failureOf(full->close())) failures.push_back(f);
-  EXPECT_EQ(failures, std::vector<int>{kDiskFull});
-  EXPECT_FALSE(full->isOpen());
-  EXPECT_EQ(fs_.contents("/full"), "0123456789");
-  EXPECT_EQ(fs_.openHandles(), 0);
-
-  // A refused write loses its bytes and keeps the file open; what is
-  // printed once the refusal is lifted is written.
-  fs_.addFile("/refused");
-  auto refused = openForWriting("/refused", 4);
-  fs_.refuseWrites("/refused", kPermissionDenied);
-  refused->printItem("ab", kLine);  // fills the buffer, which the close hands over
-  EXPECT_EQ(failureOf(refused->close()), kPermissionDenied);
-  EXPECT_TRUE(refused->isOpen());
-  fs_.refuseWrites("/refused", 0);
-  refused->printItem("kept", kLine);
-  EXPECT_TRUE(refused->close().ok());
-  EXPECT_EQ(fs_.contents("/refused"), "kept\r\n");
-  EXPECT_EQ(fs_.openHandles(), 0);
-}
-
-// A writer behind is asked for at the flush of the full buffer that brings
-// the bytes written to the size given, and only then: a small catalog costs
-// no thread.
-TEST_F(TextFileTest, WritesBehindOnlyOnceLarge) {
-  struct Source : WriteBehindSource {
-    std::unique_ptr<WriteBehind> writeBehind(FileHandle& handle) override {
-      ++asked;
-      return WriteBehindThread::start(handle, 8, 2);
-    }
-    int asked = 0;
-  };
-  fs_.setDiskFiles(true);
-  for (std::size_t lines : {1, 3, 4, 7}) {
-    SCOPED_TRACE(lines);
-    fs_.addFile("/catalog");
-    Source source;
-    auto file = std::make_unique<TextFile>(fs_.open("/catalog", true), TextFile::Mode::writing,
-                                           "/catalog", "catalog", 8);
-    file->writeBehindOnceLarge(&source, 16);
-    for (std::size_t line = 0; line < lines; ++line) file->printItem("abc", kLine);
-    EXPECT_TRUE(file->close().ok());
-    EXPECT_EQ(source.asked, lines * 5 >= 16 ? 1 : 0) << "two buffers of 8 bytes filled";
-    EXPECT_EQ(fs_.contents("/catalog"), [&] {
-      std::string bytes;
-      for (std::size_t line = 0; line < lines; ++line) bytes += "abc\r\n";
-      return bytes;
-    }());
   }
 }
 

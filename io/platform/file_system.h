@@ -23,8 +23,8 @@ struct FileIdentity {
 
 // What an open file is, which decides how its text is transferred.
 enum class FileKind {
-  // A regular file on a disk: its transfers never wait on another program
-  // (so a helper thread may make them), and a Ctrl-Z ends its text.
+  // A regular file on a disk: its transfers never wait on another program,
+  // and a Ctrl-Z ends its text.
   diskFile,
   // A pipe, a FIFO or a socket: read in blocks as a disk file is, but a
   // transfer may wait for the program at the other end.
@@ -75,11 +75,6 @@ class FileHandle {
 
   // Up to `size` bytes; 0 at the end of the file.
   virtual Expected<std::size_t> read(char* buffer, std::size_t size) = 0;
-  // A disk file only: up to `size` bytes from `offset` on, leaving the
-  // position of read() alone, safely from several threads at once.
-  virtual Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
-  // A disk file only: the next read() begins at `offset`.
-  virtual Status seek(std::uint64_t offset) = 0;
   // Hands the bytes to the system, the rest again after a partial write,
   // until it has taken them all or says why it takes no more. Gives how
   // many bytes the file took: fewer than `size` only when the disk is full

@@ -326,20 +326,6 @@ constexpr bool kSanitized =
     false;
 #endif
 
-// Whether it has the thread sanitizer, whose run-time maps much memory too.
-constexpr bool kThreadSanitized =
-#if defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
-
 class LimitedResources : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(LimitedResources, EndThroughTheUsageScreen) {
@@ -376,16 +362,12 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
                                        kFileSizeLimit}),
                          CaseName());
 
-// With too little address space for the helper threads (the one that
-// writes the catalog behind, those that convert blocks of the list) or for
-// their buffers, the program does their work itself: from a limit too small
-// to load the program at all up to a roomy one, every run that starts
-// converts the whole list, none is killed by a thread or an allocation
-// refused. The list is long enough to be converted in blocks, and its
-// catalog to be written behind when the blocks cannot be had.
-TEST(LimitedAddressSpace, CatalogIsWrittenInPlaceWithoutTheHelper) {
+// With little address space: from a limit too small to load the program at
+// all up to a roomy one, every run that starts converts the whole list, of
+// some megabytes; none is killed by an allocation refused.
+TEST(LimitedAddressSpace, EveryRunThatStartsConvertsTheWholeList) {
   if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
-  if (kSanitized || kThreadSanitized) {
+  if (kSanitized) {
     GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
   }
   ScratchDir dir;

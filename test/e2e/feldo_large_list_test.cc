@@ -1,7 +1,6 @@
-// feldo on file lists large enough for the conversion by helper threads,
-// block by block: the catalog, the failure, the status and the screen are
-// those of the line-by-line conversion, whatever the list holds where its
-// blocks meet, and however many processors the program may use.
+// feldo on file lists of some megabytes, many buffers long: the catalog,
+// the failure, the status and the screen are those the model gives, whatever
+// the list holds where its buffers meet.
 
 #include <gtest/gtest.h>
 
@@ -41,10 +40,6 @@ std::string catalogBeforeTooLong(const std::string& list) {
   return catalog;
 }
 
-bool haveTaskset() {
-  return access("/usr/bin/taskset", X_OK) == 0;
-}
-
 struct LargeCase {
   const char* name;
   std::string list;
@@ -54,33 +49,19 @@ struct LargeCase {
 
 class LargeList : public ::testing::TestWithParam<LargeCase> {};
 
-// On one processor, on two and on all there are: the program's helpers, if
-// it has any, must give what the loop gives.
-TEST_P(LargeList, ConvertsAsTheLineByLineLoopDoes) {
+TEST_P(LargeList, ConvertsAsTheModelDoes) {
   const LargeCase& c = GetParam();
   ScratchDir dir;
   writeFile(dir / "LIST.LST", c.list);
   const std::string expected = catalogBeforeTooLong(c.list);
-  std::vector<std::vector<std::string>> prefixes = {{}};
-  if (haveTaskset()) {
-    prefixes.push_back({"/usr/bin/taskset", "-c", "0"});
-    prefixes.push_back({"/usr/bin/taskset", "-c", "0,1"});
-  }
-  for (const std::vector<std::string>& prefix : prefixes) {
-    SCOPED_TRACE(prefix.empty() ? "every processor" : prefix.back());
-    Launch launch(prefix);
-    const Launch feldo = feldoIn(dir, kConvert);
-    launch.argv.insert(launch.argv.end(), feldo.argv.begin(), feldo.argv.end());
-    launch.cwd = feldo.cwd;
 
-    RedirectedRun run = runRedirected(launch);
+  RedirectedRun run = runRedirected(feldoIn(dir, kConvert));
 
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.err, c.errorLine.empty() ? "" : c.errorLine + "\n");
-    EXPECT_EQ(run.out, c.status == 0 ? completed() : usageAfterLabel());
-    EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == expected) << "the catalog differs";
-    EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
-  }
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.err, c.errorLine.empty() ? "" : c.errorLine + "\n");
+  EXPECT_EQ(run.out, c.status == 0 ? completed() : usageAfterLabel());
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == expected) << "the catalog differs";
+  EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
 }
 
 std::string withTooLongLineAt(std::size_t at) {
@@ -119,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         LargeCase{"NoLineEndAtTheEnd", largeList(4 << 20) + "LAST.ZIP", 0, ""}, tooLongLineCase()),
     CaseName());
 
-// On the screen, the run ends as the loop ends it: the completion line over
-// the progress row, the star nowhere.
+// On the screen, the run ends with the completion line over the progress
+// row, the star nowhere.
 TEST(LargeListOnScreen, EndsWithTheCompletionLine) {
   ScratchDir dir;
   const std::string list = largeList(4 << 20);
@@ -139,8 +120,8 @@ TEST(LargeListOnScreen, EndsWithTheCompletionLine) {
   expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
-// A disk that fills while the blocks are written: the catalog holds what the
-// disk took, as it would from the loop.
+// A disk that fills some megabytes into the catalog: the catalog holds what
+// the disk took.
 TEST(LargeListOnAFullDisk, CatalogHoldsWhatTheDiskTook) {
   ScratchDir dir;
   TmpfsDisk disk(dir / "DISK", 1024);

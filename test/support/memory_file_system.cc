@@ -62,15 +62,12 @@ class MemoryFileSystem::Handle : public FileHandle {
         path_(std::move(path)),
         kind_(node_->kind == Kind::characterDevice ? FileKind::device
               : node_->kind == Kind::nullDevice    ? FileKind::nullDevice
-              : fs_.diskFiles_                     ? FileKind::diskFile
-                                                   : FileKind::pipe),
+                                                   : FileKind::diskFile),
         size_(node_->kind == Kind::file ? node_->bytes.size() : 0) {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     ++fs_.openHandles_;
     fs_.journal_.push_back("open " + path_);
   }
   ~Handle() override {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (open_) --fs_.openHandles_;
   }
 
@@ -78,27 +75,7 @@ class MemoryFileSystem::Handle : public FileHandle {
   FileIdentity identity() const override { return {1, node_->inode}; }
   std::uint64_t sizeAtOpen() const override { return size_; }
 
-  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
-    if (node_->readFailure != 0) return Failure(node_->readFailure, "read");
-    const std::size_t from =
-        static_cast<std::size_t>(std::min<std::uint64_t>(offset, node_->bytes.size()));
-    const std::size_t count = std::min(size, node_->bytes.size() - from);
-    std::memcpy(buffer, node_->bytes.data() + from, count);
-    fs_.journal_.push_back("read " + path_ + " at " + std::to_string(offset) + " " +
-                           std::to_string(size));
-    return count;
-  }
-
-  Status seek(std::uint64_t offset) override {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
-    position_ = static_cast<std::size_t>(offset);
-    fs_.journal_.push_back("seek " + path_ + " " + std::to_string(offset));
-    return Status();
-  }
-
   Expected<std::size_t> read(char* buffer, std::size_t size) override {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (node_->readFailure != 0) return Failure(node_->readFailure, "read");
     std::size_t count =
         std::min(size, node_->bytes.size() - std::min(position_, node_->bytes.size()));
@@ -110,7 +87,6 @@ class MemoryFileSystem::Handle : public FileHandle {
   }
 
   Written writeOnce(const char* data, std::size_t size) override {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (node_->writeFailure != 0) return {0, Failure(node_->writeFailure, "write")};
     note("write", size);
     if (kind_ == FileKind::nullDevice) return {size, Status()};
@@ -126,14 +102,12 @@ class MemoryFileSystem::Handle : public FileHandle {
   }
 
   Status truncate() override {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     node_->bytes.clear();
     fs_.journal_.push_back("truncate " + path_);
     return Status();
   }
 
   Status close() override {
-    std::lock_guard<std::mutex> lock(fs_.handleMutex_);
     if (!open_) return Status();
     open_ = false;
     --fs_.openHandles_;
@@ -270,10 +244,6 @@ void MemoryFileSystem::refuseWrites(const std::string& path, int failureNumber) 
 
 void MemoryFileSystem::setReadChunk(std::size_t bytes) {
   readChunk_ = bytes;
-}
-
-void MemoryFileSystem::setDiskFiles(bool diskFiles) {
-  diskFiles_ = diskFiles;
 }
 
 std::optional<std::string> MemoryFileSystem::currentDirectory() {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +52,6 @@ class MemoryFileSystem : public FileSystem {
   void refuseWrites(const std::string& path, int failureNumber);
   // At most this many bytes per read, so that readers refill often.
   void setReadChunk(std::size_t bytes);
-  // Files (not devices) opened from now on say they are disk files, whose
-  // transfers a helper thread may make; until then they say they are pipes,
-  // so that the journal keeps one order.
-  void setDiskFiles(bool diskFiles);
 
   // One entry per opening, transfer, cut and close, in order: "open /a",
   // "read /a 3" (3 bytes asked for), "write /a 3" (3 bytes handed over),
@@ -103,10 +98,7 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t lastInode_ = 0;
   std::optional<FileIdentity> standardOutput_;
   std::size_t readChunk_ = 0;
-  bool diskFiles_ = false;
   bool dosNames_ = false;
-  // Held by every handle operation, as helper threads transfer.
-  std::mutex handleMutex_;
   std::vector<std::string> journal_;
   int openHandles_ = 0;
 };

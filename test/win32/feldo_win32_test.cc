@@ -304,10 +304,9 @@ TEST(ExistingCatalog, IsCutAndWrittenAnew) {
   EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
 }
 
-// A list large enough for the conversion by helper threads, block by
-// block, with a line too long at the end: every line before it converted,
-// as the line-by-line loop converts them.
-TEST(LargeList, ConvertsAsTheLineByLineLoopDoes) {
+// A list of some megabytes with a line too long at the end: every line
+// before it converted.
+TEST(LargeList, ConvertsEveryLineBeforeALineTooLong) {
   ScratchDir dir;
   std::string list;
   while (list.size() < (3u << 20)) list += kList;

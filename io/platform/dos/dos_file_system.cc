@@ -100,31 +100,6 @@ class DosFileHandle : public FileHandle {
     return std::size_t{count};
   }
 
-  // Nothing reads so here (no helper threads); it leaves read()'s place as
-  // it found it all the same.
-  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    const SeekResult here = seekFile(handle_, 0, SeekOrigin::current);
-    if (!here.ok()) return failureOf(here.error, FileOperation::transfer, false, "read");
-    if (Status status = moveTo(offset); !status.ok()) return status;
-    std::size_t taken = 0;
-    while (taken < size) {
-      Expected<std::size_t> count = readDirect(buffer + taken, size - taken);
-      if (!count.ok() || *count == 0) {
-        if (Status status = moveTo(here.position); !status.ok()) return status;
-        if (!count.ok()) return count;
-        break;
-      }
-      taken += *count;
-    }
-    if (Status status = moveTo(here.position); !status.ok()) return status;
-    return taken;
-  }
-
-  Status seek(std::uint64_t offset) override {
-    next_ = end_ = 0;
-    return moveTo(offset);
-  }
-
   // Cuts the file where nothing has been written yet: at its start.
   Status truncate() override {
     if (kind_ != FileKind::diskFile) return Status();

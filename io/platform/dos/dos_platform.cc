@@ -1,6 +1,6 @@
 // The platform functions of io/platform/ on MS-DOS: the command tail from
-// the PSP, the interrupt hooks as the safe points' requests, one processor,
-// the console device and the file system.
+// the PSP, the interrupt hooks as the safe points' requests, the console
+// device and the file system.
 
 #include "io/platform/dos/dos_platform.h"
 
@@ -16,7 +16,6 @@
 #include "io/platform/dos/dos_hooks.h"
 #include "io/platform/dos/dos_runtime.h"
 #include "io/platform/file_system.h"
-#include "io/platform/processors.h"
 #include "io/platform/safe_point.h"
 
 namespace feldo {
@@ -71,14 +70,6 @@ void installInterruptHandlers() {
 // Ctrl-Break, is what a batch file's ERRORLEVEL reads.
 int endByInterrupt(int signal) {
   return 128 + signal;
-}
-
-int availableProcessors() {
-  return 1;
-}
-
-Expected<std::unique_ptr<HelperThread>> startHelperThread(void (*)(void*), void*) {
-  return Failure(kTooManyFiles, "startHelperThread", "MS-DOS runs no threads");
 }
 
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {

@@ -96,30 +96,7 @@ class PosixFileHandle : public FileHandle {
     return static_cast<std::size_t>(*count);
   }
 
-  // Helper threads read so, and reach no safe point: their signals are
-  // blocked, so no read of theirs is cut short.
-  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    std::size_t taken = 0;
-    while (taken < size) {
-      const ssize_t count =
-          ::pread(fd_, buffer + taken, size - taken, static_cast<off_t>(offset + taken));
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) return transferFailure(errno, "read");
-      if (count == 0) break;
-      taken += static_cast<std::size_t>(count);
-    }
-    return taken;
-  }
-
-  Status seek(std::uint64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-      return transferFailure(errno, "seek");
-    }
-    return Status();
-  }
-
-  // A helper thread that writes behind never has a write cut short, as its
-  // signals are blocked; the main thread's reach safe points.
+  // A write cut short by a signal reaches a safe point, and then goes on.
   Written writeOnce(const char* data, std::size_t size) override {
     Expected<ssize_t> count = retryAtSafePoints([&] { return ::write(fd_, data, size); });
     if (!count.ok()) return {0, count.takeStatus()};

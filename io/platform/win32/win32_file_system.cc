@@ -182,37 +182,6 @@ class Win32FileHandle : public FileHandle {
     return kept;
   }
 
-  // A read at a place of its own, which on a handle opened for plain
-  // transfers the system makes in turn with any other.
-  Expected<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    std::size_t taken = 0;
-    while (taken < size) {
-      OVERLAPPED place{};
-      const std::uint64_t at = offset + taken;
-      place.Offset = static_cast<DWORD>(at & 0xffffffffu);
-      place.OffsetHigh = static_cast<DWORD>(at >> 32);
-      DWORD count = 0;
-      const DWORD asked = static_cast<DWORD>(std::min(size - taken, kLargestTransfer));
-      if (!ReadFile(handle_, buffer + taken, asked, &count, &place)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_HANDLE_EOF) break;
-        return transferFailure(error, "read");
-      }
-      if (count == 0) break;
-      taken += count;
-    }
-    return taken;
-  }
-
-  Status seek(std::uint64_t offset) override {
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) {
-      return transferFailure(GetLastError(), "seek");
-    }
-    return Status();
-  }
-
   Written writeOnce(const char* data, std::size_t size) override {
     DWORD count = 0;
     const DWORD asked = static_cast<DWORD>(std::min(size, kLargestTransfer));
