@@ -138,9 +138,9 @@ Status RunSequence::runTrapped(const CommandLine& commandLine) {
   if (commandLine.request() == CommandLine::Request::usage) return showUsage();
   Expected<CommandLine::Names> names = commandLine.split();
   if (!names.ok()) return names.takeStatus();
-  Expected<TextFile*> fileList = files_.openForReading(names->fileList, kFileListNumber);
+  Expected<TextReader*> fileList = files_.openForReading(names->fileList, kFileListNumber);
   if (!fileList.ok()) return fileList.takeStatus();
-  Expected<TextFile*> catalog = files_.openForWriting(names->catalog, kCatalogNumber);
+  Expected<TextWriter*> catalog = files_.openForWriting(names->catalog, kCatalogNumber);
   if (!catalog.ok()) return catalog.takeStatus();
   ProgressIndicator progress(console_);
   progress.start();

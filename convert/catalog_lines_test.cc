@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "io/files/text_writer.h"
 #include "test/support/catalog_model.h"
+#include "test/support/memory_file_system.h"
 
 namespace feldo {
 namespace {
@@ -13,62 +16,57 @@ std::string entry(const std::string& name, const std::string& description) {
   return name + std::string(34 - name.size(), ' ') + description;
 }
 
-// The usual line's catalog lines, written at once, are the model's; every
-// other line is left to the item printing.
-TEST(CatalogLinesTest, UsualLinesAreWrittenAtOnceAsTheModelHasThem) {
+// The catalog lines of each line, made at once in room of the catalog's
+// buffer and item by item through a buffer of one byte, are the model's.
+TEST(CatalogLinesTest, MadeAtOnceOrItemByItemTheyAreTheModels) {
   const struct {
     const char* what;
     std::string line;
-    bool usual;
   } cases[] = {
-      {"entry", entry("ARCADE.ZIP", "Arcade games, VGA"), true},
-      {"continuation", std::string(34, ' ') + "Needs 640K", true},
-      {"continuation with text before column 35", " early" + std::string(28, ' ') + "kept", true},
-      {"twelve-byte name", entry("SOFTWARE.ZIP", "d"), true},
-      {"name running into the size", "LONGNAMEOFAFILE.ZIP  1234  " + std::string(7, ' ') + "x",
-       true},
-      {"one-byte description", std::string(34, 'x') + "y", true},
-      {"longest description", entry("A.ZIP", std::string(kMostUsualDescription, 'd')), true},
-      {"tab in the description", entry("A.ZIP", "one\ttwo"), true},
-      {"high bytes", entry("\xe1\xff.ZIP", "\xb0\xdb"), true},
-      {"a control byte past the name field", "ABCDEFGHIJKL\x1b" + std::string(21, ' ') + "d", true},
-      {"no description", std::string(34, 'x'), false},
-      {"name only", "README.TXT", false},
-      {"empty", "", false},
-      {"description too long", entry("A.ZIP", std::string(kMostUsualDescription + 1, 'd')), false},
-      {"tab in the name", entry("GO\t1.ZIP", "d"), false},
-      {"control byte in the name's last byte", entry("ABCDEFGHIJK\x01", "d"), false},
-      {"escape in the name's first byte",
-       entry("\x1b"
-             "ABC",
-             "d"),
-       false},
+      {"entry", entry("ARCADE.ZIP", "Arcade games, VGA")},
+      {"continuation", std::string(34, ' ') + "Needs 640K"},
+      {"continuation with text before column 35", " early" + std::string(28, ' ') + "kept"},
+      {"twelve-byte name", entry("SOFTWARE.ZIP", "d")},
+      {"name running into the size", "LONGNAMEOFAFILE.ZIP  1234  " + std::string(7, ' ') + "x"},
+      {"one-byte description", std::string(34, 'x') + "y"},
+      {"long description", entry("A.ZIP", std::string(300, 'd'))},
+      {"tab in the description", entry("A.ZIP", "one\ttwo")},
+      {"high bytes", entry("\xe1\xff.ZIP", "\xb0\xdb")},
+      {"a control byte past the name field", "ABCDEFGHIJKL\x1b" + std::string(21, ' ') + "d"},
+      {"no description", std::string(34, 'x')},
+      {"name only", "README.TXT"},
+      {"empty", ""},
+      {"tab in the name", entry("GO\t1.ZIP", "d")},
+      {"control byte in the name's last byte", entry("ABCDEFGHIJK\x01", "d")},
+      {"CR in the name", entry("AB\rCD", "d")},
+      {"escape in the name's first byte", entry("\x1b"
+                                                "ABC",
+                                                "d")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // The line with room to read on past it, as in a full buffer.
-    const std::string bytes = c.line + std::string(kMostUsualDescription, '#');
-    const std::string_view line(bytes.data(), c.line.size());
-    std::string out(kUsualLinesRoom, '\0');
-    char* const end = printUsualCatalogLines(out.data(), line, bytes.data() + bytes.size());
-    EXPECT_EQ(end != nullptr, c.usual);
-    if (end != nullptr) {
-      EXPECT_EQ(std::string(out.data(), end), model::catalogLinesOf(c.line));
+    // Readable past its end, as the lines a text file hands out are.
+    const std::string padded = c.line + std::string(kLineReadAhead, '#');
+    const std::string_view line(padded.data(), c.line.size());
+    MemoryFileSystem fs;
+    fs.addFile("/at-once");
+    fs.addFile("/item-by-item");
+    {
+      TextWriter atOnce(fs.open("/at-once", true), "/at-once");
+      std::optional<PrintRoom> room = atOnce.roomFor(line.size() + kMostCatalogBytesBeyondTheLine);
+      ASSERT_TRUE(room.has_value());
+      EXPECT_TRUE(printCatalogLines(line, *room).ok());
+      atOnce.printedInRoom(*room);
+      EXPECT_TRUE(atOnce.close().ok());
+      TextWriter itemByItem(fs.open("/item-by-item", true), "/item-by-item", "", 1);
+      EXPECT_TRUE(printCatalogLines(line, itemByItem).ok());
+      EXPECT_TRUE(itemByItem.close().ok());
     }
+    const std::string model = model::catalogLinesOf(c.line);
+    EXPECT_EQ(fs.contents("/at-once"), model);
+    EXPECT_EQ(fs.contents("/item-by-item"), model);
+    EXPECT_LE(model.size(), c.line.size() + kMostCatalogBytesBeyondTheLine);
   }
-}
-
-// The description is copied whole, so at least that many bytes from its
-// start must be readable.
-TEST(CatalogLinesTest, ReadsNoFurtherThanItMay) {
-  const std::string bytes = entry("A.ZIP", "desc") + std::string(kMostUsualDescription, '#');
-  const std::string_view line(bytes.data(), 38);
-  const char* const descriptionStart = bytes.data() + 34;
-  std::string out(kUsualLinesRoom, '\0');
-  EXPECT_EQ(printUsualCatalogLines(out.data(), line, descriptionStart + kMostUsualDescription - 1),
-            nullptr);
-  EXPECT_NE(printUsualCatalogLines(out.data(), line, descriptionStart + kMostUsualDescription),
-            nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "convert/file_list_converter.h"
 
+#include <optional>
 #include <string_view>
 
 #include "convert/catalog_lines.h"
@@ -10,32 +11,34 @@ namespace feldo {
 
 namespace {
 
-// The usual line's catalog lines are made in the catalog's buffer at once,
-// any other's item by item.
-void printCatalogLinesOf(std::string_view line, const TextFile& fileList, TextFile& catalog) {
-  if (char* const to = catalog.roomInPlace(kUsualLinesRoom)) {
-    if (char* const end = printUsualCatalogLines(to, line, fileList.readableEnd(line))) {
-      catalog.madeInPlace(end);
-      return;
-    }
+// Where the catalog's buffer has room for the most that the line's catalog
+// lines can take, they are made there at once, with no check of each item;
+// otherwise item by item.
+Status printCatalogLinesOf(std::string_view line, TextWriter& catalog) {
+  if (std::optional<PrintRoom> room =
+          catalog.roomFor(line.size() + kMostCatalogBytesBeyondTheLine)) {
+    printCatalogLines(line, *room).ignore();  // room never fails
+    catalog.printedInRoom(*room);
+    return Status();
   }
-  printCatalogLines(line, catalog);
+  return printCatalogLines(line, catalog);
 }
 
 }  // namespace
 
-Status FileListConverter::convert(TextFile& fileList, TextFile& catalog,
+Status FileListConverter::convert(TextReader& fileList, TextWriter& catalog,
                                   ProgressIndicator* progress) {
   for (;;) {
     // Between lines, so the catalog holds whole lines.
     if (Status status = actAtSafePoint(); !status.ok()) return status;
     if (progress != nullptr) progress->drawStar();
-    std::string_view line;
-    if (!fileList.readLine(line)) return fileList.takeFailure();
-    printCatalogLinesOf(line, fileList, catalog);
-    if (catalog.failed()) return catalog.takeFailure();
+    Expected<std::string_view> line = fileList.readLine();
+    if (!line.ok()) return line.takeStatus();
+    if (Status status = printCatalogLinesOf(*line, catalog); !status.ok()) return status;
     if (progress != nullptr) progress->advance();
-    if (fileList.atEnd()) return fileList.takeFailure();
+    Expected<bool> atEnd = fileList.atEnd();
+    if (!atEnd.ok()) return atEnd.takeStatus();
+    if (*atEnd) return Status();
   }
 }
 

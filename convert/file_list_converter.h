@@ -2,7 +2,8 @@
 
 #include "convert/progress_indicator.h"
 #include "io/failure.h"
-#include "io/files/text_file.h"
+#include "io/files/text_reader.h"
+#include "io/files/text_writer.h"
 
 namespace feldo {
 
@@ -15,7 +16,7 @@ class FileListConverter {
  public:
   // Returns when the file list is exhausted, or with the failure that ended
   // the conversion, unchanged. `progress` may be null.
-  Status convert(TextFile& fileList, TextFile& catalog, ProgressIndicator* progress);
+  Status convert(TextReader& fileList, TextWriter& catalog, ProgressIndicator* progress);
 };
 
 }  // namespace feldo

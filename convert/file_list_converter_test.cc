@@ -25,8 +25,8 @@ Conversion convert(const std::string& fileList) {
   fs.addFile("/bbs/in.lst", fileList);
   fs.setReadChunk(7);  // lines cross refills
   FileTable files(fs);
-  TextFile& in = mustOpen(files.openForReading("in.lst", 1));
-  TextFile& out = mustOpen(files.openForWriting("out.txt", 2));
+  TextReader& in = mustOpen(files.openForReading("in.lst", 1));
+  TextWriter& out = mustOpen(files.openForWriting("out.txt", 2));
   Conversion result;
   result.failure = failureOf(FileListConverter().convert(in, out, nullptr));
   EXPECT_TRUE(files.closeAll().ok());

@@ -40,7 +40,8 @@
 #include "io/console/console.h"
 #include "io/failure.h"
 #include "io/files/file_table.h"
-#include "io/files/text_file.h"
+#include "io/files/text_reader.h"
+#include "io/files/text_writer.h"
 #include "test/support/catalog_model.h"
 #include "test/support/memory_file_system.h"
 #include "test/support/recording_console_device.h"
@@ -121,15 +122,15 @@ Expected expectedFor(const std::string& list, const Setup& setup) {
 int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   int failure = 0;
   if (setup.smallBuffers) {
-    feldo::TextFile list(fs.open(kListPath, false), feldo::TextFile::Mode::reading, "/L", "list",
-                         setup.bufferSize);
-    feldo::TextFile catalog(fs.open(kCatalogPath, true), feldo::TextFile::Mode::writing, "/C",
-                            "catalog", kBufferSizes[(setup.bufferSize * 7 + 3) % 16]);
+    feldo::TextReader list(fs.open(kListPath, false), "/L", "list", setup.bufferSize);
+    feldo::TextWriter catalog(fs.open(kCatalogPath, true), "/C", "catalog",
+                              kBufferSizes[(setup.bufferSize * 7 + 3) % 16]);
     failure = numberOf(feldo::FileListConverter().convert(list, catalog, nullptr));
     if (failure == 0) failure = numberOf(list.close());
     if (failure == 0) failure = numberOf(catalog.close());
     // The ending: what is still open is closed; a failure here goes uncaught.
-    for (feldo::TextFile* file : {&list, &catalog}) {
+    for (feldo::TextFile* file :
+         {static_cast<feldo::TextFile*>(&list), static_cast<feldo::TextFile*>(&catalog)}) {
       const int closing = numberOf(file->close());
       FUZZ_CHECK(closing == 0 || closing == feldo::kDiskFull,
                  "closing at the ending failed with " << closing);
@@ -138,9 +139,9 @@ int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
   }
   feldo::FileTable files(fs);
   const auto run = [&]() -> feldo::Status {
-    feldo::Expected<feldo::TextFile*> list = files.openForReading("files.lst", 1);
+    feldo::Expected<feldo::TextReader*> list = files.openForReading("files.lst", 1);
     if (!list.ok()) return list.takeStatus();
-    feldo::Expected<feldo::TextFile*> catalog = files.openForWriting("out.txt", 2);
+    feldo::Expected<feldo::TextWriter*> catalog = files.openForWriting("out.txt", 2);
     if (!catalog.ok()) return catalog.takeStatus();
     if (feldo::Status status = feldo::FileListConverter().convert(**list, **catalog, nullptr);
         !status.ok()) {

@@ -20,7 +20,7 @@
 
 #include "fuzz/check.h"
 #include "io/failure.h"
-#include "io/files/text_file.h"
+#include "io/files/text_reader.h"
 #include "test/support/catalog_model.h"
 #include "test/support/memory_file_system.h"
 #include "test/support/test_helpers.h"
@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs.addFile("/list", bytes);
   }
   fs.setReadChunk(chunk);
-  feldo::TextFile file(fs.open("/list", false), feldo::TextFile::Mode::reading, "/LIST", "list",
-                       bufferSize);
+  feldo::TextReader file(fs.open("/list", false), "/LIST", "list", bufferSize);
 
   const std::vector<feldo::model::ReadLine> lines = feldo::model::readLines(bytes, device);
   // How many times the end test is asked before the n-th read: 0 to 2.
@@ -65,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t n = 0;; ++n) {
     const bool endExpected = n == 0 ? lines.empty() : lines[n - 1].atEndAfter;
     for (std::size_t k = 0; k < asks(n); ++k) {
-      FUZZ_CHECK(file.atEnd() == endExpected, "the end test before line " << n);
+      FUZZ_CHECK(feldo::atEndOf(file) == endExpected, "the end test before line " << n);
     }
     if (n == lines.size()) {
       FUZZ_CHECK(feldo::readFailure(file) == feldo::kInputPastEndOfFile,
                  "reading past the last of " << n << " lines");
-      FUZZ_CHECK(file.atEnd(), "the end test after reading past the end");
+      FUZZ_CHECK(feldo::atEndOf(file), "the end test after reading past the end");
       FUZZ_CHECK(feldo::readFailure(file) == feldo::kInputPastEndOfFile,
                  "reading past the end a second time");
       break;
@@ -81,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "line " << n << " of " << want.size() << " bytes");
       break;
     }
-    std::string_view got;
-    const int failure = file.readLine(got) ? 0 : feldo::failureOf(file.takeFailure());
-    FUZZ_CHECK(failure == 0, "line " << n << " raised " << failure);
+    feldo::Expected<std::string_view> line = file.readLine();
+    FUZZ_CHECK(line.ok(), "line " << n << " raised " << line.failure().number());
+    const std::string_view got = *line;
     FUZZ_CHECK(got == want, "line " << n << ": got " << shown(got) << ", expected " << shown(want));
   }
   FUZZ_CHECK(file.close().ok(), "closing the file list");

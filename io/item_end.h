@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace feldo {
 
 // What follows a printed item: blanks up to the next 14-column print zone,
@@ -8,5 +10,19 @@ enum class ItemEnd { zoneSeparator, lineEnd };
 
 // Print zones are this many columns wide.
 constexpr int kZoneWidth = 14;
+
+// The blanks that lead from column counter `column` to the start of the
+// next zone: 1 to 14.
+constexpr int blanksToNextZone(long long column) {
+  return kZoneWidth - static_cast<int>(column % kZoneWidth);
+}
+
+// Blanks to copy from: a zone's worth and two more, so that one copy of
+// sixteen bytes covers any zone's blanks.
+inline constexpr char kBlanks[] = "                ";
+static_assert(sizeof kBlanks - 1 >= kZoneWidth);
+
+// A line end written as bytes: in a file, and on standard output.
+inline constexpr std::string_view kLineEndBytes = "\r\n";
 
 }  // namespace feldo

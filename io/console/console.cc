@@ -144,9 +144,8 @@ void Console::printItem(std::string_view text, ItemEnd end) {
   writeBytes(text.data(), text.size());
   if (end == ItemEnd::zoneSeparator) {
     const long long c = columnCounter();
-    const long long blanks = kZoneWidth - c % kZoneWidth;
+    const int blanks = blanksToNextZone(c);
     if (c + blanks + kZoneWidth <= columns_) {
-      static constexpr char kBlanks[kZoneWidth + 1] = "              ";
       writeBytes(kBlanks, static_cast<size_t>(blanks));
     } else {
       lineEnd();
@@ -310,7 +309,7 @@ void Console::writeBytes(const char* bytes, size_t count) {
 
 void Console::lineEnd() {
   if (!screen_) {
-    pending_ += "\r\n";
+    pending_ += kLineEndBytes;
     standardOutputColumn_ = 0;
     flushStandardOutput();
     return;

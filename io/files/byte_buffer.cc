@@ -7,30 +7,29 @@
 
 namespace feldo {
 
-char* ByteBuffer::grow(char* at, std::size_t more) {
-  const std::size_t used = static_cast<std::size_t>(at - data_.get());
+bool ByteBuffer::grow(std::size_t more) {
   constexpr std::size_t kSmallest = 64;
-  const std::size_t needed = std::max(used + more, kSmallest);
+  const std::size_t needed = std::max(size_ + more, kSmallest);
   std::size_t capacity = std::max(data_ ? capacity_ * 2 : firstCapacity_, needed);
-  std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
+  // The bytes read ahead are never filled, but defined all the same.
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity + readAhead_]());
   if (!bytes && capacity > needed) {
     // Short of memory, what is needed may still be had.
     capacity = needed;
-    bytes.reset(new (std::nothrow) char[capacity]);
+    bytes.reset(new (std::nothrow) char[capacity + readAhead_]());
   }
-  if (!bytes) return nullptr;
-  if (used > 0) std::memcpy(bytes.get(), data_.get(), used);
+  if (!bytes) return false;
+  if (size_ > 0) std::memcpy(bytes.get(), data_.get(), size_);
   data_ = std::move(bytes);
   capacity_ = capacity;
-  return data_.get() + used;
+  return true;
 }
 
 bool ByteBuffer::append(const char* bytes, std::size_t count) {
   if (count == 0) return true;
-  char* at = makeRoom(end(), count);
-  if (at == nullptr) return false;
-  if (count != 0) std::memcpy(at, bytes, count);
-  setEnd(at + count);
+  if (capacity_ - size_ < count && !grow(count)) return false;
+  std::memcpy(data_.get() + size_, bytes, count);
+  size_ += count;
   return true;
 }
 

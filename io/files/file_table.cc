@@ -24,9 +24,9 @@ Failure sameAsStandardOutput() {
 }
 
 // A failure of opening is about the name as typed.
-Expected<TextFile*> aboutName(Expected<TextFile*> opened, std::string_view name) {
-  if (!opened.ok()) opened.failure().setSubjectIfNone(name);
-  return opened;
+Status aboutName(Status failed, std::string_view name) {
+  failed.failure().setSubjectIfNone(name);
+  return failed;
 }
 
 }  // namespace
@@ -35,41 +35,43 @@ FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
 
 FileTable::~FileTable() = default;
 
-Expected<TextFile*> FileTable::openForReading(std::string_view name, int number) {
-  return aboutName(open(name, number, TextFile::Mode::reading), name);
+Expected<TextReader*> FileTable::openForReading(std::string_view name, int number) {
+  Expected<FullName> fullName = nameToOpen(name, number, NameUse::reading);
+  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name);
+  Expected<std::unique_ptr<FileHandle>> handle = fs_.openForReading(fullName->path);
+  if (!handle.ok()) return aboutName(handle.takeStatus(), name);
+  return install(number, std::make_unique<TextReader>(std::move(*handle), fullName->text,
+                                                      std::string(name)));
 }
 
-Expected<TextFile*> FileTable::openForWriting(std::string_view name, int number) {
-  return aboutName(open(name, number, TextFile::Mode::writing), name);
-}
-
-Expected<TextFile*> FileTable::open(std::string_view name, int number, TextFile::Mode mode) {
-  const bool writing = mode == TextFile::Mode::writing;
-  const char* const place = writing ? "openForWriting" : "openForReading";
-  Expected<FullName> fullName =
-      buildFullName(name, writing ? NameUse::writing : NameUse::reading, fs_);
-  if (!fullName.ok()) return fullName.takeStatus();
-  if (Status status = checkNumberIsFree(number, place); !status.ok()) return status;
-  if (writing) {
-    if (Status status = checkNotOpen(*fullName); !status.ok()) return status;
+Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int number) {
+  Expected<FullName> fullName = nameToOpen(name, number, NameUse::writing);
+  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name);
+  if (Status status = checkNotOpen(*fullName); !status.ok()) {
+    return aboutName(std::move(status), name);
   }
-  Expected<std::unique_ptr<FileHandle>> handle =
-      writing ? fs_.openForWriting(fullName->path) : fs_.openForReading(fullName->path);
-  if (!handle.ok()) return handle.takeStatus();
+  Expected<std::unique_ptr<FileHandle>> handle = fs_.openForWriting(fullName->path);
+  if (!handle.ok()) return aboutName(handle.takeStatus(), name);
   // Another name for an open file (a link, a symbolic link) shows only once
   // it is open; it has not been cut yet, so closing it again loses nothing.
-  if (writing) {
-    const FileIdentity identity = (*handle)->identity();
-    const TextFile* file = openFile(identity);
-    const std::optional<FileIdentity> output = fs_.standardOutputFile();
-    if (file != nullptr || (output && *output == identity)) {
-      // Nothing was written through it; the refusal to open is what counts.
-      (*handle)->close().ignore();
-      return file != nullptr ? alreadyOpen(*file) : sameAsStandardOutput();
-    }
+  const FileIdentity identity = (*handle)->identity();
+  const TextFile* file = openFile(identity);
+  const std::optional<FileIdentity> output = fs_.standardOutputFile();
+  if (file != nullptr || (output && *output == identity)) {
+    // Nothing was written through it; the refusal to open is what counts.
+    (*handle)->close().ignore();
+    return aboutName(file != nullptr ? alreadyOpen(*file) : sameAsStandardOutput(), name);
   }
-  return install(number, std::make_unique<TextFile>(std::move(*handle), mode, fullName->text,
-                                                    std::string(name)));
+  return install(number, std::make_unique<TextWriter>(std::move(*handle), fullName->text,
+                                                      std::string(name)));
+}
+
+Expected<FullName> FileTable::nameToOpen(std::string_view name, int number, NameUse use) {
+  Expected<FullName> fullName = buildFullName(name, use, fs_);
+  if (!fullName.ok()) return fullName;
+  const char* const place = use == NameUse::writing ? "openForWriting" : "openForReading";
+  if (Status status = checkNumberIsFree(number, place); !status.ok()) return status;
+  return fullName;
 }
 
 Status FileTable::checkNotOpen(const FullName& fullName) const {
@@ -117,12 +119,13 @@ Status FileTable::checkNumberIsFree(int number, const char* place) const {
   return Status();
 }
 
-TextFile* FileTable::install(int number, std::unique_ptr<TextFile> file) {
+template <typename File>
+File* FileTable::install(int number, std::unique_ptr<File> file) {
   const auto at = static_cast<std::size_t>(number);
   if (at >= files_.size()) files_.resize(at + 1);
-  std::unique_ptr<TextFile>& slot = files_[at];
-  slot = std::move(file);
-  return slot.get();
+  File* const installed = file.get();
+  files_[at] = std::move(file);
+  return installed;
 }
 
 }  // namespace feldo

@@ -7,6 +7,8 @@
 #include "io/failure.h"
 #include "io/files/full_name.h"
 #include "io/files/text_file.h"
+#include "io/files/text_reader.h"
+#include "io/files/text_writer.h"
 #include "io/platform/file_system.h"
 
 namespace feldo {
@@ -22,18 +24,19 @@ class FileTable {
   // The file, open; or the failure of opening (kFileNotFound,
   // kPathNotFound, kBadFileName, kPathFileAccessError, ...), about the name
   // as typed.
-  Expected<TextFile*> openForReading(std::string_view name, int number);
+  Expected<TextReader*> openForReading(std::string_view name, int number);
   // Also fails with kFileAlreadyOpen when the name, or the file it opens, is
   // that of an open disk file, or the disk file standard output writes to;
   // that file is then left untouched.
-  Expected<TextFile*> openForWriting(std::string_view name, int number);
+  Expected<TextWriter*> openForWriting(std::string_view name, int number);
   // Writes out and closes every open file, in file-number order, and
   // reports the first failure. A file whose close fails stays in the table
   // unless the failure closed it.
   Status closeAll();
 
  private:
-  Expected<TextFile*> open(std::string_view name, int number, TextFile::Mode mode);
+  // The full name of `name`, once it may be opened under `number`.
+  Expected<FullName> nameToOpen(std::string_view name, int number, NameUse use);
   // kFileAlreadyOpen when the name is that of an open disk file, or of
   // standard output's.
   Status checkNotOpen(const FullName& fullName) const;
@@ -42,7 +45,8 @@ class FileTable {
   Status checkNumberIsFree(int number, const char* place) const;
   // The open disk file that is that file, or null.
   const TextFile* openFile(const FileIdentity& identity) const;
-  TextFile* install(int number, std::unique_ptr<TextFile> file);
+  template <typename File>
+  File* install(int number, std::unique_ptr<File> file);
 
   FileSystem& fs_;
   // By number, up to the highest that has held a file: a run uses two

@@ -79,7 +79,7 @@ TEST_F(FileTableTest, CatalogThatIsStandardOutputsFileIsRefusedUntouched) {
   fs_.addHardLink("/home/bob/work/tr.txt", "/home/bob/work/same.txt");
   fs_.setStandardOutputFile("/home/bob/work/tr.txt");
   for (const char* name : {"tr.txt", "same.txt"}) {
-    Expected<TextFile*> catalog = files_.openForWriting(name, 2);
+    Expected<TextWriter*> catalog = files_.openForWriting(name, 2);
     ASSERT_FALSE(catalog.ok()) << name;
     EXPECT_EQ(catalog.failure().number(), kFileAlreadyOpen);
     EXPECT_EQ(catalog.failure().reason(), "the same file as standard output");
@@ -115,7 +115,9 @@ TEST_F(FileTableTest, NetworkFileListIsSafeFromEveryNameForIt) {
     EXPECT_EQ(std::vector<std::string>(fs_.journal().begin() + before, fs_.journal().end()),
               c.journal);
   }
-  mustOpen(files_.openForWriting("\\\\SRV\\DATA\\OUT.TXT", 2)).printItem("x", ItemEnd::lineEnd);
+  EXPECT_TRUE(mustOpen(files_.openForWriting("\\\\SRV\\DATA\\OUT.TXT", 2))
+                  .printItem("x", ItemEnd::lineEnd)
+                  .ok());
   EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(fs_.contents("//SRV/DATA/OUT.TXT"), "x\r\n");
   EXPECT_EQ(fs_.contents("//SRV/DATA/FILES.LST"), kListBytes);
@@ -127,7 +129,7 @@ TEST_F(FileTableTest, NetworkFileListIsSafeFromEveryNameForIt) {
 TEST_F(FileTableTest, CharacterDeviceMayBeOpenTwice) {
   fs_.addCharacterDevice("/dev/tty");
   mustOpen(files_.openForReading("/dev/tty", 1));
-  mustOpen(files_.openForWriting("/dev/tty", 2)).printItem("x", ItemEnd::lineEnd);
+  EXPECT_TRUE(mustOpen(files_.openForWriting("/dev/tty", 2)).printItem("x", ItemEnd::lineEnd).ok());
   EXPECT_EQ(fs_.contents("/dev/tty"), "x\r\n");
 }
 
@@ -168,9 +170,9 @@ TEST_F(FileTableTest, FailedOpeningLeavesNumberFree) {
 }
 
 TEST_F(FileTableTest, CloseAllGoesByNumberAndWritesOut) {
-  mustOpen(files_.openForWriting("c.txt", 3)).printItem("c", ItemEnd::lineEnd);
+  EXPECT_TRUE(mustOpen(files_.openForWriting("c.txt", 3)).printItem("c", ItemEnd::lineEnd).ok());
   mustOpen(files_.openForReading("files.lst", 1));
-  mustOpen(files_.openForWriting("b.txt", 2)).printItem("b", ItemEnd::lineEnd);
+  EXPECT_TRUE(mustOpen(files_.openForWriting("b.txt", 2)).printItem("b", ItemEnd::lineEnd).ok());
   EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(closes(),
             (std::vector<std::string>{kFileList, "/home/bob/work/b.txt", "/home/bob/work/c.txt"}));
@@ -192,7 +194,8 @@ TEST_F(FileTableTest, ExistingCatalogClosedUnprintedIsEmpty) {
 // name: a file that differs from it in letter case alone stays as it was.
 TEST_F(FileTableTest, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
   fs_.addFile("/home/bob/work/NOTES.TXT", "the user's notes");
-  mustOpen(files_.openForWriting("notes.txt", 2)).printItem("catalog", ItemEnd::lineEnd);
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("notes.txt", 2)).printItem("catalog", ItemEnd::lineEnd).ok());
   EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(fs_.contents("/home/bob/work/NOTES.TXT"), "the user's notes");
   EXPECT_EQ(fs_.contents("/home/bob/work/notes.txt"), "catalog\r\n");
@@ -202,8 +205,10 @@ TEST_F(FileTableTest, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
 TEST_F(FileTableTest, EmptyCatalogIsNotCut) {
   fs_.addFile("/home/bob/work/empty.txt");
   fs_.addFile("/home/bob/work/full.txt", "old");
-  mustOpen(files_.openForWriting("empty.txt", 2)).printItem("new", ItemEnd::lineEnd);
-  mustOpen(files_.openForWriting("full.txt", 3)).printItem("new", ItemEnd::lineEnd);
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("empty.txt", 2)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("full.txt", 3)).printItem("new", ItemEnd::lineEnd).ok());
   EXPECT_TRUE(files_.closeAll().ok());
   std::vector<std::string> cuts;
   for (const std::string& entry : fs_.journal()) {
@@ -219,8 +224,9 @@ TEST_F(FileTableTest, NullDeviceIsWrittenInBlocksOtherDevicesByteByByte) {
   fs_.addNullDevice("/dev/null");
   fs_.addCharacterDevice("/dev/lp0");
   for (const char* name : {"/dev/null", "/dev/lp0"}) {
-    TextFile& catalog = mustOpen(files_.openForWriting(name, 2));
-    for (int i = 0; i < 100; ++i) catalog.printItem("ARCADE.ZIP", ItemEnd::lineEnd);
+    TextWriter& catalog = mustOpen(files_.openForWriting(name, 2));
+    for (int i = 0; i < 100; ++i)
+      EXPECT_TRUE(catalog.printItem("ARCADE.ZIP", ItemEnd::lineEnd).ok());
     EXPECT_TRUE(files_.closeAll().ok());
   }
   std::vector<std::string> writes;
@@ -236,10 +242,9 @@ TEST_F(FileTableTest, FileClosedByShortWriteHasLeftTheTable) {
   fs_.addFile("/home/bob/work/out.txt");
   fs_.limitSize("/home/bob/work/out.txt", 3);
   mustOpen(files_.openForReading("files.lst", 1));
-  TextFile& catalog = mustOpen(files_.openForWriting("out.txt", 2));
+  TextWriter& catalog = mustOpen(files_.openForWriting("out.txt", 2));
   const std::string fullBuffer(TextFile::kDiskBufferSize, 'x');
-  catalog.printItem(fullBuffer, ItemEnd::lineEnd);
-  EXPECT_EQ(failureOf(catalog.takeFailure()), kDiskFull);
+  EXPECT_EQ(printFailure(catalog, fullBuffer, ItemEnd::lineEnd), kDiskFull);
   EXPECT_FALSE(catalog.isOpen());
   EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(closes(), (std::vector<std::string>{"/home/bob/work/out.txt", kFileList}));
@@ -248,8 +253,8 @@ TEST_F(FileTableTest, FileClosedByShortWriteHasLeftTheTable) {
 }
 
 TEST_F(FileTableTest, FileWhoseCloseIsRefusedStaysForTheNextCloseAll) {
-  mustOpen(files_.openForWriting("a.txt", 1)).printItem("lost", ItemEnd::lineEnd);
-  mustOpen(files_.openForWriting("b.txt", 2)).printItem("kept", ItemEnd::lineEnd);
+  EXPECT_TRUE(mustOpen(files_.openForWriting("a.txt", 1)).printItem("lost", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(mustOpen(files_.openForWriting("b.txt", 2)).printItem("kept", ItemEnd::lineEnd).ok());
   fs_.refuseWrites("/home/bob/work/a.txt", kPermissionDenied);
   EXPECT_EQ(failureOf(files_.closeAll()), kPermissionDenied);
   EXPECT_TRUE(closes().empty());

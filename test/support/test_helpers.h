@@ -5,7 +5,8 @@
 #include <string>
 
 #include "io/failure.h"
-#include "io/files/text_file.h"
+#include "io/files/text_reader.h"
+#include "io/files/text_writer.h"
 
 namespace feldo {
 
@@ -25,26 +26,31 @@ int failureOf(Expected<T>&& result) {
 }
 
 // The next line of `file`, or "" after a failure.
-inline std::string lineOf(TextFile& file) {
-  std::string_view line;
-  return file.readLine(line) ? std::string(line) : std::string();
+inline std::string lineOf(TextReader& file) {
+  Expected<std::string_view> line = file.readLine();
+  return line.ok() ? std::string(*line) : std::string();
 }
 
 // The number of the failure the next read meets, or 0 when it gives a line.
-inline int readFailure(TextFile& file) {
-  std::string_view line;
-  return file.readLine(line) ? 0 : failureOf(file.takeFailure());
+inline int readFailure(TextReader& file) {
+  return failureOf(file.readLine());
+}
+
+// Whether the end-of-file test finds the end; false when it fails.
+inline bool atEndOf(TextReader& file) {
+  Expected<bool> end = file.atEnd();
+  return end.ok() && *end;
 }
 
 // The number of the failure the item meets, or 0 when it is printed.
-inline int printFailure(TextFile& file, std::string_view text, ItemEnd end) {
-  file.printItem(text, end);
-  return failureOf(file.takeFailure());
+inline int printFailure(TextWriter& file, std::string_view text, ItemEnd end) {
+  return failureOf(file.printItem(text, end));
 }
 
 // The file a test opens and says can be opened; the test stops when it
 // cannot.
-inline TextFile& mustOpen(Expected<TextFile*>&& opened) {
+template <typename File>
+File& mustOpen(Expected<File*>&& opened) {
   if (!opened.ok()) {
     std::fprintf(stderr, "cannot open: %s\n", opened.failure().text());
     std::abort();

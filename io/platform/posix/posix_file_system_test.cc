@@ -86,8 +86,8 @@ TEST_F(PosixFileSystemTest, OpeningFailures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf(c.forWriting ? files_.openForWriting(c.name, 2)
-                                     : files_.openForReading(c.name, 1)),
+    EXPECT_EQ(c.forWriting ? failureOf(files_.openForWriting(c.name, 2))
+                           : failureOf(files_.openForReading(c.name, 1)),
               c.failure);
   }
   EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
@@ -100,7 +100,7 @@ TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   fsys::create_hard_link("FILES.LST", "hard.lst");
   fsys::create_directory_symlink(".", "here");
   fsys::create_directory_symlink("..", "sub/up");
-  TextFile& list = mustOpen(files_.openForReading("files.lst", 1));
+  TextReader& list = mustOpen(files_.openForReading("files.lst", 1));
   const char* const names[] = {"FILES.LST", "sub/../Files.lst", "sym.lst",
                                "HARD.LST",  "here/files.lst",   "sub/up/files.lst"};
   for (const char* name : names) {
@@ -131,9 +131,12 @@ TEST_F(PosixFileSystemTest, NamesAreReadWhateverTheirLetterCase) {
 TEST_F(PosixFileSystemTest, CatalogIsTheFileOfExactlyItsName) {
   writeFile("Report.Txt", "old");
   fsys::create_directory("Sub");
-  mustOpen(files_.openForWriting("out.txt", 2)).printItem("new", ItemEnd::lineEnd);
-  mustOpen(files_.openForWriting("REPORT.TXT", 3)).printItem("new", ItemEnd::lineEnd);
-  mustOpen(files_.openForWriting("sub/x.txt", 4)).printItem("new", ItemEnd::lineEnd);
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("out.txt", 2)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("REPORT.TXT", 3)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("sub/x.txt", 4)).printItem("new", ItemEnd::lineEnd).ok());
   EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(entriesOf(directory_),
             (std::set<std::string>{"REPORT.TXT", "Report.Txt", "out.txt", "Sub"}));
@@ -153,16 +156,13 @@ TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
 TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   writeFile("old.txt", "old content");
   writeFile("kept.txt", "old content");
-  TextFile& catalog = mustOpen(files_.openForWriting("old.txt", 2));
-  catalog.printItem("new", ItemEnd::lineEnd);
+  TextWriter& catalog = mustOpen(files_.openForWriting("old.txt", 2));
+  EXPECT_TRUE(catalog.printItem("new", ItemEnd::lineEnd).ok());
   EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
-  catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd);
-  // The old content is cut before the first buffer goes out; the helper
-  // that writes a disk file may not have written that buffer yet.
-  const std::string firstBuffer = "new\r\n" + std::string(buffer - 5, 'x');
-  const std::string cut = readFile("old.txt");
-  EXPECT_TRUE(cut.empty() || cut == firstBuffer) << cut.substr(0, 20);
+  EXPECT_TRUE(catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd).ok());
+  // The old content is cut right before the first buffer goes out.
+  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer - 5, 'x'));
   mustOpen(files_.openForWriting("kept.txt", 3));
   EXPECT_EQ(readFile("kept.txt"), "old content");
   EXPECT_TRUE(files_.closeAll().ok());
@@ -171,20 +171,20 @@ TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
 }
 
 TEST_F(PosixFileSystemTest, NullDeviceServesAsCatalogAndAsEmptyFileList) {
-  TextFile& list = mustOpen(files_.openForReading("/dev/null", 1));
+  TextReader& list = mustOpen(files_.openForReading("/dev/null", 1));
   EXPECT_TRUE(list.isCharacterDevice());
-  EXPECT_TRUE(list.atEnd());
+  EXPECT_TRUE(atEndOf(list));
   EXPECT_EQ(readFailure(list), kInputPastEndOfFile);
-  TextFile& catalog = mustOpen(files_.openForWriting("/dev/null", 2));
+  TextWriter& catalog = mustOpen(files_.openForWriting("/dev/null", 2));
   EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
-  catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
-  catalog.printItem("- Arcade games", ItemEnd::lineEnd);
+  EXPECT_TRUE(catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator).ok());
+  EXPECT_TRUE(catalog.printItem("- Arcade games", ItemEnd::lineEnd).ok());
   EXPECT_TRUE(files_.closeAll().ok());
 }
 
 TEST_F(PosixFileSystemTest, FullDeviceAsCatalogFailsWith57AndCloses) {
   if (!fsys::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  TextFile& catalog = mustOpen(files_.openForWriting("/dev/full", 2));
+  TextWriter& catalog = mustOpen(files_.openForWriting("/dev/full", 2));
   EXPECT_EQ(catalog.bufferSize(), 1u) << "another device takes a byte at a time";
   EXPECT_EQ(printFailure(catalog, "x", ItemEnd::lineEnd), kDeviceIoError);
   EXPECT_FALSE(catalog.isOpen());
@@ -195,7 +195,7 @@ TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
   if (!mountTmpfs("small", "size=64k")) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
   }
-  TextFile& catalog = mustOpen(files_.openForWriting("small/out.txt", 2));
+  TextWriter& catalog = mustOpen(files_.openForWriting("small/out.txt", 2));
   std::string printed;
   int failure = 0;
   for (int line = 0; failure == 0 && printed.size() < 16 * catalog.bufferSize(); ++line) {

@@ -58,8 +58,8 @@ TEST_F(Win32FileSystemTest, OpeningFailures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf(c.forWriting ? files_.openForWriting(c.name, 2)
-                                     : files_.openForReading(c.name, 1)),
+    EXPECT_EQ(c.forWriting ? failureOf(files_.openForWriting(c.name, 2))
+                           : failureOf(files_.openForReading(c.name, 1)),
               c.failure);
   }
   EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"adir", "plain.txt"}));
@@ -80,7 +80,7 @@ TEST_F(Win32FileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   fsys::create_directory("sub");
   const std::string here = fsys::current_path().string();
   const bool linked = CreateHardLinkW(L"hard.lst", L"FILES.LST", nullptr) != 0;
-  TextFile& list = mustOpen(files_.openForReading("files.lst", 1));
+  TextReader& list = mustOpen(files_.openForReading("files.lst", 1));
   std::vector<std::string> names = {"FILES.LST", "sub\\..\\Files.lst", here + "\\files.lst",
                                     here.substr(0, 2) + "files.lst"};
   if (linked) names.push_back("HARD.LST");
@@ -101,8 +101,10 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
   writeFile("Report.Txt", "old");
   EXPECT_EQ(lineOf(mustOpen(files_.openForReading("files.lst", 1))), "mixed");
   EXPECT_EQ(lineOf(mustOpen(files_.openForReading("SUB/LIST.TXT", 3))), "sub");
-  mustOpen(files_.openForWriting("out.txt", 2)).printItem("new", ItemEnd::lineEnd);
-  mustOpen(files_.openForWriting("REPORT.TXT", 4)).printItem("new", ItemEnd::lineEnd);
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("out.txt", 2)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("REPORT.TXT", 4)).printItem("new", ItemEnd::lineEnd).ok());
   EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(entriesOf(directory_),
             (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
@@ -114,15 +116,13 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
 TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
   writeFile("old.txt", "old content");
   writeFile("kept.txt", "old content");
-  TextFile& catalog = mustOpen(files_.openForWriting("old.txt", 2));
-  catalog.printItem("new", ItemEnd::lineEnd);
+  TextWriter& catalog = mustOpen(files_.openForWriting("old.txt", 2));
+  EXPECT_TRUE(catalog.printItem("new", ItemEnd::lineEnd).ok());
   EXPECT_EQ(readFile("old.txt"), "old content");
   const std::size_t buffer = catalog.bufferSize();
-  catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd);
-  // The old content is cut before the first buffer goes out; the helper
-  // that writes a disk file may not have written that buffer yet.
-  const std::string cut = readFile("old.txt");
-  EXPECT_TRUE(cut.empty() || cut == "new\r\n" + std::string(buffer - 5, 'x')) << cut.substr(0, 20);
+  EXPECT_TRUE(catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd).ok());
+  // The old content is cut right before the first buffer goes out.
+  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer - 5, 'x'));
   mustOpen(files_.openForWriting("kept.txt", 3));
   EXPECT_EQ(readFile("kept.txt"), "old content");
   EXPECT_TRUE(files_.closeAll().ok());
@@ -133,15 +133,15 @@ TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
 TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
   for (const char* name : {"NUL", "nul", "sub\\..\\NUL"}) {
     SCOPED_TRACE(name);
-    TextFile& list = mustOpen(files_.openForReading(name, 1));
+    TextReader& list = mustOpen(files_.openForReading(name, 1));
     EXPECT_TRUE(list.isCharacterDevice());
-    EXPECT_TRUE(list.atEnd());
+    EXPECT_TRUE(atEndOf(list));
     EXPECT_EQ(readFailure(list), kInputPastEndOfFile);
-    TextFile& catalog = mustOpen(files_.openForWriting(name, 2));
+    TextWriter& catalog = mustOpen(files_.openForWriting(name, 2));
     EXPECT_TRUE(catalog.isCharacterDevice());
     EXPECT_GT(catalog.bufferSize(), 1u) << "the null device takes blocks";
-    catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator);
-    catalog.printItem("- Arcade games", ItemEnd::lineEnd);
+    EXPECT_TRUE(catalog.printItem("ARCADE.ZIP", ItemEnd::zoneSeparator).ok());
+    EXPECT_TRUE(catalog.printItem("- Arcade games", ItemEnd::lineEnd).ok());
     EXPECT_TRUE(files_.closeAll().ok());
   }
   EXPECT_TRUE(entriesOf(directory_).empty());
