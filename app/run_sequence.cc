@@ -19,10 +19,17 @@ constexpr int kLightCyan = 11;
 constexpr int kLightBlue = 9;
 constexpr int kLightGrey = 7;
 
-constexpr const char* kTitle = "Feldoplex! v1.0";
-constexpr const char* kPurpose =
-    "- Converts a TriBBS binary file list to catalog format, for 3vuDuvadev";
-constexpr const char* kNotice = "Free software: copy it, share it, enjoy it";
+struct BannerLine {
+  int color;
+  const char* text;
+};
+constexpr BannerLine kBanner[] = {
+    {kBrightWhite, ""},
+    {kBrightWhite, "Feldoplex! v1.0"},
+    {kLightCyan, "- Converts a TriBBS binary file list to catalog format, for 3vuDuvadev"},
+    {kLightBlue, "Free software: copy it, share it, enjoy it"},
+    {kLightBlue, ""},
+};
 
 constexpr const char* kUsage[] = {
     "Syntax:",
@@ -81,8 +88,9 @@ RunOutcome RunSequence::run(const CommandLine& commandLine) {
     return outcome;
   }
   if (status.failure().isInterrupt()) {
+    // main ends the run by the signal.
     endInterrupted();
-    return RunOutcome{kExitSignalBase + pendingInterrupt(), {}};
+    return RunOutcome{};
   }
   endUncaught(status.failure());
   // A failure the trap caught first is what ended the run; the same
@@ -102,7 +110,7 @@ RunOutcome RunSequence::run(const CommandLine& commandLine) {
 // (the catalog is the job), and it ends with that failure now, unless
 // another one ended it.
 void RunSequence::endForLostOutput(RunOutcome& outcome) {
-  Status lost = console_.takeLostOutput();
+  Status lost = console_.takeFailure();
   if (lost.ok()) return;
   if (outcome.status == kExitNormal) outcome.status = lost.failure().number();
   const std::string line = errorLineFor(lost.failure());
@@ -121,17 +129,13 @@ void RunSequence::addWarnings(RunOutcome& outcome) const {
 }
 
 Status RunSequence::printBanner() {
-  console_.setColor(kBrightWhite);
-  console_.printItem("", ItemEnd::lineEnd);
-  console_.printItem(kTitle, ItemEnd::lineEnd);
-  console_.setColor(kLightCyan);
-  console_.printItem(kPurpose, ItemEnd::lineEnd);
-  console_.setColor(kLightBlue);
-  console_.printItem(kNotice, ItemEnd::lineEnd);
-  console_.printItem("", ItemEnd::lineEnd);
+  for (const BannerLine& line : kBanner) {
+    if (Status status = console_.setColor(line.color); !status.ok()) return status;
+    console_.printItem(line.text, ItemEnd::lineEnd);
+  }
   // Opening a file can wait (a pipe with no writer yet): show the banner first.
   console_.present();
-  return console_.takeFailure();
+  return Status();
 }
 
 Status RunSequence::runTrapped(const CommandLine& commandLine) {
@@ -143,54 +147,48 @@ Status RunSequence::runTrapped(const CommandLine& commandLine) {
   Expected<TextWriter*> catalog = files_.openForWriting(names->catalog, kCatalogNumber);
   if (!catalog.ok()) return catalog.takeStatus();
   ProgressIndicator progress(console_);
-  progress.start();
-  if (Status status = console_.takeFailure(); !status.ok()) return status;
+  if (Status status = progress.start(); !status.ok()) return status;
   Status converted = FileListConverter().convert(**fileList, **catalog, &progress);
   listLostItsCarriageReturns_ = (*fileList)->lostItsCarriageReturns();
   listName_ = names->fileList;
   if (!converted.ok()) return converted;
   if (Status status = files_.closeAll(); !status.ok()) return status;
-  progress.finish();
-  return console_.takeFailure();
+  return progress.finish();
 }
 
 Status RunSequence::showUsage() {
-  console_.setColor(kLightGrey);
+  if (Status status = console_.setColor(kLightGrey); !status.ok()) return status;
   for (const char* line : kUsage) console_.printItem(line, ItemEnd::lineEnd);
   // Closing the files can wait (a slow device): show the screen first.
   console_.present();
-  return console_.takeFailure();
+  return Status();
 }
 
 Status RunSequence::ending() {
   if (Status status = files_.closeAll(); !status.ok()) return status;
   console_.giveBackScreen();
   console_.restoreCursor();
-  return console_.takeFailure();
+  return Status();
 }
 
 // Each step tries whatever the one before it met: what failed now is said
 // on standard error, not again here.
 void RunSequence::endUncaught(const Failure& failure) {
-  console_.takeFailure().ignore();
   console_.startLine();
   const std::string message =
       std::string(failure.text()) + " in module " + kModuleName + " at " + failure.place();
   console_.printItem(message, ItemEnd::lineEnd);
   console_.present();
   console_.promptForKey(kKeyPrompt);
-  console_.takeFailure().ignore();
   files_.closeAll().ignore();
   console_.giveBackScreen();
   console_.restoreCursor();
-  console_.takeFailure().ignore();
 }
 
 void RunSequence::endInterrupted() {
   files_.closeAll().ignore();
   console_.giveBackScreen();
   console_.restoreCursor();
-  console_.takeFailure().ignore();
 }
 
 std::string errorLineFor(const Failure& failure) {

@@ -13,9 +13,8 @@ namespace feldo {
 // Exit statuses: a normal run or the usage screen asked for. A failure, in
 // the trap or not caught, ends the program with its number (5 to 76), so
 // that a script can tell a missing file list from a full disk; an interrupt
-// with 128 plus the signal.
+// ends it by its signal (endByInterrupt).
 constexpr int kExitNormal = 0;
-constexpr int kExitSignalBase = 128;
 
 // What a run leaves to be done once the terminal is given back: the exit
 // status, and the lines for standard error ("feldo: LIST.LST: File not

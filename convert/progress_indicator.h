@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstddef>
-#include <string>
+#include <cstring>
 
 #include "io/console/console.h"
+#include "io/failure.h"
 
 namespace feldo {
 
@@ -14,72 +14,58 @@ namespace feldo {
 // to standard output instead of a screen, the label and the completion line
 // are written once each and nothing per line.
 //
-// The passes draw the star into the row this keeps (Console::keepRow),
-// which reaches the console's screen only when it is to be seen (a frame, a
-// failure's usage screen, the end): a pass costs a few stores. Once a
-// changed terminal has been taken again (after a stop, or a resize), the
-// row goes on where the console's print position then is, as if the label
-// had just been printed there.
-class ProgressIndicator : private KeptRow {
+// The passes draw the star into the cells of the row the console keeps
+// (Console::keepRow), which reach the screen only when it is to be seen: a
+// pass costs a few stores. Once a changed terminal has been taken again
+// (after a stop, or a resize), the console begins the row anew at its print
+// position, the label printed again, and the passes go on there.
+class ProgressIndicator {
  public:
-  explicit ProgressIndicator(Console& console);
+  explicit ProgressIndicator(Console& console) : console_(console) {}
   // Leaves the row as the passes so far drew it.
   ~ProgressIndicator();
   ProgressIndicator(const ProgressIndicator&) = delete;
   ProgressIndicator& operator=(const ProgressIndicator&) = delete;
 
   // Prints the label and fixes the progress row; both files are open.
-  void start();
+  Status start();
   // At the top of every pass, before its line is read: the star in the
   // pass's column and at once one column to the right.
-  void drawStar() { star_ = spinnerColumn_ + 1; }
-  // At the end of every pass, after its catalog lines are printed: the
-  // next column, and after the last one columns 17 to 49 blanked (the
-  // star's among them) and back to the first.
-  void advance() {
-    if (++spinnerColumn_ > kLastStarColumn) {
-      spinnerColumn_ = kFirstStarColumn;
-      if (star_ != kNoStarYet) star_ = 0;
-      blanked_ = true;
-    }
+  void drawStar() {
+    if (cells_ == nullptr) return;
+    cells_[spinnerColumn_ - kFirstStarColumn] = ' ';
+    cells_[spinnerColumn_ + 1 - kFirstStarColumn] = '*';
   }
-  // As many whole passes (drawStar and advance) at once.
-  void passes(std::size_t count);
+  // At the end of every pass, after its catalog lines are printed: the
+  // next column, and after the last one the clearing text over columns 17
+  // to 49 (the star's among them) and back to the first.
+  void advance() {
+    if (++spinnerColumn_ <= kLastStarColumn) return;
+    if (cells_ != nullptr) {
+      std::memset(cells_ + (spinnerColumn_ - kFirstStarColumn), ' ',
+                  kClearingLastColumn - spinnerColumn_ + 1);
+    }
+    spinnerColumn_ = kFirstStarColumn;
+  }
   // Prints the completion line once all files are closed.
-  void finish();
+  Status finish();
 
   // The column at which the next star drawing begins (11 to 16), and the
   // progress row.
   int spinnerColumn() const { return spinnerColumn_; }
-  int spinnerRow() const { return spinnerRow_; }
+  int spinnerRow() const { return cells_ != nullptr ? console_.keptRow() : spinnerRow_; }
 
  private:
   static constexpr int kFirstStarColumn = 11;
   static constexpr int kLastStarColumn = 16;
   static constexpr int kClearingLastColumn = 49;
 
-  void bringUpToDate() override;
-  void drawAgain() override;
-  void keepRow();
-
   Console& console_;
-  bool onScreen_;
-  bool kept_ = false;
   int spinnerRow_ = 0;
   int spinnerColumn_ = kFirstStarColumn;
-  // The row as the passes drew it since it began (at start, or drawn
-  // again): the star's column (0 when the last pass blanked it), and
-  // whether columns 17 to 49 were blanked. Every cell from column 11 to the
-  // star, or to column 49 once blanked, is blank but the star's; the cells
-  // beyond keep what they held. Before the row's first star nothing of it
-  // is drawn.
-  static constexpr int kNoStarYet = -1;
-  int star_ = kNoStarYet;
-  bool blanked_ = false;
-  // The same as the console last got them.
-  int shownStar_ = kNoStarYet;
-  bool shownBlanked_ = false;
-  std::string cells_;
+  // The kept row's cells, from column 11 to 49; null in standard-output
+  // mode, where nothing is drawn per line.
+  char* cells_ = nullptr;
 };
 
 }  // namespace feldo

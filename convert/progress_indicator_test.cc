@@ -45,7 +45,7 @@ class ProgressIndicatorTest : public ::testing::Test {
 
 TEST_F(ProgressIndicatorTest, StarStepsThroughColumns12To17AndWraps) {
   ProgressIndicator progress(console_);
-  progress.start();
+  EXPECT_TRUE(progress.start().ok());
   ASSERT_EQ(progress.spinnerRow(), 6);
   EXPECT_EQ(columns(6, 1, 10), " working  ");
   EXPECT_EQ(shown().cell(6, 2).attribute, 12);
@@ -70,10 +70,10 @@ TEST_F(ProgressIndicatorTest, StarStepsThroughColumns12To17AndWraps) {
 
 TEST_F(ProgressIndicatorTest, FinishWritesTheCompletionLineOverTheRow) {
   ProgressIndicator progress(console_);
-  progress.start();
+  EXPECT_TRUE(progress.start().ok());
   progress.drawStar();
   progress.advance();
-  progress.finish();
+  EXPECT_TRUE(progress.finish().ok());
   EXPECT_EQ(columns(6, 1, 33), "   Done!                         ");
   EXPECT_EQ(shown().cell(6, 4).attribute, 10);
   EXPECT_EQ(at(7, 1), '.') << "the row between is not written";
@@ -81,16 +81,16 @@ TEST_F(ProgressIndicatorTest, FinishWritesTheCompletionLineOverTheRow) {
 }
 
 TEST_F(ProgressIndicatorTest, TextLeftOnTheRowGivesWayOnlyWhereTheDisplayWrites) {
-  console_.setCursor(6, 1);
+  EXPECT_TRUE(console_.setCursor(6, 1).ok());
   console_.printItem(std::string(80, 'x'), ItemEnd::lineEnd);
-  console_.setCursor(6, 1);
+  EXPECT_TRUE(console_.setCursor(6, 1).ok());
   ProgressIndicator progress(console_);
-  progress.start();
+  EXPECT_TRUE(progress.start().ok());
   for (int pass = 1; pass <= 6; ++pass) {
     progress.drawStar();
     progress.advance();
   }
-  progress.finish();
+  EXPECT_TRUE(progress.finish().ok());
   EXPECT_EQ(columns(6, 1, 49), "   Done!" + std::string(41, ' '));
   EXPECT_EQ(columns(6, 50, 80), std::string(31, 'x'));
 }
@@ -104,7 +104,7 @@ TEST_F(ProgressIndicatorTest, GoesOnAtThePrintPositionOnceTheTerminalIsTakenAgai
     RecordingConsoleDevice device({25, 80, 6, 1});
     Console console(device);
     ProgressIndicator progress(console);
-    progress.start();
+    EXPECT_TRUE(progress.start().ok());
     for (int pass = 1; pass <= 8; ++pass) {
       progress.drawStar();
       if (pass == 3 && at == 1) {
@@ -131,7 +131,7 @@ TEST_F(ProgressIndicatorTest, GoesOnAtThePrintPositionOnceTheTerminalIsTakenAgai
     // Pass 8 leaves its star in column 12 + (8 - 1) mod 6, on the new row.
     console.present();
     EXPECT_EQ(device.screen().cell(15, 13).character, '*') << "at " << at;
-    progress.finish();
+    EXPECT_TRUE(progress.finish().ok());
     EXPECT_EQ(device.screen().cell(15, 4).character, 'D');
     EXPECT_EQ(console.cursorRow(), 17);
   }
@@ -144,7 +144,7 @@ class ProgressOnBottomRowTest : public ProgressIndicatorTest {
 
 TEST_F(ProgressOnBottomRowTest, LabelOnTheBottomRowScrollsOnceAndStaysPut) {
   ProgressIndicator progress(console_);
-  progress.start();
+  EXPECT_TRUE(progress.start().ok());
   EXPECT_EQ(progress.spinnerRow(), 23);
   EXPECT_EQ(columns(23, 1, 10), " working  ");
   for (int pass = 1; pass <= 20; ++pass) {
@@ -152,7 +152,7 @@ TEST_F(ProgressOnBottomRowTest, LabelOnTheBottomRowScrollsOnceAndStaysPut) {
     progress.advance();
     ASSERT_EQ(progress.spinnerRow(), 23) << "nothing scrolls during the conversion";
   }
-  progress.finish();
+  EXPECT_TRUE(progress.finish().ok());
   // The final line end scrolls once more: the completion line stands two rows above.
   EXPECT_EQ(columns(22, 1, 8), "   Done!");
   EXPECT_EQ(console_.cursorRow(), 24);
@@ -162,12 +162,12 @@ TEST(ProgressStandardOutputTest, LabelAndCompletionLineOnceEachAndNothingPerLine
   RecordingConsoleDevice device;  // standard output is not a screen
   Console console(device);
   ProgressIndicator progress(console);
-  progress.start();
+  EXPECT_TRUE(progress.start().ok());
   for (int pass = 0; pass < 1000; ++pass) {
     progress.drawStar();
     progress.advance();
   }
-  progress.finish();
+  EXPECT_TRUE(progress.finish().ok());
   console.restoreCursor();
   EXPECT_EQ(device.terminal.output, " working  \r\n   Done!                         \r\n\r\n");
 }

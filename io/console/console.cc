@@ -1,6 +1,7 @@
 #include "io/console/console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -60,16 +61,6 @@ Console::~Console() {
 }
 
 Status Console::takeFailure() {
-  Status failure = std::move(failure_);
-  failure_ = Status();
-  return failure;
-}
-
-void Console::keep(Status status) {
-  if (!status.ok() && failure_.ok()) failure_ = std::move(status);
-}
-
-Status Console::takeLostOutput() {
   Status lost = std::move(lostOutput_);
   lostOutput_ = Status();
   return lost;
@@ -82,27 +73,23 @@ void Console::lose(Status status) {
   outputLost_ = true;
 }
 
-void Console::setColor(int foreground) {
-  if (failed()) return;
-  if (foreground < 0 || foreground > 31) {
-    keep(Failure(kIllegalFunctionCall, "setColor"));
-    return;
-  }
-  settleKeptRow();
+Status Console::setColor(int foreground) {
+  if (foreground < 0 || foreground > 31) return Failure(kIllegalFunctionCall, "setColor");
+  putKeptCells();
   beginOutput();
   attribute_ = attributeOf(foreground);
+  return Status();
 }
 
-void Console::setCursor(int row, int column) {
-  if (failed()) return;
+Status Console::setCursor(int row, int column) {
   if (row < 1 || row > rows_ || column < 1 || column > columns_) {
-    keep(Failure(kIllegalFunctionCall, "setCursor"));
-    return;
+    return Failure(kIllegalFunctionCall, "setCursor");
   }
-  settleKeptRow();
+  putKeptCells();
   beginOutput();
   row_ = row;
   column_ = column;
+  return Status();
 }
 
 int Console::cursorRow() const {
@@ -110,22 +97,52 @@ int Console::cursorRow() const {
   return row_ < windowBottom_ ? row_ + 1 : windowBottom_;
 }
 
-void Console::keepRow(KeptRow* owner, int row, int pastColumn) {
-  rowOwner_ = owner;
-  keptRow_ = owner != nullptr ? row : 0;
-  keptColumn_ = pastColumn;
+char* Console::keepRow(int row, const KeptRowLayout& layout) {
+  keeping_ = true;
+  keptRow_ = row;
+  layout_ = layout;
+  layout_.cellCount = std::min(layout.cellCount, kMostKeptCells);
+  std::memset(keptCells_, kUndrawn, sizeof keptCells_);
+  std::memset(putCells_, kUndrawn, sizeof putCells_);
+  return keptCells_;
 }
 
-void Console::putAt(int row, int column, std::string_view text, int foreground) {
-  if (!started_) return;
-  device_.putCells(row, column, text, attributeOf(foreground));
+void Console::releaseRow() {
+  putKeptCells();
+  keeping_ = false;
+  keptRow_ = 0;
 }
 
-void Console::settleKeptRow() {
-  if (rowOwner_ == nullptr || settling_) return;
-  settling_ = true;
-  rowOwner_->bringUpToDate();
-  settling_ = false;
+// Each run of drawn cells that changed since they were last put.
+void Console::putKeptCells() {
+  if (!keeping_ || keptRow_ == 0 || !started_) return;
+  const std::uint8_t attribute = attributeOf(layout_.foreground);
+  int cell = 0;
+  while (cell < layout_.cellCount) {
+    if (keptCells_[cell] == kUndrawn || keptCells_[cell] == putCells_[cell]) {
+      ++cell;
+      continue;
+    }
+    const int first = cell;
+    while (cell < layout_.cellCount && keptCells_[cell] != kUndrawn &&
+           keptCells_[cell] != putCells_[cell]) {
+      putCells_[cell] = keptCells_[cell];
+      ++cell;
+    }
+    device_.putCells(keptRow_, layout_.firstCellColumn + first,
+                     std::string_view(keptCells_ + first, static_cast<std::size_t>(cell - first)),
+                     attribute);
+  }
+}
+
+// As a line at the print position, in the row's colour, which stays the
+// console's.
+void Console::drawKeptRowAgain() {
+  attribute_ = attributeOf(layout_.foreground);
+  printItem(layout_.again, ItemEnd::lineEnd);
+  keptRow_ = cursorRow() - 1;
+  std::memset(keptCells_, kUndrawn, sizeof keptCells_);
+  std::memset(putCells_, kUndrawn, sizeof putCells_);
 }
 
 long long Console::columnCounter() const {
@@ -133,14 +150,10 @@ long long Console::columnCounter() const {
 }
 
 void Console::printItem(std::string_view text, ItemEnd end) {
-  if (failed()) return;
-  settleKeptRow();
+  putKeptCells();
   beginOutput();
   const long long room = columns_ - columnCounter();
-  if (columnCounter() > 0 && static_cast<long long>(text.size()) > room) {
-    lineEnd();
-    if (failed()) return;
-  }
+  if (columnCounter() > 0 && static_cast<long long>(text.size()) > room) lineEnd();
   writeBytes(text.data(), text.size());
   if (end == ItemEnd::zoneSeparator) {
     const long long c = columnCounter();
@@ -156,19 +169,17 @@ void Console::printItem(std::string_view text, ItemEnd end) {
 }
 
 void Console::startLine() {
-  if (failed()) return;
-  settleKeptRow();
+  putKeptCells();
   if (columnCounter() > 0) lineEnd();
 }
 
 void Console::promptForKey(std::string_view prompt) {
-  if (failed() || !screen_ || !device_.inputIsConsole()) return;
-  settleKeptRow();
+  if (!screen_ || !device_.inputIsConsole()) return;
   printItem("", ItemEnd::lineEnd);
   writeBytes(prompt.data(), prompt.size());
   present();
   // No one sees a prompt that standard output did not take.
-  if (failed() || outputLost_) return;
+  if (outputLost_) return;
   device_.waitForKey();
   lineEnd();
 }
@@ -190,17 +201,16 @@ int Console::waitingRow() const {
 }
 
 int Console::waitingColumn() const {
-  return std::min(keptRow_ > 0 ? keptColumn_ : column_, columns_);
+  return std::min(keptRow_ > 0 ? layout_.pastColumn : column_, columns_);
 }
 
-Status Console::presentFrame() {
+void Console::presentFrame() {
   present();
-  return takeFailure();
 }
 
-Status Console::suspend() {
+void Console::suspend() {
   if (started_ && !restored_ && !givenBack_) {
-    settleKeptRow();
+    putKeptCells();
     const int column = std::min(column_, columns_);
     device_.giveBackScreen(row_, column);
     if (!outputLost_) lose(device_.restoreCursor(row_, column));
@@ -209,28 +219,27 @@ Status Console::suspend() {
   device_.suspendProgram();
   // The shell may have written anything meanwhile.
   requestRetake();
-  return Status();
 }
 
-Status Console::takeAgain() {
-  if (!screen_ || restored_) return Status();
+void Console::takeAgain() {
+  if (!screen_ || restored_) return;
   // The run ends at once: the screen given back for the stop stays as the
   // shell left it.
-  if (givenBack_ && pendingInterrupt() != 0) return Status();
+  if (givenBack_ && pendingInterrupt() != 0) return;
   // Lines printed while the screen was too small are shown before it is
   // taken again; the kept row is drawn anew instead.
-  if (device_.withholding() && !givenBack_ && rowOwner_ == nullptr && !outputLost_) {
+  if (device_.withholding() && !givenBack_ && !keeping_ && !outputLost_) {
     lose(device_.showWithheldRows(row_, std::min(column_, columns_)));
   }
   const std::optional<ConsoleDevice::Screen> screen = device_.takeAgain();
-  if (!screen) return Status();
+  if (!screen) return;
   if (!started_) {
     // Nothing drawn yet: the program starts where the cursor stands now.
     if (ConsoleDevice::fits(*screen)) {
       device_.startAgain(*screen);
       adopt(*screen);
     }
-    return Status();
+    return;
   }
   const bool wasGivenBack = givenBack_;
   givenBack_ = false;
@@ -243,12 +252,12 @@ Status Console::takeAgain() {
       row_ = screen->cursorColumn > 1 ? 2 : 1;
       column_ = 1;
       keptRow_ = 0;
-      if (KeptRow* owner = std::exchange(rowOwner_, nullptr)) owner->drawAgain();
+      if (keeping_) drawKeptRowAgain();
     } else if (!device_.withholding()) {
       // The frames stop; the cursor stays where the last one left it.
       device_.withholdFrames();
     }
-    return takeFailure();
+    return;
   }
   // Resized, the terminal has carried the cursor along with the kept row it
   // waited on: the row is drawn again there.
@@ -258,7 +267,7 @@ Status Console::takeAgain() {
     // Where it went is not known (keys waited, so the terminal was not
     // asked): its drawing is blanked from the cursor, which waits on it, and
     // it goes on from the last row, as on a terminal that does not answer.
-    device_.blankCursorRow(std::min(keptColumn_ - 1, columns_));
+    device_.blankCursorRow(std::min(layout_.pastColumn - 1, columns_));
   }
   rows_ = screen->rows;
   columns_ = screen->columns;
@@ -272,7 +281,8 @@ Status Console::takeAgain() {
     if (onKeptRow) {
       // It went onto the last row, which stays out of the window: its
       // drawing is blanked there, and it goes on above.
-      const std::string blanks(static_cast<size_t>(std::min(keptColumn_ - 1, columns_)), ' ');
+      const std::string blanks(static_cast<size_t>(std::min(layout_.pastColumn - 1, columns_)),
+                               ' ');
       device_.putCells(rows_, 1, blanks, attribute_);
     }
     // As at the start: the last row never scrolls; the row above it is made
@@ -285,9 +295,8 @@ Status Console::takeAgain() {
   } else if (wasGivenBack && column_ > 1) {
     lineEnd();
   }
-  if (KeptRow* owner = std::exchange(rowOwner_, nullptr)) owner->drawAgain();
+  if (keeping_) drawKeptRowAgain();
   present();
-  return takeFailure();
 }
 
 void Console::writeBytes(const char* bytes, size_t count) {
@@ -309,7 +318,7 @@ void Console::writeBytes(const char* bytes, size_t count) {
 
 void Console::lineEnd() {
   if (!screen_) {
-    pending_ += kLineEndBytes;
+    pending_.append(kLineEndBytes.data(), kLineEndBytes.size());
     standardOutputColumn_ = 0;
     flushStandardOutput();
     return;
@@ -333,8 +342,8 @@ void Console::present() {
     flushStandardOutput();
     return;
   }
-  if (failed() || outputLost_ || !started_ || givenBack_ || screenGivenBack_) return;
-  settleKeptRow();
+  if (outputLost_ || !started_ || givenBack_ || screenGivenBack_) return;
+  putKeptCells();
   lose(device_.present(waitingRow(), waitingColumn()));
 }
 
@@ -358,7 +367,7 @@ void Console::giveBackScreen() {
   setSafePointHandler(nullptr);
   // Given back for a stop, the screen stays as the shell left it.
   if (!started_ || givenBack_) return;
-  settleKeptRow();
+  putKeptCells();
   device_.giveBackScreen(row_, std::min(column_, columns_));
 }
 

@@ -11,21 +11,17 @@
 
 namespace feldo {
 
-// A drawing kept in place on one row of the console (the progress row) and
-// brought up to date by its owner only when it is to be seen: the console
-// asks for that before it sends a frame, gives the screen back or prints
-// anything else; and once a changed screen has been taken again, it asks
-// the owner to draw the row anew at the print position.
-class KeptRow {
- public:
-  // Puts the row's cells as they are now (Console::putAt).
-  virtual void bringUpToDate() = 0;
-  // Draws the row again from the print position and keeps it there anew
-  // (Console::keepRow); the row's old cells are gone.
-  virtual void drawAgain() = 0;
-
- protected:
-  ~KeptRow() = default;
+// How a row kept in place on the screen (the progress row) is laid out: the
+// cells its owner draws in, from `firstCellColumn` on; the first column past
+// its drawing, where the hidden cursor waits between frames; and what the
+// console prints, in `foreground`, at the print position to begin the row
+// anew once a changed terminal has been taken again.
+struct KeptRowLayout {
+  int firstCellColumn = 1;
+  int cellCount = 0;
+  int pastColumn = 1;
+  int foreground = 7;
+  std::string_view again;
 };
 
 // The screen channel: a PC-style text screen with a print position (whose
@@ -35,39 +31,38 @@ class KeptRow {
 // A host's terminal may change under the program: resized, or written on
 // by the shell while the program was stopped. The console then takes it
 // anew from where its cursor stands, as if the program started there, and
-// draws none of the old cells again; the kept row is drawn again by its
-// owner.
+// draws none of the old cells again; a kept row begins anew at the print
+// position.
 //
 // Standard-output mode (standard output no such screen): the console's
 // text goes to standard output as CR LF lines, and the print position only
 // moves where setCursor puts it.
 //
-// A failure of an operation (an illegal argument) is kept until it is
-// taken (takeFailure), as a stream's error flag is; the printing after it
-// prints nothing, so that the caller need look only once a step. Standard
-// output that refuses bytes (a closed pipe, a closed descriptor, a full
-// disk) is no failure of the run's steps: the console's text is decoration,
-// and the catalog is the job. From then on nothing more is sent, and the
-// run learns of it at its end (takeLostOutput).
+// Standard output that refuses bytes (a closed pipe, a closed descriptor,
+// a full disk) is no failure of the run's steps: the console's text is
+// decoration, and the catalog is the job. From then on nothing more is
+// sent, and the console keeps the failure for the run's end (takeFailure).
 class Console : private SafePointHandler {
  public:
+  // The cells a kept row may have.
+  static constexpr int kMostKeptCells = 40;
+  // A kept row's cell that the owner has not drawn: the screen keeps what
+  // it had there.
+  static constexpr char kUndrawn = 0;
+
   explicit Console(ConsoleDevice& device);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // The failure kept since it was last taken, or success; taken, the
-  // console goes on.
-  Status takeFailure();
-  bool failed() const { return !failure_.ok(); }
   // The failure that standard output met first, or success; taken once.
-  Status takeLostOutput();
+  Status takeFailure();
 
   // Foreground 0 to 31 (16 to 31 blink); kIllegalFunctionCall above 31.
-  void setColor(int foreground);
+  Status setColor(int foreground);
   // kIllegalFunctionCall for a row or column off the screen. The cursor
   // stays hidden from the first print to the end.
-  void setCursor(int row, int column);
+  Status setCursor(int row, int column);
   // The row on which the next character will appear.
   int cursorRow() const;
   // The text at the print position, then the item end.
@@ -88,30 +83,37 @@ class Console : private SafePointHandler {
   // Shows the cursor at the print position with the look it had when the
   // program started, on a screen given back (or gives it back first). The
   // console's last operation: it ends the console's use of the device, and
-  // later calls do nothing. Both try even after a failure.
+  // later calls do nothing. Both try even after standard output failed.
   void restoreCursor();
 
-  // The kept row, `row`, whose drawing stands before `pastColumn`; null for
-  // none, as its owner must say before it goes. Screen mode only.
-  void keepRow(KeptRow* owner, int row, int pastColumn);
-  // Puts `text` into `row` from `column` on, in `foreground`, without
-  // moving the print position or the cursor: the kept row's drawing. The
-  // text must fit in the row.
-  void putAt(int row, int column, std::string_view text, int foreground);
+  // Keeps row `row` in place, laid out as `layout` says (screen mode only),
+  // and gives its owner the row's cells, all undrawn: characters the owner
+  // puts there at will, a few stores at a time, and which reach the screen
+  // only when it is to be seen (a frame, anything else printed, the screen
+  // given back). The row moves with the window's scrolls, and to the print
+  // position when a changed terminal has been taken again (keptRow()).
+  // `layout.again` must last as long as the row is kept.
+  char* keepRow(int row, const KeptRowLayout& layout);
+  // The kept row's cells put on the screen, and the row kept no more.
+  void releaseRow();
+  // The kept row where it is now, 0 for none.
+  int keptRow() const { return keptRow_; }
 
   bool isScreen() const { return screen_; }
 
  private:
-  // The safe points' requests; each reports what failed, taken.
-  Status takeAgain() override;
-  Status presentFrame() override;
-  Status suspend() override;
+  // What the safe points ask for.
+  void takeAgain() override;
+  void presentFrame() override;
+  void suspend() override;
 
-  void keep(Status status);
   // The output's failure, which ends the sending.
   void lose(Status status);
-  // The kept row brought up to date, before the screen is shown or changed.
-  void settleKeptRow();
+  // The kept row's cells that changed, put before the screen is shown or
+  // changed.
+  void putKeptCells();
+  // The kept row begun anew at the print position, its cells undrawn.
+  void drawKeptRowAgain();
   void adopt(const ConsoleDevice::Screen& screen);
   long long columnCounter() const;
   void beginOutput();
@@ -124,7 +126,6 @@ class Console : private SafePointHandler {
   int waitingColumn() const;
 
   ConsoleDevice& device_;
-  Status failure_;
   Status lostOutput_;
   bool outputLost_ = false;
   // Both modes: the PC screen's print position, colour and cursor.
@@ -145,12 +146,15 @@ class Console : private SafePointHandler {
   bool screen_ = false;
   bool started_ = false;
   bool scrollPendingAtStart_ = false;
-  KeptRow* rowOwner_ = nullptr;
-  bool settling_ = false;  // the kept row is being brought up to date
-  int keptRow_ = 0;        // the kept row, 0 for none
-  int keptColumn_ = 1;     // the first column past its drawing
   bool screenGivenBack_ = false;
   bool givenBack_ = false;  // given back for a stop, not taken again since
+  // The kept row (0 when it scrolled away, or for none), its layout, the
+  // cells its owner draws and the same as they were last put.
+  bool keeping_ = false;
+  int keptRow_ = 0;
+  KeptRowLayout layout_;
+  char keptCells_[kMostKeptCells] = {};
+  char putCells_[kMostKeptCells] = {};
 };
 
 }  // namespace feldo

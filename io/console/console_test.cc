@@ -45,16 +45,16 @@ TEST(ConsoleTest, EightyCharactersAndLineEndFillOneRow) {
 TEST(ConsoleTest, LineEndOnRow24ScrollsTheWindowButNotTheLastRow) {
   RecordingConsoleDevice device(pcScreen());
   Console console(device);
-  console.setCursor(1, 1);
+  EXPECT_TRUE(console.setCursor(1, 1).ok());
   console.printItem("top", ItemEnd::lineEnd);
-  console.setCursor(25, 1);
+  EXPECT_TRUE(console.setCursor(25, 1).ok());
   console.printItem("bottom", ItemEnd::lineEnd);  // written on row 25, then one scroll
   EXPECT_EQ(rowText(device, 25), "bottom");
   EXPECT_EQ(rowText(device, 1), "") << "\"top\" scrolled away";
   EXPECT_EQ(console.cursorRow(), 24);
 
-  console.setColor(12);
-  console.setCursor(24, 1);
+  EXPECT_TRUE(console.setColor(12).ok());
+  EXPECT_TRUE(console.setCursor(24, 1).ok());
   console.printItem("window", ItemEnd::lineEnd);
   EXPECT_EQ(rowText(device, 23), "window" + std::string(74, ' '));
   EXPECT_EQ(rowText(device, 24), std::string(80, ' '));
@@ -66,7 +66,7 @@ TEST(ConsoleTest, StartOnLastRowPrintsFirstLineOnRow24AfterOneScroll) {
   RecordingConsoleDevice device(pcScreen(25));
   Console console(device);
   EXPECT_EQ(console.cursorRow(), 24);
-  console.setColor(15);
+  EXPECT_TRUE(console.setColor(15).ok());
   console.printItem("first", ItemEnd::lineEnd);
   // Printed on row 24, the row the start scroll blanked; its line end scrolled once more.
   EXPECT_EQ(rowText(device, 23), "first" + std::string(75, ' '));
@@ -78,9 +78,9 @@ TEST(ConsoleTest, StartOnLastRowPrintsFirstLineOnRow24AfterOneScroll) {
 TEST(ConsoleTest, ColoursStayWithTheTextPrintedInThem) {
   RecordingConsoleDevice device(pcScreen());
   Console console(device);
-  console.setColor(11);
+  EXPECT_TRUE(console.setColor(11).ok());
   console.printItem("cyan", ItemEnd::lineEnd);
-  console.setColor(20);  // blinking red
+  EXPECT_TRUE(console.setColor(20).ok());  // blinking red
   console.printItem("blink", ItemEnd::lineEnd);
   EXPECT_EQ(device.screen().cell(1, 1).attribute, 11);
   EXPECT_EQ(device.screen().cell(2, 1).attribute, 0x80 | 4);
@@ -91,22 +91,19 @@ TEST(ConsoleTest, OutOfRangeArgumentsFailWithIllegalFunctionCall) {
   Console console(device);
   const struct {
     const char* what;
-    std::function<void()> action;
+    std::function<Status()> action;
   } cases[] = {
-      {"colour 32", [&] { console.setColor(32); }},
-      {"row 0", [&] { console.setCursor(0, 1); }},
-      {"row 26", [&] { console.setCursor(26, 1); }},
-      {"column 0", [&] { console.setCursor(1, 0); }},
-      {"column 81", [&] { console.setCursor(1, 81); }},
+      {"colour 32", [&] { return console.setColor(32); }},
+      {"row 0", [&] { return console.setCursor(0, 1); }},
+      {"row 26", [&] { return console.setCursor(26, 1); }},
+      {"column 0", [&] { return console.setCursor(1, 0); }},
+      {"column 81", [&] { return console.setCursor(1, 81); }},
   };
   for (const auto& c : cases) {
-    c.action();
-    EXPECT_EQ(failureOf(console.takeFailure()), kIllegalFunctionCall) << c.what;
+    EXPECT_EQ(failureOf(c.action()), kIllegalFunctionCall) << c.what;
   }
-  console.setColor(31);
-  EXPECT_EQ(failureOf(console.takeFailure()), 0);
-  console.setCursor(25, 80);
-  EXPECT_EQ(failureOf(console.takeFailure()), 0);
+  EXPECT_EQ(failureOf(console.setColor(31)), 0);
+  EXPECT_EQ(failureOf(console.setCursor(25, 80)), 0);
 }
 
 TEST(ConsoleTest, ItemThatDoesNotFitStartsOnTheNextRow) {
@@ -124,7 +121,7 @@ TEST(ConsoleTest, ItemThatDoesNotFitStartsOnTheNextRow) {
 TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
   RecordingConsoleDevice device(pcScreen());
   Console console(device);
-  console.setColor(12);
+  EXPECT_TRUE(console.setColor(12).ok());
   console.printItem("abc", ItemEnd::lineEnd);
   console.printItem("def", ItemEnd::lineEnd);
   console.printItem("ghi", ItemEnd::lineEnd);
@@ -139,7 +136,7 @@ TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
       << "the screen is never cleared";
 
   // Writing the same cells again sends nothing new.
-  console.setCursor(1, 1);
+  EXPECT_TRUE(console.setCursor(1, 1).ok());
   console.printItem("abc", ItemEnd::lineEnd);
   const size_t before = device.terminal.output.size();
   console.present();
@@ -149,9 +146,16 @@ TEST(ConsoleTest, FramesCarryOnlyWhatChangedAndWaitForTheClock) {
 TEST(ConsoleTest, FrameClockRequestIsSentAtTheNextSafePoint) {
   RecordingConsoleDevice device(pcScreen(6));
   Console console(device);
-  console.setColor(12);
+  EXPECT_TRUE(console.setColor(12).ok());
   console.printItem(" working  ", ItemEnd::lineEnd);
-  console.putAt(6, 11, " *", 12);  // the kept row's drawing checks no clock itself
+  KeptRowLayout layout;
+  layout.firstCellColumn = 11;
+  layout.cellCount = 2;
+  layout.pastColumn = 13;
+  layout.foreground = 12;
+  char* const cells = console.keepRow(6, layout);
+  cells[0] = ' ';  // the kept row's drawing checks no clock itself
+  cells[1] = '*';
   EXPECT_EQ(device.terminal.writes, 0);
   requestFrame();
   EXPECT_TRUE(actAtSafePoint().ok());
@@ -182,7 +186,7 @@ TEST(ConsoleTest, ScrollReachesTheTerminalAfterTheTextBeforeIt) {
 TEST(ConsoleTest, RestoreGivesTheTerminalBack) {
   RecordingConsoleDevice device(pcScreen(3));
   Console console(device);
-  console.setColor(10);
+  EXPECT_TRUE(console.setColor(10).ok());
   console.printItem("done", ItemEnd::lineEnd);
   console.restoreCursor();
   const std::string& out = device.terminal.output;
@@ -202,18 +206,16 @@ TEST(ConsoleTest, OtherScreenSizesUseEveryRowButTheLast) {
   console.printItem(std::string(100, 'w'), ItemEnd::lineEnd);  // row 29 is the window's bottom
   EXPECT_EQ(rowText(device, 28, 100), std::string(100, 'w'));
   EXPECT_EQ(console.cursorRow(), 29);
-  console.setCursor(30, 100);
-  EXPECT_EQ(failureOf(console.takeFailure()), 0);
-  console.setCursor(31, 1);
-  EXPECT_EQ(failureOf(console.takeFailure()), kIllegalFunctionCall);
+  EXPECT_EQ(failureOf(console.setCursor(30, 100)), 0);
+  EXPECT_EQ(failureOf(console.setCursor(31, 1)), kIllegalFunctionCall);
 }
 
 TEST(ConsoleTest, StandardOutputModeWritesLinesWithCrLf) {
   RecordingConsoleDevice device;
   Console console(device);
   EXPECT_FALSE(console.isScreen());
-  console.setColor(12);
-  console.setCursor(7, 3);
+  EXPECT_TRUE(console.setColor(12).ok());
+  EXPECT_TRUE(console.setCursor(7, 3).ok());
   console.printItem("one", ItemEnd::lineEnd);
   console.printItem("", ItemEnd::lineEnd);
   console.printItem("two", ItemEnd::zoneSeparator);
@@ -252,7 +254,7 @@ std::vector<std::string> sgrSequences(const std::string& bytes) {
 class ConsoleTakenAgainTest : public ::testing::Test {
  protected:
   ConsoleTakenAgainTest() : device_(pcScreen(3)), console_(device_) {
-    console_.setColor(15);
+    EXPECT_TRUE(console_.setColor(15).ok());
     console_.printItem("first", ItemEnd::lineEnd);
     console_.printItem("second", ItemEnd::lineEnd);
     console_.present();
@@ -313,25 +315,14 @@ TEST_F(ConsoleTakenAgainTest, GoesOnAtTheCursorAfterAResizeAndOnANewRowAfterASto
       << device_.terminal.output;
 }
 
-// What keeps a row in place: it prints "kept" at the print position.
-struct Keeper : KeptRow {
-  explicit Keeper(Console& keeping) : console(keeping) {}
-  ~Keeper() { console.keepRow(nullptr, 0, 1); }
-  void bringUpToDate() override {}
-  void drawAgain() override {
-    ++redrawn;
-    console.printItem("kept", ItemEnd::lineEnd);
-    console.keepRow(this, console.cursorRow() - 1, 5);
-  }
-  Console& console;
-  int redrawn = 0;
-};
-
 TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowTheShell) {
-  Keeper keeper(console_);
-  int& redrawn = keeper.redrawn;
-  console_.keepRow(&keeper, 4, 5);
+  // A row kept in place, which begins anew with "kept".
+  KeptRowLayout layout;
+  layout.pastColumn = 5;
+  layout.foreground = 15;
+  layout.again = "kept";
   console_.printItem("kept", ItemEnd::lineEnd);
+  console_.keepRow(4, layout);
   console_.present();
   // Between frames the hidden cursor waits on the kept row, past its drawing.
   const std::string park = "\x1b[4;5H";
@@ -340,7 +331,7 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   // Resized: the terminal carried the cursor, and the row is drawn again
   // where it is now, at its start.
   takeAgainAs({25, 80, 15, 5});
-  EXPECT_EQ(redrawn, 1);
+  EXPECT_EQ(console_.keptRow(), 15);
   EXPECT_EQ(rowText(device_, 15), "kept");
   EXPECT_NE(device_.terminal.output.find("\x1b[15;1H\x1b[0;97;40mkept"), std::string::npos)
       << "sent at once";
@@ -348,12 +339,12 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   requestSuspend();
   device_.terminal.changed = ConsoleDevice::Screen{25, 80, 20, 3};
   EXPECT_TRUE(actAtSafePoint().ok());
-  EXPECT_EQ(redrawn, 2);
+  EXPECT_EQ(console_.keptRow(), 21);
   EXPECT_EQ(rowText(device_, 21), "kept");
   // Carried onto the last row, outside the window: blanked there, and drawn
   // again above it.
   takeAgainAs({25, 80, 25, 5});
-  EXPECT_EQ(redrawn, 3);
+  EXPECT_EQ(console_.keptRow(), 23);
   EXPECT_EQ(rowText(device_, 25), "    ");
   EXPECT_EQ(rowText(device_, 23), "kept" + std::string(76, ' '));  // a row the scroll blanked
   // Resized while keys wait, so that where the row went is not asked: it is
@@ -363,7 +354,7 @@ TEST_F(ConsoleTakenAgainTest, TheKeptRowIsDrawnAgainWhereTheCursorWaitedOrBelowT
   ConsoleDevice::Screen unasked{30, 80, 30, 1};
   unasked.cursorKnown = false;
   takeAgainAs(unasked);
-  EXPECT_EQ(redrawn, 4);
+  EXPECT_EQ(console_.keptRow(), 28);
   EXPECT_EQ(device_.terminal.output.rfind("\r    \x1b[?25l\x1b[1;29r", 0), 0u)
       << device_.terminal.output;
   EXPECT_EQ(rowText(device_, 28), "kept" + std::string(76, ' '));
@@ -382,7 +373,7 @@ TEST_F(ConsoleTakenAgainTest, FramesParkTheHiddenCursorAtThePrintPosition) {
 
 TEST_F(ConsoleTakenAgainTest, TooSmallStopsTheFramesAndEndsWithTheRowsAsText) {
   takeAgainAs({25, 40, 5, 1});
-  console_.setColor(10);
+  EXPECT_TRUE(console_.setColor(10).ok());
   console_.printItem("done", ItemEnd::lineEnd);
   console_.present();
   EXPECT_EQ(device_.terminal.output, "") << "no frame for a terminal too small";
@@ -427,11 +418,11 @@ TEST_F(ConsoleTakenAgainTest, AStopGivesTheTerminalBackAndTakesItAgainAfter) {
 TEST(ConsoleTest, WithoutColoursSendsNoneAndTheSameText) {
   RecordingConsoleDevice device(pcScreen(3), false);
   Console console(device);
-  console.setColor(12);
+  EXPECT_TRUE(console.setColor(12).ok());
   console.printItem("red", ItemEnd::lineEnd);
-  console.setColor(10);
+  EXPECT_TRUE(console.setColor(10).ok());
   console.printItem("green", ItemEnd::lineEnd);
-  console.setColor(26);
+  EXPECT_TRUE(console.setColor(26).ok());
   console.printItem("blinking", ItemEnd::lineEnd);
   console.restoreCursor();
   EXPECT_EQ(sgrSequences(device.terminal.output),

@@ -21,11 +21,10 @@ void request(std::atomic<int>& pending) {
   detail::requestPending = 1;
 }
 
-Status actOnRetake() {
-  if (retakePending == 0) return Status();
+void actOnRetake() {
+  if (retakePending == 0) return;
   retakePending = 0;
-  if (handler == nullptr) return Status();
-  return handler->takeAgain();
+  if (handler != nullptr) handler->takeAgain();
 }
 }  // namespace
 
@@ -69,20 +68,16 @@ Status detail::actOnRequests() {
   // waits for the next one.
   if (requestPoll != nullptr) requestPoll();
   requestPending = 0;
-  if (Status status = actOnRetake(); !status.ok()) return status;
+  actOnRetake();
   if (framePending != 0) {
     framePending = 0;
-    if (handler != nullptr) {
-      if (Status status = handler->presentFrame(); !status.ok()) return status;
-    }
+    if (handler != nullptr) handler->presentFrame();
   }
   if (suspendPending != 0) {
     suspendPending = 0;
-    if (handler != nullptr) {
-      if (Status status = handler->suspend(); !status.ok()) return status;
-    }
+    if (handler != nullptr) handler->suspend();
     // Going on after the stop is itself such a change.
-    if (Status status = actOnRetake(); !status.ok()) return status;
+    actOnRetake();
   }
   return interruptOnce();
 }

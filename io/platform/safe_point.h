@@ -47,22 +47,27 @@ void installInterruptHandlers();
 // catalog closed on a whole line, the screen given back): where the
 // platform has signals, by that signal with its default action, so that the
 // caller sees a death by it and a script's loop stops, as it does for cat;
-// elsewhere by the exit status it gives back, 128 + signal, for main to
-// return.
+// elsewhere by the exit status it gives back (exitStatusForInterrupt), for
+// main to return.
 int endByInterrupt(int signal);
 
-// What is done at a safe point about the requests above; a failure it
-// reports (the console's output refused) ends the run.
+// The exit status that tells of the interrupt `signal`, as a shell reports
+// a death by it.
+constexpr int exitStatusForInterrupt(int signal) {
+  return 128 + signal;
+}
+
+// What is done at a safe point about the requests above.
 class SafePointHandler {
  public:
   // The terminal may have changed: learn it anew and go on from where its
   // cursor is. Done first, so that no frame is drawn for a terminal that is
   // gone.
-  virtual Status takeAgain() = 0;
+  virtual void takeAgain() = 0;
   // The screen is due for a frame.
-  virtual Status presentFrame() = 0;
+  virtual void presentFrame() = 0;
   // Give the terminal back, stop, and take it again when continued.
-  virtual Status suspend() = 0;
+  virtual void suspend() = 0;
 
  protected:
   ~SafePointHandler() = default;

@@ -15,12 +15,9 @@ void pollForFrame() {
 
 class CountingHandler : public SafePointHandler {
  public:
-  Status takeAgain() override { return Status(); }
-  Status presentFrame() override {
-    ++frames;
-    return Status();
-  }
-  Status suspend() override { return Status(); }
+  void takeAgain() override {}
+  void presentFrame() override { ++frames; }
+  void suspend() override {}
 };
 
 // An interrupt handler that can only mark the request (MS-DOS's timer)

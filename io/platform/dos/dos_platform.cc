@@ -69,7 +69,7 @@ void installInterruptHandlers() {
 // DOS has no death by a signal: the exit status, 130 for Ctrl-C or
 // Ctrl-Break, is what a batch file's ERRORLEVEL reads.
 int endByInterrupt(int signal) {
-  return 128 + signal;
+  return exitStatusForInterrupt(signal);
 }
 
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {

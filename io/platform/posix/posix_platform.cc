@@ -58,7 +58,7 @@ int endByInterrupt(int signal) {
   ::raise(signal);
   // A signal whose default is not to end the program (none of ours) ends it
   // as a shell reports it.
-  return 128 + signal;
+  return exitStatusForInterrupt(signal);
 }
 
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {

@@ -136,7 +136,7 @@ void installInterruptHandlers() {
 // Windows has no death by a signal: the exit status tells, as cmd's
 // ERRORLEVEL reads it.
 int endByInterrupt(int signal) {
-  return 128 + signal;
+  return exitStatusForInterrupt(signal);
 }
 
 std::unique_ptr<ConsoleDevice> makeConsoleDevice() {

@@ -82,15 +82,14 @@ TEST(Win32PlatformTest, WaitingReadIsCutShortForAFrameAndGoesOn) {
 
   struct Frames : SafePointHandler {
     explicit Frames(HANDLE frameWriter) : writer(frameWriter) {}
-    Status takeAgain() override { return Status(); }
-    Status presentFrame() override {
+    void takeAgain() override {}
+    void presentFrame() override {
       if (++count == 1) {
         DWORD written = 0;
         WriteFile(writer, "x", 1, &written, nullptr);
       }
-      return Status();
     }
-    Status suspend() override { return Status(); }
+    void suspend() override {}
     HANDLE writer;
     int count = 0;
   } frames{writer};
