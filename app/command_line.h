@@ -78,11 +78,9 @@ class CommandLine {
 
   CommandSyntax syntax_;
   std::string text_;
-  // A shell's words: the names, and the first option that is no help or
-  // version.
+  // A shell's words, and the names among them.
   std::vector<std::string> words_;
   std::vector<std::string> names_;
-  std::optional<std::string> refusedOption_;
   Request request_ = Request::convert;
   // A switch that is refused, with why.
   std::optional<Failure> refused_;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "io/failure.h"
-#include "io/item_end.h"
+#include "io/text_format.h"
 
 namespace feldo {
 

@@ -9,6 +9,16 @@
 
 namespace feldo {
 
+// How failures travel. An operation that can fail returns its failure: a
+// Status where it has nothing else to give, an Expected<T> where it gives a
+// value; the caller passes it on, or handles it. Nothing throws.
+//
+// An object that goes on after a failure of its own and reports it later
+// keeps it instead: the first one, given once by its takeFailure(), the
+// only way to learn of it. The console is such an object: standard output
+// that refuses its text ends nothing, and the run ends with that failure
+// once its work is done.
+
 // The failure numbers the channels report, each with a fixed text (failureText).
 enum FailureNumber : int {
   kIllegalFunctionCall = 5,

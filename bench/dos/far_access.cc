@@ -18,6 +18,36 @@ namespace {
 using namespace feldo::dos;
 using namespace feldo::dos::program;
 
+// A byte at a time beyond the data group, through clang's address space
+// 256: a FarByte pointer is an offset that the compiler reaches through GS,
+// which selectFar sets (nothing else here, in DOS or the BIOS changes it).
+using FarByte = __attribute__((address_space(256))) unsigned char;
+
+inline void selectFar(uint16_t segment) {
+  asm volatile("movw %0, %%gs" : : "r"(segment));
+}
+inline FarByte* farBytes(uint16_t offset) {
+  return reinterpret_cast<FarByte*>(static_cast<uintptr_t>(offset));
+}
+
+// The offset of the first byte that equals the value in the count bytes
+// from `in`, or `in.offset + count` when none does: REPNE SCASB.
+uint16_t findFar(FarAddress in, uint8_t value, uint16_t count) {
+  if (count == 0) return in.offset;
+  bool found;
+  uint16_t at = in.offset;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %[segment], %%es\n\t"
+      "repne scasb\n\t"
+      "popw %%es"
+      : "+D"(at), "+c"(count), "=@ccz"(found)
+      : "a"(value), [segment] "r"(in.segment)
+      : "memory");
+  // SCASB stops one past the byte that matched.
+  return found ? static_cast<uint16_t>(at - 1) : at;
+}
+
 constexpr uint16_t kBytes = 32000;
 constexpr uint16_t kWindow = 4000;
 constexpr char kLineEnd = '\n';

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "io/failure.h"
-#include "io/item_end.h"
+#include "io/text_format.h"
 #include "io/platform/console_device.h"
 #include "io/platform/safe_point.h"
 

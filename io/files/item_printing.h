@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "io/files/text_file.h"
-#include "io/item_end.h"
+#include "io/text_format.h"
 
 namespace feldo::printing {
 

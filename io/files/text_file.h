@@ -6,14 +6,9 @@
 
 #include "io/failure.h"
 #include "io/platform/file_system.h"
+#include "io/text_format.h"
 
 namespace feldo {
-
-// Ctrl-Z, the end-of-file mark: it ends the readable content of a disk file
-// (not of a device), and a device never gets one printed to it, as it would
-// take it for its end. On a disk file a printed Ctrl-Z is a byte like any
-// other.
-constexpr char kEndOfFileMark = 0x1A;
 
 // A line a TextReader hands out may be read this many bytes past its end
 // (bytes that mean nothing): a catalog line's description is copied in one

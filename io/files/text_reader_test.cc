@@ -21,15 +21,6 @@ class TextReaderTest : public testing::Test {
   std::unique_ptr<TextReader> openForReading(const std::string& path) {
     return std::make_unique<TextReader>(fs_.open(path, false), path);
   }
-  // The sizes of the transfers the journal holds for `kind` ("read", "write").
-  std::vector<std::size_t> transfers(const std::string& kind, const std::string& path) const {
-    std::vector<std::size_t> sizes;
-    const std::string prefix = kind + " " + path + " ";
-    for (const std::string& entry : fs_.journal()) {
-      if (entry.rfind(prefix, 0) == 0) sizes.push_back(std::stoul(entry.substr(prefix.size())));
-    }
-    return sizes;
-  }
 
   MemoryFileSystem fs_;
 };
@@ -118,7 +109,7 @@ TEST_F(TextReaderTest, CharacterDeviceIsReadByteByByteAndHasNoMark) {
             "c");
   EXPECT_EQ(lineOf(*file), "d");
   EXPECT_TRUE(atEndOf(*file));
-  for (std::size_t size : transfers("read", "/dev/tty")) EXPECT_EQ(size, 1u);
+  for (std::size_t size : fs_.transfers("read", "/dev/tty")) EXPECT_EQ(size, 1u);
 }
 
 TEST_F(TextReaderTest, LineLimitIsCheckedWhileGathering) {
@@ -148,7 +139,7 @@ TEST_F(TextReaderTest, LineLimitIsCheckedWhileGathering) {
   auto huge = openForReading("/huge");
   EXPECT_EQ(readFailure(*huge), kIllegalFunctionCall);
   std::size_t read = 0;
-  for (std::size_t size : transfers("read", "/huge")) read += size;
+  for (std::size_t size : fs_.transfers("read", "/huge")) read += size;
   EXPECT_LE(read, TextFile::kDiskBufferSize);
 }
 

@@ -9,7 +9,7 @@
 #include "io/failure.h"
 #include "io/files/item_printing.h"
 #include "io/files/text_file.h"
-#include "io/item_end.h"
+#include "io/text_format.h"
 #include "io/platform/file_system.h"
 
 namespace feldo {

@@ -20,15 +20,6 @@ class TextWriterTest : public testing::Test {
                                              std::size_t bufferSize = TextFile::kDiskBufferSize) {
     return std::make_unique<TextWriter>(fs_.open(path, true), path, path, bufferSize);
   }
-  // The sizes of the transfers the journal holds for `kind` ("read", "write").
-  std::vector<std::size_t> transfers(const std::string& kind, const std::string& path) const {
-    std::vector<std::size_t> sizes;
-    const std::string prefix = kind + " " + path + " ";
-    for (const std::string& entry : fs_.journal()) {
-      if (entry.rfind(prefix, 0) == 0) sizes.push_back(std::stoul(entry.substr(prefix.size())));
-    }
-    return sizes;
-  }
 
   MemoryFileSystem fs_;
 };
@@ -103,7 +94,7 @@ TEST_F(TextWriterTest, CharacterDeviceGetsByteByByteWithoutMarkOrCut) {
   EXPECT_TRUE(file->printItem("b", kLine).ok());
   EXPECT_EQ(fs_.contents("/dev/lp"), "a" + blanks(13) + "b\r\n");  // before any close
   EXPECT_TRUE(file->close().ok());
-  for (std::size_t size : transfers("write", "/dev/lp")) EXPECT_EQ(size, 1u);
+  for (std::size_t size : fs_.transfers("write", "/dev/lp")) EXPECT_EQ(size, 1u);
   for (const std::string& entry : fs_.journal()) EXPECT_NE(entry, "truncate /dev/lp");
 }
 

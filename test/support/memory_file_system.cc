@@ -242,6 +242,16 @@ void MemoryFileSystem::refuseWrites(const std::string& path, int failureNumber) 
   existing(path)->writeFailure = failureNumber;
 }
 
+std::vector<std::size_t> MemoryFileSystem::transfers(const std::string& kind,
+                                                    const std::string& path) const {
+  std::vector<std::size_t> sizes;
+  const std::string prefix = kind + " " + path + " ";
+  for (const std::string& entry : journal_) {
+    if (entry.rfind(prefix, 0) == 0) sizes.push_back(std::stoul(entry.substr(prefix.size())));
+  }
+  return sizes;
+}
+
 void MemoryFileSystem::setReadChunk(std::size_t bytes) {
   readChunk_ = bytes;
 }

@@ -57,6 +57,9 @@ class MemoryFileSystem : public FileSystem {
   // "read /a 3" (3 bytes asked for), "write /a 3" (3 bytes handed over),
   // "truncate /a", "close /a", each by the path it was opened by.
   const std::vector<std::string>& journal() const { return journal_; }
+  // The sizes of the transfers the journal holds for `kind` ("read",
+  // "write") of the file opened by `path`.
+  std::vector<std::size_t> transfers(const std::string& kind, const std::string& path) const;
   int openHandles() const { return openHandles_; }
 
   // Names as MS-DOS has them (NameRules::dos), with the drives given.

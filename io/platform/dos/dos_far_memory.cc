@@ -46,31 +46,4 @@ void copyFromFar(void* to, FarAddress from, uint16_t count) {
       : "memory");
 }
 
-void fillFar(FarAddress to, uint8_t value, uint16_t count) {
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %[segment], %%es\n\t"
-      "rep stosb\n\t"
-      "popw %%es"
-      : "+D"(to.offset), "+c"(count)
-      : "a"(value), [segment] "r"(to.segment)
-      : "memory");
-}
-
-uint16_t findFar(FarAddress in, uint8_t value, uint16_t count) {
-  if (count == 0) return in.offset;
-  bool found;
-  uint16_t at = in.offset;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %[segment], %%es\n\t"
-      "repne scasb\n\t"
-      "popw %%es"
-      : "+D"(at), "+c"(count), "=@ccz"(found)
-      : "a"(value), [segment] "r"(in.segment)
-      : "memory");
-  // SCASB stops one past the byte that matched.
-  return found ? static_cast<uint16_t>(at - 1) : at;
-}
-
 }  // namespace feldo::dos

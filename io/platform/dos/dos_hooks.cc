@@ -91,10 +91,6 @@ void removeHooks() {
   setExitCleanup(nullptr);
 }
 
-bool hooksInstalled() {
-  return installed;
-}
-
 uint16_t timerTicks() {
   return __dos_timer_ticks;
 }

@@ -16,7 +16,6 @@ void installHooks();
 void removeHooks();
 // Puts back the timer's alone, once no frame is wanted.
 void removeTimerHook();
-bool hooksInstalled();
 
 // Timer ticks (18.2 a second) since installHooks, wrapping at 65,536.
 uint16_t timerTicks();

@@ -53,7 +53,6 @@ void writeError(const char* text, size_t length) {
 constexpr uint32_t kUsed = 1;
 constexpr size_t kHeader = sizeof(uint32_t);
 char* heapTop = __dos_heap_start;
-char* heapPeak = __dos_heap_start;
 
 uint32_t& sizeField(char* block) {
   return *reinterpret_cast<uint32_t*>(block);
@@ -90,7 +89,6 @@ void* allocate(size_t bytes) {
   char* block = heapTop;
   sizeField(block) = need | kUsed;
   heapTop += need;
-  if (heapTop > heapPeak) heapPeak = heapTop;
   return block + kHeader;
 }
 
@@ -154,9 +152,6 @@ void fatal(const char* message, int status) {
 
 size_t heapBytesUnused() {
   return static_cast<size_t>(__dos_heap_limit - heapTop);
-}
-size_t heapPeakBytes() {
-  return static_cast<size_t>(heapPeak - __dos_heap_start);
 }
 
 }  // namespace feldo::dos

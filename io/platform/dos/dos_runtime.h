@@ -31,9 +31,8 @@ uint16_t dataSegment();
 void setExitCleanup(void (*cleanup)());
 
 // The heap: from the end of the bss up to the stack's reserve at the top of
-// the data group, which is 64 KB when DOS has that much. The bytes it has not handed out at its
-// top, and the most it ever handed out (for sizing the data group).
+// the data group, which is 64 KB when DOS has that much. The bytes it has
+// not handed out at its top.
 size_t heapBytesUnused();
-size_t heapPeakBytes();
 
 }  // namespace feldo::dos

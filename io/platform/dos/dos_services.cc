@@ -130,20 +130,6 @@ Result allocateMemory(uint16_t paragraphs) {
   return {kNoError, ax};
 }
 
-Result resizeMemory(uint16_t segment, uint16_t paragraphs) {
-  bool carry;
-  uint16_t ax;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %[segment], %%es\n\t"
-      "int $0x21\n\t"
-      "popw %%es"
-      : "=a"(ax), "=@ccc"(carry), "+b"(paragraphs)
-      : "a"(0x4A00), [segment] "r"(segment));
-  if (carry) return {ax, paragraphs};
-  return {};
-}
-
 Result freeMemory(uint16_t segment) {
   bool carry;
   uint16_t ax;
@@ -180,12 +166,6 @@ void setInterruptVector(uint8_t number, FarAddress handler) {
       : "a"(static_cast<uint16_t>(0x2500 | number)),
         "d"(handler.offset), [segment] "r"(handler.segment)
       : "memory");
-}
-
-DosVersion dosVersion() {
-  uint16_t ax;
-  asm volatile("int $0x21" : "=a"(ax) : "a"(0x3000) : "bx", "cx");
-  return {static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
 }
 
 void terminate(uint8_t status) {
@@ -266,19 +246,6 @@ void fillCells(int row, int column, size_t count, uint16_t value) {
       : "+D"(offset), "+c"(count)
       : "a"(value), [segment] "r"(screenSegment)
       : "memory");
-}
-
-uint16_t cellAt(int row, int column) {
-  uint16_t value;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %[segment], %%es\n\t"
-      "movw %%es:(%[offset]), %[value]\n\t"
-      "popw %%es"
-      : [value] "=r"(value)
-      : [offset] "b"(cellOffset(row, column)), [segment] "r"(screenSegment)
-      : "memory");
-  return value;
 }
 
 void scrollRowsUp(int top, int bottom, int lines, uint16_t value) {

@@ -107,9 +107,6 @@ Result currentDirectory(uint8_t drive, char (&directory)[kDirectoryBytes]);
 // AH=48h: a block of paragraphs (16 bytes) beyond the program; the value is
 // its segment, or with kNotEnoughMemory the most paragraphs to be had.
 Result allocateMemory(uint16_t paragraphs);
-// AH=4Ah: gives a block a new size; with an error the value is the most it
-// can have.
-Result resizeMemory(uint16_t segment, uint16_t paragraphs);
 // AH=49h.
 Result freeMemory(uint16_t segment);
 
@@ -118,13 +115,6 @@ Result freeMemory(uint16_t segment);
 // AH=35h and AH=25h.
 FarAddress interruptVector(uint8_t number);
 void setInterruptVector(uint8_t number, FarAddress handler);
-
-struct DosVersion {
-  uint8_t major = 0;
-  uint8_t minor = 0;
-};
-// AH=30h.
-DosVersion dosVersion();
 
 // AH=4Ch at once, without the program's exit list (see exitProgram in
 // dos_runtime.h for the ordinary way out).
@@ -174,7 +164,6 @@ inline uint16_t cell(char character, uint8_t attribute) {
 }
 void putCells(int row, int column, const char* text, size_t count, uint8_t attribute);
 void fillCells(int row, int column, size_t count, uint16_t value);
-uint16_t cellAt(int row, int column);
 // Moves rows top+lines..bottom up by lines and fills the freed rows at the
 // bottom with the value (a blank in the window's attribute).
 void scrollRowsUp(int top, int bottom, int lines, uint16_t value);

@@ -13,6 +13,7 @@
 #include "io/platform/win32/win32_errors.h"
 #include "io/platform/win32/win32_platform.h"
 #include "io/platform/win32/win32_text.h"
+#include "io/text_format.h"
 
 namespace feldo {
 
@@ -20,8 +21,6 @@ namespace {
 
 // The most one ReadFile or WriteFile is handed.
 constexpr std::size_t kLargestTransfer = 1 << 30;
-// Ctrl-Z, which ends what is typed on the console.
-constexpr char kEndOfInputMark = 0x1A;
 
 // "C:/WORK/X" (or "//SERVER/SHARE/X") as the system spells it.
 std::wstring systemPath(const std::string& path) {
@@ -165,7 +164,7 @@ class Win32FileHandle : public FileHandle {
   // get it as a command. (The console may report the end itself, as no
   // bytes, when a read begins with the Ctrl-Z.)
   std::size_t upToMark(const char* buffer, DWORD count) {
-    const void* mark = std::memchr(buffer, kEndOfInputMark, count);
+    const void* mark = std::memchr(buffer, kEndOfFileMark, count);
     if (mark == nullptr) return count;
     endedAtMark_ = true;
     const std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer);

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+// How text is laid out on the console and in text files: the item ends and
+// the print zones, the line end's bytes and the end-of-file mark.
+
 namespace feldo {
 
 // What follows a printed item: blanks up to the next 14-column print zone,
@@ -24,5 +27,11 @@ static_assert(sizeof kBlanks - 1 >= kZoneWidth);
 
 // A line end written as bytes: in a file, and on standard output.
 inline constexpr std::string_view kLineEndBytes = "\r\n";
+
+// Ctrl-Z, the end-of-file mark: it ends the readable content of a disk file
+// (not of a device), and what is typed on a console; a device never gets
+// one printed to it, as it would take it for its end. On a disk file a
+// printed Ctrl-Z is a byte like any other.
+constexpr char kEndOfFileMark = 0x1A;
 
 }  // namespace feldo
