@@ -30,11 +30,12 @@ inline std::string_view descriptionOf(std::string_view line) {
 
 // Prints the catalog lines of `line`, a line a TextReader handed out, on
 // `out`, which prints items as a text file does (printItem with one part
-// or two, and an ItemEnd, reporting a Status). The description is always
-// printed as a second part, which PrintRoom reads ahead. An entry line gives an empty line and a name line: the name
-// field, blanks to the next print zone, "- " and the description. A
-// continuation line gives the blanks of a whole zone, the indent and its
-// description. Stops at the first failure.
+// or two, and an ItemEnd, reporting a Status). An entry line gives an
+// empty line and a name line: the name field, blanks to the next print
+// zone, "- " and the description. A continuation line gives the blanks of
+// a whole zone, the indent and its description. The description is always
+// printed as a second part, which PrintRoom reads ahead. Stops at the
+// first failure.
 template <typename ItemPrinter>
 inline Status printCatalogLines(std::string_view line, ItemPrinter& out) {
   const std::string_view description = descriptionOf(line);

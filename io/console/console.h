@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "io/failure.h"
-#include "io/text_format.h"
 #include "io/platform/console_device.h"
 #include "io/platform/safe_point.h"
+#include "io/text_format.h"
 
 namespace feldo {
 

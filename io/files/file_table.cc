@@ -40,8 +40,8 @@ Expected<TextReader*> FileTable::openForReading(std::string_view name, int numbe
   if (!fullName.ok()) return aboutName(fullName.takeStatus(), name);
   Expected<std::unique_ptr<FileHandle>> handle = fs_.openForReading(fullName->path);
   if (!handle.ok()) return aboutName(handle.takeStatus(), name);
-  return install(number, std::make_unique<TextReader>(std::move(*handle), fullName->text,
-                                                      std::string(name)));
+  return install(
+      number, std::make_unique<TextReader>(std::move(*handle), fullName->text, std::string(name)));
 }
 
 Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int number) {
@@ -62,8 +62,8 @@ Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int numbe
     (*handle)->close().ignore();
     return aboutName(file != nullptr ? alreadyOpen(*file) : sameAsStandardOutput(), name);
   }
-  return install(number, std::make_unique<TextWriter>(std::move(*handle), fullName->text,
-                                                      std::string(name)));
+  return install(
+      number, std::make_unique<TextWriter>(std::move(*handle), fullName->text, std::string(name)));
 }
 
 Expected<FullName> FileTable::nameToOpen(std::string_view name, int number, NameUse use) {

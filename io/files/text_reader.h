@@ -25,8 +25,8 @@ class TextReader : public TextFile {
   ~TextReader() override;
 
   // The next line without its line end, valid until the next call on this
-  // file; kLineReadAhead bytes past its end may be read too. Fails with kInputPastEndOfFile when nothing is left,
-  // kIllegalFunctionCall for a line of 32,767 bytes or more (kLineLimit),
+  // file; kLineReadAhead bytes past its end may be read too. Fails with kInputPastEndOfFile when
+  // nothing is left, kIllegalFunctionCall for a line of 32,767 bytes or more (kLineLimit),
   // kOutOfStringSpace when there is no memory for it, or as the read did.
   Expected<std::string_view> readLine();
   // Whether nothing readable follows the line just read; fails as a read.

@@ -9,8 +9,8 @@
 #include "io/failure.h"
 #include "io/files/item_printing.h"
 #include "io/files/text_file.h"
-#include "io/text_format.h"
 #include "io/platform/file_system.h"
+#include "io/text_format.h"
 
 namespace feldo {
 

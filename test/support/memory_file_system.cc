@@ -243,7 +243,7 @@ void MemoryFileSystem::refuseWrites(const std::string& path, int failureNumber) 
 }
 
 std::vector<std::size_t> MemoryFileSystem::transfers(const std::string& kind,
-                                                    const std::string& path) const {
+                                                     const std::string& path) const {
   std::vector<std::size_t> sizes;
   const std::string prefix = kind + " " + path + " ";
   for (const std::string& entry : journal_) {
