@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "io/files/text_writer.h"
@@ -16,8 +15,9 @@ std::string entry(const std::string& name, const std::string& description) {
   return name + std::string(34 - name.size(), ' ') + description;
 }
 
-// The catalog lines of each line, made at once in room of the catalog's
-// buffer and item by item through a buffer of one byte, are the model's.
+// The catalog lines of each line, the usual ones made at once in room of
+// the catalog's buffer, and every one item by item through a buffer of one
+// byte, are the model's.
 TEST(CatalogLinesTest, MadeAtOnceOrItemByItemTheyAreTheModels) {
   const struct {
     const char* what;
@@ -29,6 +29,8 @@ TEST(CatalogLinesTest, MadeAtOnceOrItemByItemTheyAreTheModels) {
       {"twelve-byte name", entry("SOFTWARE.ZIP", "d")},
       {"name running into the size", "LONGNAMEOFAFILE.ZIP  1234  " + std::string(7, ' ') + "x"},
       {"one-byte description", std::string(34, 'x') + "y"},
+      {"longest description copied at once", entry("A.ZIP", std::string(kLineReadAhead, 'd'))},
+      {"one byte longer", entry("A.ZIP", std::string(kLineReadAhead + 1, 'd'))},
       {"long description", entry("A.ZIP", std::string(300, 'd'))},
       {"tab in the description", entry("A.ZIP", "one\ttwo")},
       {"high bytes", entry("\xe1\xff.ZIP", "\xb0\xdb")},
@@ -53,10 +55,7 @@ TEST(CatalogLinesTest, MadeAtOnceOrItemByItemTheyAreTheModels) {
     fs.addFile("/item-by-item");
     {
       TextWriter atOnce(fs.open("/at-once", true), "/at-once");
-      std::optional<PrintRoom> room = atOnce.roomFor(line.size() + kMostCatalogBytesBeyondTheLine);
-      ASSERT_TRUE(room.has_value());
-      EXPECT_TRUE(printCatalogLines(line, *room).ok());
-      atOnce.printedInRoom(*room);
+      EXPECT_TRUE(printCatalogLines(line, atOnce).ok());
       EXPECT_TRUE(atOnce.close().ok());
       TextWriter itemByItem(fs.open("/item-by-item", true), "/item-by-item", "", 1);
       EXPECT_TRUE(printCatalogLines(line, itemByItem).ok());
@@ -65,7 +64,6 @@ TEST(CatalogLinesTest, MadeAtOnceOrItemByItemTheyAreTheModels) {
     const std::string model = model::catalogLinesOf(c.line);
     EXPECT_EQ(fs.contents("/at-once"), model);
     EXPECT_EQ(fs.contents("/item-by-item"), model);
-    EXPECT_LE(model.size(), c.line.size() + kMostCatalogBytesBeyondTheLine);
   }
 }
 

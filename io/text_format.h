@@ -15,8 +15,9 @@ enum class ItemEnd { zoneSeparator, lineEnd };
 constexpr int kZoneWidth = 14;
 
 // The blanks that lead from column counter `column` to the start of the
-// next zone: 1 to 14.
-constexpr int blanksToNextZone(long long column) {
+// next zone: 1 to 14. (Unsigned, so that a 16-bit machine divides in one
+// instruction.)
+constexpr int blanksToNextZone(unsigned column) {
   return kZoneWidth - static_cast<int>(column % kZoneWidth);
 }
 

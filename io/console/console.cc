@@ -157,7 +157,7 @@ void Console::printItem(std::string_view text, ItemEnd end) {
   writeBytes(text.data(), text.size());
   if (end == ItemEnd::zoneSeparator) {
     const long long c = columnCounter();
-    const int blanks = blanksToNextZone(c);
+    const int blanks = blanksToNextZone(static_cast<unsigned>(c));
     if (c + blanks + kZoneWidth <= columns_) {
       writeBytes(kBlanks, static_cast<size_t>(blanks));
     } else {

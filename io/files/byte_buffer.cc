@@ -11,14 +11,15 @@ bool ByteBuffer::grow(std::size_t more) {
   constexpr std::size_t kSmallest = 64;
   const std::size_t needed = std::max(size_ + more, kSmallest);
   std::size_t capacity = std::max(data_ ? capacity_ * 2 : firstCapacity_, needed);
-  // The bytes read ahead are never filled, but defined all the same.
-  std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity + readAhead_]());
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity + readAhead_]);
   if (!bytes && capacity > needed) {
     // Short of memory, what is needed may still be had.
     capacity = needed;
-    bytes.reset(new (std::nothrow) char[capacity + readAhead_]());
+    bytes.reset(new (std::nothrow) char[capacity + readAhead_]);
   }
   if (!bytes) return false;
+  // The bytes read ahead are never filled, but defined all the same.
+  std::memset(bytes.get() + capacity, 0, readAhead_);
   if (size_ > 0) std::memcpy(bytes.get(), data_.get(), size_);
   data_ = std::move(bytes);
   capacity_ = capacity;

@@ -10,7 +10,10 @@ namespace feldo {
 TextReader::TextReader(std::unique_ptr<FileHandle> handle, std::string fullName, std::string name,
                        std::size_t bufferSize)
     : TextFile(std::move(handle), std::move(fullName), std::move(name), bufferSize),
-      buffer_(new char[capacity_ + kLineReadAhead]()) {}
+      buffer_(new char[capacity_ + kLineReadAhead]) {
+  // Never filled, but defined all the same.
+  std::memset(buffer_.get() + capacity_, 0, kLineReadAhead);
+}
 
 TextReader::~TextReader() {
   // A destructor cannot report; closeAll is where failures are reported.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "io/files/item_printing.h"
+
 namespace feldo {
 
 TextWriter::TextWriter(std::unique_ptr<FileHandle> handle, std::string fullName, std::string name,
@@ -23,9 +25,9 @@ TextWriter::~TextWriter() {
 Status TextWriter::printItem(std::string_view first, std::string_view second, ItemEnd end) {
   static constexpr const char* kPlace = "printItem";
   if (!isOpen()) return about(Failure(kBadFileNameOrNumber, kPlace));
-  // Piece by piece: the usual items are printed in room (roomFor).
-  const unsigned column =
-      end == ItemEnd::zoneSeparator ? printing::columnAfter(column_, first, second) : 0;
+  const unsigned column = end == ItemEnd::zoneSeparator
+                              ? printing::columnAfter(printing::columnAfter(column_, first), second)
+                              : 0;
   if (Status status = put(first, kPlace); !status.ok()) return status;
   if (Status status = put(second, kPlace); !status.ok()) return status;
   if (end == ItemEnd::lineEnd) {

@@ -2,43 +2,19 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "io/failure.h"
-#include "io/files/item_printing.h"
 #include "io/files/text_file.h"
 #include "io/platform/file_system.h"
 #include "io/text_format.h"
 
 namespace feldo {
 
-// Room in a text file's buffer, where items are printed with no check of
-// their own once the caller knows how many bytes they take at most: as
-// TextWriter::printItem prints them, but for the second part of an item,
-// which must be a line a TextReader handed out, or a part of one, as it is
-// read kLineReadAhead bytes past its end. The writer takes what was printed
-// there back (TextWriter::printedInRoom). The place and the column counter
-// it works on are its own, so that they stay in registers.
-class PrintRoom {
- public:
-  Status printItem(std::string_view text, ItemEnd end) { return printItem(text, {}, end); }
-  Status printItem(std::string_view first, std::string_view lineText, ItemEnd end) {
-    next_ = printing::printItem(next_, column_, first, lineText, end);
-    return Status();
-  }
-
- private:
-  friend class TextWriter;
-  PrintRoom(char* next, unsigned char column) : next_(next), column_(column) {}
-
-  char* next_;
-  unsigned char column_;
-};
-
 // A text file open for writing: printed item by item through a buffer,
-// with the zone separator and CR LF line ends (item_printing.h).
+// with the zone separator and CR LF line ends, or a line at a time into
+// the buffer's room.
 class TextWriter : public TextFile {
  public:
   TextWriter(std::unique_ptr<FileHandle> handle, std::string fullName, std::string name = "",
@@ -56,19 +32,16 @@ class TextWriter : public TextFile {
   // spares the caller joining them.
   Status printItem(std::string_view first, std::string_view second, ItemEnd end);
 
-  // Room for items of up to `size` bytes where the next byte printed goes;
-  // nothing when the buffer has not that much (print them item by item
-  // then). Whatever is printed there is the file's once printedInRoom has
-  // it, before anything else is printed.
-  std::optional<PrintRoom> roomFor(std::size_t size) {
-    if (static_cast<std::size_t>(writeEnd_ - writeNext_) < size + printing::kItemEndRoom) {
-      return std::nullopt;
-    }
-    return PrintRoom(writeNext_, column_);
+  // Room for `size` bytes where the next byte printed goes, or null when
+  // the buffer has not that much (print item by item then): for whole
+  // lines, each ended by CR LF, that the caller makes there at once and
+  // hands over with printedLinesInRoom, before anything else is printed.
+  char* roomFor(std::size_t size) {
+    return static_cast<std::size_t>(writeEnd_ - writeNext_) >= size ? writeNext_ : nullptr;
   }
-  void printedInRoom(const PrintRoom& room) {
-    writeNext_ = room.next_;
-    column_ = room.column_;
+  void printedLinesInRoom(char* end) {
+    writeNext_ = end;
+    column_ = 0;
   }
 
   // Makes the pending cut, writes what waits and closes; nothing once
