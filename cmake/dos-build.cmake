@@ -68,8 +68,8 @@ set(FELDO_DOS_SOURCES
   app/main.cc)
 
 # The conversion's loop, with the text files' inline paths that it takes
-# for every line, is built for speed: a quarter off the time of a list in
-# DOSBox for 6 KB of code (bench/README.md).
+# for every line, is built for speed: a quarter off the 16-bit work of a
+# list in DOSBox for 3.4 KB of code (io/platform/dos/README.md).
 set_source_files_properties(convert/file_list_converter.cc PROPERTIES COMPILE_OPTIONS "-O2")
 
 # The libcalls are looked for only once LTO has made the code: they must be
