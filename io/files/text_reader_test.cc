@@ -153,5 +153,31 @@ TEST_F(TextReaderTest, RefusedReadKeepsFileOpen) {
   EXPECT_EQ(lineOf(*file), "abc");
 }
 
+// A list whose line ends lost their CR (dos2unix, a transfer in text mode)
+// reads as lines that all ended without CR, one of them holding an LF; a
+// single line ended by CR makes it a list with CR line ends.
+TEST_F(TextReaderTest, LostCarriageReturnsOnlyWhenNoLineEndedWithCr) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool lost;
+  } cases[] = {
+      {"LF alone after every line", "A.ZIP\nB.ZIP\nC.ZIP\n", true},
+      {"LF alone between lines, none at the end", "A.ZIP\nB.ZIP", true},
+      {"CR LF, then LF alone", "A.ZIP\r\nB\nC", false},
+      {"LF alone, then CR LF", "A.ZIP\nB\r\nC", false},
+      {"CR LF, and a last line without a line end", "A.ZIP\r\nB", false},
+      {"no line end at all", "A.ZIP", false},
+      {"a lone CR", "A.ZIP\rB\nC", false},
+  };
+  for (const auto& c : cases) {
+    fs_.addFile("/list", c.bytes);
+    auto file = openForReading("/list");
+    while (file->readLine().ok()) {
+    }
+    EXPECT_EQ(file->lostItsCarriageReturns(), c.lost) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace feldo

@@ -49,16 +49,21 @@ struct DiskCase {
 
 std::vector<DiskCase> diskCases() {
   return {
-      // The catalog buffer is written out during the conversion and finds no
-      // room at all.
-      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, listWithCatalogOf(200 * 1024), false,
+      // The catalog's first buffer is written out during the conversion and
+      // finds no room at all.
+      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, listWithCatalogOf(1024 * 1024), false,
                false},
       // The whole catalog waits until the files are closed, and finds no room.
       DiskCase{"NoRoomAtTheFinalClose", 64, 64 * 1024, 0, listWithCatalogOf(2000), false, false},
-      // The first write takes half of what it is handed; the disk ends in a line.
-      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, listWithCatalogOf(200 * 1024), false, true},
-      // Everything fits but the catalog's last lines, written at the close.
-      DiskCase{"LastLinesDoNotFitAtTheClose", 68, 0, 0, listWithCatalogOf(100 * 1024), false, true},
+      // The first write, during the conversion, takes part of what it is
+      // handed; the disk ends in a line.
+      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, listWithCatalogOf(1024 * 1024), false, true},
+      // A catalog of more than a megabyte, of which everything fits but the
+      // last part: the buffers written during the conversion hold its first
+      // megabyte (whatever their size, up to 1 MiB), and the disk fills when
+      // the rest is written at the close.
+      DiskCase{"LastPartDoesNotFitAtTheClose", 1024 + 68, 0, 0, listWithCatalogOf(1100 * 1024),
+               false, true},
       // The catalog takes exactly the whole disk.
       DiskCase{"CatalogFillsTheDiskExactly", 16, 0, 0, listWithCatalogOfExactly(16 * 1024), true,
                false},

@@ -1,19 +1,28 @@
 // feldo interrupted: signals in the middle of a conversion and while an
-// opening waits, a terminal that hangs up, and job control (stopped with
-// Ctrl-Z, then continued or ended). The real program on a pseudo-terminal,
-// its file list a FIFO the test fills; the catalog always ends on a whole
-// line and the terminal is given back.
+// opening waits, signals the caller chose to ignore, a catalog on a slow
+// device, a terminal that hangs up, and job control (stopped with Ctrl-Z,
+// then continued or ended). The real program on a pseudo-terminal, its file
+// list mostly a FIFO the test fills; the catalog on a disk always ends on a
+// whole line, and the terminal is given back.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test/e2e/feldo_checks.h"
@@ -168,6 +177,148 @@ TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
   const std::string catalog = readFile(dir / "CATALOG.TXT");
   EXPECT_FALSE(catalog.empty());
   EXPECT_TRUE(isCatalogOfFirstLines(catalog, list.substr(0, sent)));
+}
+
+// --- Signals the caller chose to ignore --------------------------------------------
+
+struct IgnoredCase {
+  const char* name;
+  int sig;
+  const char* trapName;  // the signal as sh's trap names it
+};
+
+class IgnoredSignal : public ::testing::TestWithParam<IgnoredCase> {};
+
+// A signal that whoever started the program set to be ignored (`trap ''
+// INT` in a script, nohup for SIGHUP, a job started in the background)
+// stays ignored: it comes in the middle of the conversion, which goes on
+// to its end as if it had not come.
+TEST_P(IgnoredSignal, LeavesTheConversionToGoOnToItsEnd) {
+  const IgnoredCase& c = GetParam();
+  ScratchDir dir;
+  FifoList fifo(dir / "LIST.LST");
+  const std::string list = generatedList(20000);
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+  Launch launch({"/bin/sh", "-c",
+                 std::string("trap '' ") + c.trapName + "; exec \"$0\" LIST.LST CATALOG.TXT",
+                 FELDO_BINARY});
+  launch.cwd = dir.path();
+
+  term.start(launch);
+  size_t sent = 0;
+  EXPECT_TRUE(term.pumpUntil([&] {
+    sent = fifo.feed(list, sent);
+    return sent >= list.size() / 2 && term.text(kLabelRow, 1, 10) == kLabel;
+  })) << term.dump();
+  term.sendSignal(c.sig);
+  EXPECT_TRUE(term.pumpUntil([&] {
+    sent = fifo.feed(list, sent);
+    return sent == list.size();
+  })) << term.dump();
+  fifo.closeWriter();
+  EXPECT_EQ(term.wait(), 0);
+  EXPECT_FALSE(term.timedOut());
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list)) << "the catalog is cut";
+  EXPECT_TRUE(anyRowShows(term, "Done!")) << term.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignal,
+                         ::testing::Values(IgnoredCase{"Sigint", SIGINT, "INT"},
+                                           IgnoredCase{"Sighup", SIGHUP, "HUP"},
+                                           IgnoredCase{"Sigterm", SIGTERM, "TERM"},
+                                           IgnoredCase{"Sigquit", SIGQUIT, "QUIT"}),
+                         CaseName());
+
+// --- An interrupt acted on between two lines ------------------------------------
+
+// A terminal of the test's own as the catalog: a device, which the program
+// writes a byte at a time, and so slowly, and which a thread of the test
+// reads as the bytes come, raw, so that the program never waits for it.
+class CatalogTerminal {
+ public:
+  CatalogTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+      throw std::runtime_error("no pseudo-terminal for the catalog");
+    }
+    path_ = ptsname(master_);
+    // Held open, so that reading never meets the end while the program
+    // has not opened it yet or has closed it.
+    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    reader_ = std::thread([this] {
+      char piece[4096];
+      while (!stop_) {
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) continue;
+        const ssize_t n = read(master_, piece, sizeof piece);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        bytes_.append(piece, static_cast<size_t>(n));
+      }
+    });
+  }
+  ~CatalogTerminal() {
+    stop_ = true;
+    reader_.join();
+    close(slave_);
+    close(master_);
+  }
+  CatalogTerminal(const CatalogTerminal&) = delete;
+  CatalogTerminal& operator=(const CatalogTerminal&) = delete;
+
+  const std::string& path() const { return path_; }
+  // What the program wrote so far.
+  std::string bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string bytes_;
+  std::thread reader_;
+};
+
+// The conversion is interrupted after the line under way, not when it next
+// refills the file list's buffer: with the catalog on a slow device, what
+// reaches it after the signal is at most what the device held unread when
+// the signal came and the rest of one line, far less than what the rest of
+// a buffer of the list would give.
+TEST(InterruptedOnASlowDevice, StopsWithinALineOfTheSignal) {
+  ScratchDir dir;
+  const std::string list = generatedList(20000);
+  writeFile(dir / "LIST.LST", list);
+  CatalogTerminal catalog;
+  PtyTerminal term;
+  prepareScreen(term, kStartRow);
+
+  term.start(feldoIn(dir, {"LIST.LST", catalog.path()}));
+  EXPECT_TRUE(term.pumpUntil([&] { return catalog.bytes().size() >= 16 * 1024; })) << term.dump();
+  const size_t beforeSignal = catalog.bytes().size();
+  term.sendSignal(SIGINT);
+  EXPECT_EQ(term.wait(), 128 + SIGINT);
+  EXPECT_FALSE(term.timedOut());
+  // What the device still held reaches the reader within a moment.
+  std::this_thread::sleep_for(Millis(200));
+  const std::string received = catalog.bytes();
+
+  // The device and the reader's read may hold a few KiB between them.
+  constexpr size_t kHeldUnread = 8 * 1024;
+  constexpr size_t kLongestCatalogLine = 200;
+  EXPECT_LE(received.size() - beforeSignal, kHeldUnread + kLongestCatalogLine)
+      << "the conversion went on after the signal";
+  // A write the signal cut short may end it inside a line.
+  EXPECT_TRUE(model::catalogFor(list).compare(0, received.size(), received) == 0)
+      << "what the device got is no beginning of the catalog";
 }
 
 // --- Stopped and continued (Ctrl-Z at the shell) ------------------------------------
