@@ -93,6 +93,23 @@ Failure refusedSwitch(const std::string& word, Switch kind, CommandSyntax syntax
 }
 
 // An empty name, or one of blanks only, names nothing.
+// A name alone is the catalog's. One with a file list's extension (".LST")
+// is a slip: `feldo area7.lst` would put the catalog of files.lst in its
+// place.
+Status checkNotAListAlone(const CommandLine::Names& names) {
+  const std::string& catalog = names.catalog;
+  if (!names.fileListAssumed || catalog.size() < 4) return Status();
+  std::string extension = catalog.substr(catalog.size() - 4);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension != ".lst") return Status();
+  Failure failure(kBadFileName, kPlace,
+                  "a file list's name alone, which would be the catalog; to convert it, name the "
+                  "catalog too: feldo " +
+                      catalog + " CATALOG");
+  failure.setSubjectIfNone(catalog);
+  return failure;
+}
+
 Status checkNamesSomething(const std::string& name) {
   if (name.find_first_not_of(' ') != std::string::npos) return Status();
   Failure failure(kBadFileNameOrNumber, kPlace,
@@ -212,6 +229,7 @@ Expected<CommandLine::Names> CommandLine::split() const {
   if (!names.ok()) return names;
   if (Status status = checkNamesSomething(names->fileList); !status.ok()) return status;
   if (Status status = checkNamesSomething(names->catalog); !status.ok()) return status;
+  if (Status status = checkNotAListAlone(*names); !status.ok()) return status;
   return names;
 }
 
@@ -220,13 +238,13 @@ Expected<CommandLine::Names> CommandLine::namesOfTail() const {
     return syntax_ == CommandSyntax::windowsCommandLine ? withoutQuotes(typed) : std::string(typed);
   };
   const size_t blank = separator();
-  if (blank == std::string::npos) return Names{kDefaultFileList, name(text_)};
+  if (blank == std::string::npos) return Names{kDefaultFileList, name(text_), true};
   return Names{name(std::string_view(text_).substr(0, blank)),
                name(std::string_view(text_).substr(blank + 1))};
 }
 
 Expected<CommandLine::Names> CommandLine::namesOfWords() const {
-  if (names_.size() == 1) return Names{kDefaultFileList, names_.front()};
+  if (names_.size() == 1) return Names{kDefaultFileList, names_.front(), true};
   Names names{names_.front(), ""};
   for (std::size_t i = 1; i < names_.size(); ++i) {
     if (i > 1) names.catalog += ' ';

@@ -63,6 +63,8 @@ class CommandLine {
   struct Names {
     std::string fileList;
     std::string catalog;
+    // Only the catalog was named: the file list is files.lst.
+    bool fileListAssumed = false;
   };
   Expected<Names> split() const;
 

@@ -25,6 +25,7 @@ int printVersion(feldo::ConsoleDevice& device) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  feldo::reserveStandardStreams();
   feldo::installInterruptHandlers();
   const feldo::CommandLine commandLine(feldo::typedCommand(argc, argv));
   const std::unique_ptr<feldo::ConsoleDevice> device = feldo::makeConsoleDevice();

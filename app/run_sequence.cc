@@ -164,8 +164,10 @@ Status RunSequence::showUsage() {
   return Status();
 }
 
+// What is still open here belongs to a run that failed: a successful one
+// closed its files before its completion line.
 Status RunSequence::ending() {
-  if (Status status = files_.closeAll(); !status.ok()) return status;
+  if (Status status = files_.abandonAll(); !status.ok()) return status;
   console_.giveBackScreen();
   console_.restoreCursor();
   return Status();
@@ -180,13 +182,13 @@ void RunSequence::endUncaught(const Failure& failure) {
   console_.printItem(message, ItemEnd::lineEnd);
   console_.present();
   console_.promptForKey(kKeyPrompt);
-  files_.closeAll().ignore();
+  files_.abandonAll().ignore();
   console_.giveBackScreen();
   console_.restoreCursor();
 }
 
 void RunSequence::endInterrupted() {
-  files_.closeAll().ignore();
+  files_.abandonAll().ignore();
   console_.giveBackScreen();
   console_.restoreCursor();
 }

@@ -86,14 +86,22 @@ TEST_F(RunSequenceTest, MissingFileListLeavesTheCatalogAlone) {
   EXPECT_EQ(fs_.contents("/bbs/out.txt"), "old catalog");
 }
 
+// A run that fails leaves the catalog as it was, or no catalog where there
+// was none.
 TEST_F(RunSequenceTest, EmptyFileListShowsTheLabelThenTheUsageScreen) {
   fs_.addFile("/bbs/in.lst", "");
-  EXPECT_EQ(run("in.lst out.txt"), kInputPastEndOfFile);
-  EXPECT_EQ(device_.terminal.output, kBanner + kWorking + kUsage);
-  EXPECT_EQ(errorLines_,
-            std::vector<std::string>{"feldo: in.lst: Input past end of file (nothing to read)"});
-  EXPECT_TRUE(fs_.exists("/bbs/out.txt"));
-  EXPECT_EQ(fs_.contents("/bbs/out.txt"), "");
+  fs_.addFile("/bbs/old.txt", "old catalog");
+  for (const char* tail : {"in.lst out.txt", "in.lst old.txt"}) {
+    SCOPED_TRACE(tail);
+    device_.terminal.output.clear();
+    EXPECT_EQ(run(tail), kInputPastEndOfFile);
+    EXPECT_EQ(device_.terminal.output, kBanner + kWorking + kUsage);
+    EXPECT_EQ(errorLines_,
+              std::vector<std::string>{"feldo: in.lst: Input past end of file (nothing to read)"});
+  }
+  EXPECT_FALSE(fs_.exists("/bbs/out.txt"));
+  EXPECT_EQ(fs_.contents("/bbs/old.txt"), "old catalog");
+  EXPECT_EQ(fs_.openHandles(), 0);
 }
 
 TEST_F(RunSequenceTest, CatalogThatNamesTheFileListFailsBeforeAnythingIsWritten) {
@@ -109,18 +117,17 @@ TEST_F(RunSequenceTest, CatalogThatNamesTheFileListFailsBeforeAnythingIsWritten)
   EXPECT_FALSE(fs_.exists("/bbs/IN.LST"));
 }
 
-TEST_F(RunSequenceTest, FullDiskKeepsWhatTheDiskTook) {
+TEST_F(RunSequenceTest, FullDiskKeepsTheOldCatalog) {
   std::string fileList;
   for (int i = 0; i < 100; ++i) fileList += "FILE" + std::to_string(i) + ".ZIP\r\n";
   fs_.addFile("/bbs/in.lst", fileList);
-  fs_.addFile("/bbs/out.txt");
+  fs_.addFile("/bbs/out.txt", "old catalog");
   fs_.limitSize("/bbs/out.txt", 50);
   EXPECT_EQ(run("in.lst out.txt"), kDiskFull);
   EXPECT_EQ(device_.terminal.output, kBanner + kWorking + kUsage);
   EXPECT_EQ(errorLines_, std::vector<std::string>{"feldo: out.txt: Disk full"});
-  EXPECT_EQ(fs_.contents("/bbs/out.txt"), std::string("\r\nFILE0.ZIP     - \r\n\r\nFILE1.ZIP     - "
-                                                      "\r\n\r\nFILE2.ZIP ")
-                                              .substr(0, 50));
+  EXPECT_EQ(fs_.contents("/bbs/out.txt"), "old catalog");
+  EXPECT_EQ(fs_.openHandles(), 0);
 }
 
 TEST_F(RunSequenceTest, FailureWhileTheUsageScreenRunsEndsTheProgramAnyway) {

@@ -3,12 +3,14 @@
 // use too.
 //
 // What must hold, whatever the file list holds:
-// - a first read that finds nothing ends the run with 62 and leaves the
-//   catalog empty (an older catalog is cut);
-// - a line of 32,767 bytes or more ends it with 5; the catalog then holds
-//   the catalog lines of every line before it;
-// - a disk that takes no more ends it with 61 (57 on a character device),
-//   the catalog holding exactly what the disk took;
+// - a first read that finds nothing ends the run with 62, a line of 32,767
+//   bytes or more with 5, a disk that takes no more with 61 (57 on a
+//   character device);
+// - then a catalog opened through the file table (written beside its place)
+//   is the older one, byte for byte, or there is none where there was none;
+//   one written itself (a device, or the small buffers' text files) holds
+//   the catalog lines of every line before the failure, as far as the disk
+//   took them (an older catalog is cut);
 // - otherwise the catalog is the model's, and the run ends normally;
 // - the file list is never written or cut, and every handle is closed;
 // - through the run sequence, standard output shows the banner, the label
@@ -70,21 +72,30 @@ struct Setup {
   std::size_t bufferSize;
 };
 
+// Whether the catalog is written beside its place (through the file table,
+// and no device), rather than itself.
+bool replaces(const Setup& setup) {
+  return !setup.smallBuffers && !setup.catalogIsDevice;
+}
+
 // What the run must leave: the catalog's bytes, the failure numbers it may
 // end with (0 for a normal end), and whether the ending may meet a full disk
 // after the failure trap has shown the usage screen.
 struct Expected {
-  std::string catalog;
+  // Nothing where there is to be no catalog.
+  std::optional<std::string> catalog;
   std::set<int> failures;
   bool fullDiskWhileEnding = false;
 };
 
-Expected expectedFor(const std::string& list, const Setup& setup) {
+Expected expectedFor(const std::string& list, const Setup& setup,
+                     const std::optional<std::string>& older) {
   const std::vector<feldo::model::ReadLine> lines =
       feldo::model::readLines(list, setup.listIsDevice);
   Expected expected;
   if (lines.empty()) {
     expected.failures = {feldo::kInputPastEndOfFile};
+    expected.catalog = replaces(setup) ? older : std::optional<std::string>("");
     return expected;
   }
   std::string printed;
@@ -113,6 +124,11 @@ Expected expectedFor(const std::string& list, const Setup& setup) {
     expected.failures = {feldo::kIllegalFunctionCall};
   } else {
     expected.failures = {0};
+  }
+  // Written beside its place, the catalog of a failed run goes.
+  if (replaces(setup) && expected.failures.count(0) == 0) {
+    expected.catalog = older;
+    expected.fullDiskWhileEnding = false;
   }
   return expected;
 }
@@ -150,10 +166,11 @@ int convert(feldo::MemoryFileSystem& fs, const Setup& setup) {
     return files.closeAll();
   };
   failure = numberOf(run());
-  const int closing = numberOf(files.closeAll());
+  // The ending of a failed run.
+  const int closing = numberOf(files.abandonAll());
   FUZZ_CHECK(closing == 0 || closing == feldo::kDiskFull,
              "closing at the ending failed with " << closing);
-  if (closing != 0) FUZZ_CHECK(numberOf(files.closeAll()) == 0, "closing again failed");
+  if (closing != 0) FUZZ_CHECK(numberOf(files.abandonAll()) == 0, "closing again failed");
   return failure;
 }
 
@@ -228,16 +245,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     fs.addFile(kListPath, list);
   }
-  const std::string older = "an older catalog, longer than some of the new ones\r\n";
+  std::optional<std::string> older;
   if (setup.catalogIsDevice) {
     fs.addCharacterDevice(kCatalogPath);
   } else if (setup.olderCatalog || setup.diskRoom) {
-    fs.addFile(kCatalogPath, setup.olderCatalog ? older : "");
+    older = setup.olderCatalog ? "an older catalog, longer than some of the new ones\r\n" : "";
+    fs.addFile(kCatalogPath, *older);
   }
   if (setup.diskRoom) fs.limitSize(kCatalogPath, *setup.diskRoom);
   fs.setReadChunk(setup.readChunk);
 
-  const Expected expected = expectedFor(list, setup);
+  const Expected expected = expectedFor(list, setup, older);
   if (setup.runSequence) {
     runWhole(fs, expected);
   } else {
@@ -245,11 +263,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(expected.failures.count(failure) != 0, "the run ended with failure " << failure);
   }
 
-  const std::string catalog = fs.contents(kCatalogPath);
-  FUZZ_CHECK(catalog == expected.catalog, "catalog differs at byte "
-                                              << firstDifference(catalog, expected.catalog)
-                                              << ": got " << shown(catalog) << ", expected "
-                                              << shown(expected.catalog));
+  FUZZ_CHECK(fs.exists(kCatalogPath) == expected.catalog.has_value(),
+             (expected.catalog ? "no catalog" : "a catalog") << " was left");
+  if (expected.catalog && fs.exists(kCatalogPath)) {
+    const std::string catalog = fs.contents(kCatalogPath);
+    FUZZ_CHECK(catalog == *expected.catalog, "catalog differs at byte "
+                                                 << firstDifference(catalog, *expected.catalog)
+                                                 << ": got " << shown(catalog) << ", expected "
+                                                 << shown(*expected.catalog));
+  }
+  FUZZ_CHECK(!fs.exists("/bbs/.out.txt.feldo-1"), "the catalog written beside was left");
   if (!setup.listIsDevice) {
     FUZZ_CHECK(fs.contents(kListPath) == list, "the file list changed");
   }

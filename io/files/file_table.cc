@@ -99,11 +99,19 @@ const TextFile* FileTable::openFile(const FileIdentity& identity) const {
 }
 
 Status FileTable::closeAll() {
+  return closeEach(&TextFile::close);
+}
+
+Status FileTable::abandonAll() {
+  return closeEach(&TextFile::abandon);
+}
+
+Status FileTable::closeEach(Status (TextFile::*closing)()) {
   for (std::unique_ptr<TextFile>& file : files_) {
     if (!file) continue;
     // A close that fails leaves the file here; if the failure closed it, it
     // no longer counts as open and goes at the next closeAll.
-    if (Status status = file->close(); !status.ok()) return status;
+    if (Status status = (file.get()->*closing)(); !status.ok()) return status;
     file.reset();
   }
   return Status();

@@ -29,14 +29,19 @@ class FileTable {
   // that of an open disk file, or the disk file standard output writes to;
   // that file is then left untouched.
   Expected<TextWriter*> openForWriting(std::string_view name, int number);
-  // Writes out and closes every open file, in file-number order, and
-  // reports the first failure. A file whose close fails stays in the table
-  // unless the failure closed it.
+  // Writes out and closes every open file, in file-number order, a catalog
+  // written in another's place taking that place, and reports the first
+  // failure. A file whose close fails stays in the table unless the failure
+  // closed it.
   Status closeAll();
+  // The same once the run has failed: a catalog written in another's place
+  // goes, and the other stays as it was (TextFile::abandon).
+  Status abandonAll();
 
  private:
   // The full name of `name`, once it may be opened under `number`.
   Expected<FullName> nameToOpen(std::string_view name, int number, NameUse use);
+  Status closeEach(Status (TextFile::*closing)());
   // kFileAlreadyOpen when the name is that of an open disk file, or of
   // standard output's.
   Status checkNotOpen(const FullName& fullName) const;

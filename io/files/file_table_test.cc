@@ -201,22 +201,51 @@ TEST_F(FileTableTest, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
   EXPECT_EQ(fs_.contents("/home/bob/work/notes.txt"), "catalog\r\n");
 }
 
-// An empty catalog needs no cut, so none is made (and none can fail).
-TEST_F(FileTableTest, EmptyCatalogIsNotCut) {
+// A catalog is written beside the file it replaces, which it takes the
+// place of at the close; one that other hard links share is written itself,
+// cut before the first transfer (an empty one needs no cut).
+TEST_F(FileTableTest, CatalogReplacesItsFileUnlessOtherNamesShareIt) {
+  fs_.addFile("/home/bob/work/old.txt", "old");
+  fs_.addFile("/home/bob/work/shared.txt", "old");
+  fs_.addHardLink("/home/bob/work/shared.txt", "/home/bob/work/other.txt");
   fs_.addFile("/home/bob/work/empty.txt");
-  fs_.addFile("/home/bob/work/full.txt", "old");
-  EXPECT_TRUE(
-      mustOpen(files_.openForWriting("empty.txt", 2)).printItem("new", ItemEnd::lineEnd).ok());
-  EXPECT_TRUE(
-      mustOpen(files_.openForWriting("full.txt", 3)).printItem("new", ItemEnd::lineEnd).ok());
-  EXPECT_TRUE(files_.closeAll().ok());
-  std::vector<std::string> cuts;
-  for (const std::string& entry : fs_.journal()) {
-    if (entry.rfind("truncate ", 0) == 0) cuts.push_back(entry);
+  fs_.addHardLink("/home/bob/work/empty.txt", "/home/bob/work/empty-too.txt");
+  for (int number : {2, 3, 4}) {
+    const char* const name = number == 2 ? "old.txt" : number == 3 ? "shared.txt" : "empty.txt";
+    EXPECT_TRUE(
+        mustOpen(files_.openForWriting(name, number)).printItem("new", ItemEnd::lineEnd).ok());
   }
-  EXPECT_EQ(cuts, std::vector<std::string>{"truncate /home/bob/work/full.txt"});
-  EXPECT_EQ(fs_.contents("/home/bob/work/empty.txt"), "new\r\n");
-  EXPECT_EQ(fs_.contents("/home/bob/work/full.txt"), "new\r\n");
+  EXPECT_EQ(fs_.contents("/home/bob/work/old.txt"), "old") << "nothing changes before the close";
+  EXPECT_TRUE(files_.closeAll().ok());
+  std::vector<std::string> cutsAndReplacements;
+  for (const std::string& entry : fs_.journal()) {
+    if (entry.rfind("truncate ", 0) == 0 || entry.rfind("replace ", 0) == 0) {
+      cutsAndReplacements.push_back(entry);
+    }
+  }
+  EXPECT_EQ(cutsAndReplacements, (std::vector<std::string>{"replace /home/bob/work/old.txt",
+                                                           "truncate /home/bob/work/shared.txt"}));
+  for (const char* name : {"old.txt", "shared.txt", "other.txt", "empty.txt", "empty-too.txt"}) {
+    EXPECT_EQ(fs_.contents(std::string("/home/bob/work/") + name), "new\r\n") << name;
+  }
+}
+
+// A catalog of a run that failed goes, and the file it was to replace stays
+// as it was, or there is none where there was none.
+TEST_F(FileTableTest, AbandonedCatalogLeavesTheOldOneAsItWas) {
+  fs_.addFile("/home/bob/work/old.txt", "old");
+  fs_.addCharacterDevice("/dev/lp0");
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("old.txt", 2)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("new.txt", 3)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("/dev/lp0", 4)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(files_.abandonAll().ok());
+  EXPECT_EQ(fs_.contents("/home/bob/work/old.txt"), "old");
+  EXPECT_FALSE(fs_.exists("/home/bob/work/new.txt"));
+  EXPECT_EQ(fs_.contents("/dev/lp0"), "new\r\n") << "a device is written itself";
+  EXPECT_EQ(fs_.openHandles(), 0);
 }
 
 // The null device takes the catalog in blocks; another device a byte at a time.
@@ -239,7 +268,7 @@ TEST_F(FileTableTest, NullDeviceIsWrittenInBlocksOtherDevicesByteByByte) {
 }
 
 TEST_F(FileTableTest, FileClosedByShortWriteHasLeftTheTable) {
-  fs_.addFile("/home/bob/work/out.txt");
+  fs_.addFile("/home/bob/work/out.txt", "old");
   fs_.limitSize("/home/bob/work/out.txt", 3);
   mustOpen(files_.openForReading("files.lst", 1));
   TextWriter& catalog = mustOpen(files_.openForWriting("out.txt", 2));
@@ -248,7 +277,7 @@ TEST_F(FileTableTest, FileClosedByShortWriteHasLeftTheTable) {
   EXPECT_FALSE(catalog.isOpen());
   EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(closes(), (std::vector<std::string>{"/home/bob/work/out.txt", kFileList}));
-  EXPECT_EQ(fs_.contents("/home/bob/work/out.txt"), "xxx");
+  EXPECT_EQ(fs_.contents("/home/bob/work/out.txt"), "old") << "the file it was to replace stays";
   mustOpen(files_.openForWriting("out.txt", 2));
 }
 

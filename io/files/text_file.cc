@@ -37,4 +37,9 @@ Status TextFile::closeHandle() {
   return about(handle_->close());
 }
 
+Status TextFile::commitHandle() {
+  open_ = false;
+  return about(handle_->commit());
+}
+
 }  // namespace feldo

@@ -33,9 +33,14 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Writes out what waits, when written, and closes; nothing once closed.
-  // A failure that closing meets is about this file.
+  // Writes out what waits, when written, and closes, a catalog written in
+  // another's place taking that place; nothing once closed. A failure that
+  // closing meets is about this file.
   virtual Status close() = 0;
+  // The run failed: closes the file. A catalog written in another's place
+  // goes, and the other stays as it was; one written itself (a device, a
+  // pipe) gets what waits, as at close().
+  virtual Status abandon() { return close(); }
 
   bool isOpen() const { return open_; }
   // The full name it was opened by, and the name as typed, which every
@@ -57,8 +62,10 @@ class TextFile {
 
   // The failure, about this file unless it says what it is about.
   Status about(Status status) const;
-  // Closes the handle; the file is closed whatever that reports.
+  // Closes the handle, or commits it (FileHandle::commit); the file is
+  // closed whatever that reports.
   Status closeHandle();
+  Status commitHandle();
 
   std::unique_ptr<FileHandle> handle_;
   // A device other than the null one is transferred a byte at a time.

@@ -103,6 +103,14 @@ Status TextWriter::close() {
     if (Status status = flush("close"); !status.ok()) return status;
   }
   writeNext_ = writeEnd_ = nullptr;
+  return commitHandle();
+}
+
+Status TextWriter::abandon() {
+  if (!isOpen()) return Status();
+  if (!handle_->writesInPlaceOfAnother()) return close();
+  // Nothing of it is to stay: what waits is not written.
+  writeNext_ = writeEnd_ = nullptr;
   return closeHandle();
 }
 

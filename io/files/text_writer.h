@@ -47,6 +47,7 @@ class TextWriter : public TextFile {
   // Makes the pending cut, writes what waits and closes; nothing once
   // closed. Fails as printItem does.
   Status close() override;
+  Status abandon() override;
 
  private:
   Status put(std::string_view bytes, const char* place);

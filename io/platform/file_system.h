@@ -83,7 +83,17 @@ class FileHandle {
   Expected<std::size_t> write(const char* data, std::size_t size);
   // Cuts the file to length 0.
   virtual Status truncate() = 0;
+  // Closes the file. One written in another's place (writesInPlaceOfAnother)
+  // is removed instead, and the other stays as it was.
   virtual Status close() = 0;
+  // Whether the file is a new one beside the file it is to replace
+  // (FileSystem::openForWriting), which it replaces at commit().
+  virtual bool writesInPlaceOfAnother() const { return false; }
+  // The run is done with the file, which holds all it is to hold: closes it,
+  // and one written in another's place takes that place now, whole, with
+  // the other's permissions. Where that fails, it is removed, and the other
+  // stays as it was.
+  virtual Status commit() { return close(); }
 
  protected:
   // One write of the system's: the bytes it took (0: it takes no more), and
@@ -160,11 +170,24 @@ class FileSystem {
 
   // Opens an existing file for reading.
   virtual Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) = 0;
-  // Opens an existing file for writing, or creates it; never cuts it.
+  // Opens a file to write a catalog into. A device, a pipe, or a file that
+  // other hard links share is written itself. A disk file, or a name that
+  // names none yet, gets a new file beside it, in the same directory and
+  // under a name no other file has, which takes its place only at
+  // FileHandle::commit(): until the run has succeeded nothing changes, and
+  // a run that fails leaves the file as it was, or no file where there was
+  // none. The refusals of writing that file (a directory, a read-only file,
+  // a directory on the way that does not exist) come first, before anything
+  // is made. Never cuts an existing file.
   virtual Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) = 0;
 };
 
 // The platform's file system.
 std::unique_ptr<FileSystem> makeFileSystem();
+
+// Where the program began with a standard stream closed, takes its number,
+// so that no file the program opens is given it and taken for that stream;
+// the stream still refuses what is asked of it, as a closed one does.
+void reserveStandardStreams();
 
 }  // namespace feldo

@@ -279,6 +279,23 @@ inline std::string listWithCatalogOfExactly(size_t bytes) {
   return list;
 }
 
+// Whether a run that failed left `directory` as it found it: no catalog
+// named `name` where there was none, and no new file it wrote beside one
+// (".NAME.feldo-PID").
+inline ::testing::AssertionResult noCatalogLeft(const std::string& directory,
+                                                const std::string& name = "CATALOG.TXT") {
+  if (exists(directory + "/" + name)) {
+    return ::testing::AssertionFailure() << name << " was made";
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string found = entry.path().filename().string();
+    if (found.rfind("." + name + ".feldo-", 0) == 0) {
+      return ::testing::AssertionFailure() << found << " was left";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Whether `catalog` is the catalog of the first lines of `list`, as many as
 // make up its length: whole lines, in order, none changed.
 inline ::testing::AssertionResult isCatalogOfFirstLines(const std::string& catalog,

@@ -37,48 +37,47 @@ void expectUsageBelowLabel(const PtyTerminal& term, const Flow& flow) {
 
 // --- A full disk -------------------------------------------------------------
 
+// The catalog is written beside the file it replaces, and takes its place
+// once the run succeeded: a disk that fills leaves the old catalog as it
+// was, or none where there was none, and nothing else behind.
 struct DiskCase {
   const char* name;
   size_t diskKib;    // the size of the disk that takes the catalog
   size_t fill;       // bytes of another file on it before the run
   size_t older;      // bytes of an older catalog on it before the run
   std::string list;  // the file list
-  bool completes;    // whether the catalog fits
-  bool cutInALine;   // whether the disk fills inside a catalog line
+  bool completes;    // whether the catalog fits beside what is there
 };
 
 std::vector<DiskCase> diskCases() {
   return {
       // The catalog's first buffer is written out during the conversion and
       // finds no room at all.
-      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, listWithCatalogOf(1024 * 1024), false,
-               false},
+      DiskCase{"NoRoomAtTheFirstWrite", 64, 64 * 1024, 0, listWithCatalogOf(1024 * 1024), false},
       // The whole catalog waits until the files are closed, and finds no room.
-      DiskCase{"NoRoomAtTheFinalClose", 64, 64 * 1024, 0, listWithCatalogOf(2000), false, false},
+      DiskCase{"NoRoomAtTheFinalClose", 64, 64 * 1024, 0, listWithCatalogOf(2000), false},
       // The first write, during the conversion, takes part of what it is
       // handed; the disk ends in a line.
-      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, listWithCatalogOf(1024 * 1024), false, true},
+      DiskCase{"FullInTheMiddleOfALine", 32, 0, 0, listWithCatalogOf(1024 * 1024), false},
       // A catalog of more than a megabyte, of which everything fits but the
       // last part: the buffers written during the conversion hold its first
       // megabyte (whatever their size, up to 1 MiB), and the disk fills when
       // the rest is written at the close.
       DiskCase{"LastPartDoesNotFitAtTheClose", 1024 + 68, 0, 0, listWithCatalogOf(1100 * 1024),
-               false, true},
+               false},
       // The catalog takes exactly the whole disk.
-      DiskCase{"CatalogFillsTheDiskExactly", 16, 0, 0, listWithCatalogOfExactly(16 * 1024), true,
+      DiskCase{"CatalogFillsTheDiskExactly", 16, 0, 0, listWithCatalogOfExactly(16 * 1024), true},
+      // An older catalog stays until the new one is whole: both must fit.
+      DiskCase{"OlderCatalogLeavesRoomEnough", 64, 0, 16 * 1024, listWithCatalogOf(40 * 1024),
+               true},
+      DiskCase{"OlderCatalogLeavesTooLittleRoom", 64, 0, 40 * 1024, listWithCatalogOf(40 * 1024),
                false},
-      // An older catalog fills the disk: it is cut before the new bytes come.
-      DiskCase{"OlderCatalogMakesRoom", 64, 0, 64 * 1024, listWithCatalogOf(40 * 1024), true,
-               false},
-      // And when the new catalog is longer, it takes all of the room.
-      DiskCase{"OlderCatalogMakesRoomButNotEnough", 64, 0, 64 * 1024, listWithCatalogOf(100 * 1024),
-               false, true},
   };
 }
 
 class FullDiskOnScreen : public ::testing::TestWithParam<DiskCase> {};
 
-TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
+TEST_P(FullDiskOnScreen, KeepsTheOldCatalogUnlessTheNewOneIsWhole) {
   const DiskCase& c = GetParam();
   ScratchDir dir;
   TmpfsDisk disk(dir / "DISK", c.diskKib);
@@ -88,13 +87,12 @@ TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
   }
   if (c.fill > 0) disk.fill("OTHER.DAT", c.fill);
   if (c.older > 0) disk.fill("CATALOG.TXT", c.older);
-  const size_t room = disk.freeBytes() + c.older;  // the older catalog's pages come free
+  const std::string older = c.older > 0 ? readFile(dir / "DISK/CATALOG.TXT") : "";
+  const size_t room = disk.freeBytes();
   const std::string catalog = model::catalogFor(c.list);
   ASSERT_EQ(catalog.size() <= room, c.completes) << catalog.size() << " bytes, " << room << " free";
-  if (c.cutInALine) {
-    ASSERT_NE(catalog[room - 1], '\n') << "the case must fill the disk inside a line";
-  }
   writeFile(dir / "LIST.LST", c.list);
+  const std::vector<std::string> before = treeOf(dir / "DISK");
   PtyTerminal term;
   prepareScreen(term, kStartRow);
 
@@ -106,21 +104,20 @@ TEST_P(FullDiskOnScreen, CatalogHoldsWhatTheDiskTook) {
     flow.print(kBannerLines).print().print();
     expectLines(term, flow, 0, bannerLines());
     EXPECT_TRUE(shows(term, flow.rowOf(kProgressLine), 1, kDone, kLightGreen));
+    EXPECT_TRUE(readFile(dir / "DISK/CATALOG.TXT") == catalog) << "the catalog is not whole";
+    expectTerminalGivenBack(term, flow.printRow(), 1);
   } else {
     EXPECT_EQ(status, 61);
     flow.print(kBannerLines).print().print(8);
     expectUsageBelowLabel(term, flow);
-  }
-  const std::string written = readFile(dir / "DISK/CATALOG.TXT");
-  EXPECT_EQ(written.size(), std::min(room, catalog.size()));
-  EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is not its own prefix";
-  EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
-  if (c.completes) {
-    expectTerminalGivenBack(term, flow.printRow(), 1);
-  } else {
+    EXPECT_EQ(treeOf(dir / "DISK"), before) << "the run left a file behind";
+    if (c.older > 0) {
+      EXPECT_TRUE(readFile(dir / "DISK/CATALOG.TXT") == older) << "the old catalog changed";
+    }
     expectErrorLinesThenTerminalGivenBack(term, flow.printRow(),
                                           {"feldo: DISK/CATALOG.TXT: Disk full"});
   }
+  EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(diskCases()), CaseName());
@@ -128,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Disks, FullDiskOnScreen, ::testing::ValuesIn(diskCases(
 // A read failure first, then the ending's close meets the full disk: that
 // second failure is not caught again; its text is printed under the usage
 // screen. The status is the number of the first failure, which ended the
-// run; standard error has a line for each.
+// run; standard error has a line for each. The catalog is one that another
+// hard link shares, which is written itself rather than replaced, so that
+// the ending still writes what waits for it.
 class FullDiskWhileEnding : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,6 +136,8 @@ class FullDiskWhileEnding : public ::testing::Test {
       GTEST_SKIP() << "mounting a tmpfs is not allowed here (" << std::strerror(disk_->error())
                    << "), so a full disk cannot be made";
     }
+    writeFile(dir_ / "DISK/CATALOG.TXT", "");
+    std::filesystem::create_hard_link(dir_ / "DISK/CATALOG.TXT", dir_ / "DISK/ALSO.TXT");
     // More than the disk takes, less than one buffer: all of it waits for
     // the close.
     good_ = listWithCatalogOf(24 * 1024);
@@ -272,8 +273,8 @@ TEST_F(FullDiskWhileEnding, InterruptAtTheKeyPromptEndsTheWait) {
 // --- Limits on the program ---------------------------------------------------
 
 // A limit on the size of the files the program may write (ulimit -f) is a
-// full disk too: the catalog holds what the limit let through, and the run
-// ends through the usage screen, not by the signal that the limit raises.
+// full disk too: no catalog is left, and the run ends through the usage
+// screen, not by the signal that the limit raises.
 bool havePrlimit() {
   return access("/usr/bin/prlimit", X_OK) == 0;
 }
@@ -293,6 +294,7 @@ TEST(FileSizeLimitOnScreen, IsAFullDiskAndTheTerminalIsGivenBack) {
   ScratchDir dir;
   const std::string list = listWithCatalogOf(200 * 1024);
   writeFile(dir / "LIST.LST", list);
+  const std::vector<std::string> before = treeOf(dir.path());
   PtyTerminal term;
   prepareScreen(term, kStartRow);
 
@@ -301,7 +303,7 @@ TEST(FileSizeLimitOnScreen, IsAFullDiskAndTheTerminalIsGivenBack) {
   Flow flow(term.rows(), kStartRow);
   flow.print(kBannerLines).print().print(8);
   expectUsageBelowLabel(term, flow);
-  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list).substr(0, kFileSizeLimit));
+  EXPECT_EQ(treeOf(dir.path()), before) << "the run left a file behind";
   expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), {"feldo: CATALOG.TXT: Disk full"});
 }
 
@@ -364,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
                                        usageOnly, SIZE_MAX, true},
                              LimitCase{"FileSizeLimit", "--fsize=" + std::to_string(kFileSizeLimit),
                                        61, "feldo: CATALOG.TXT: Disk full\n", usageAfterLabel,
-                                       kFileSizeLimit}),
+                                       SIZE_MAX}),
                          CaseName());
 
 // With little address space: from a limit too small to load the program at

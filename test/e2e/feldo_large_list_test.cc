@@ -60,7 +60,11 @@ TEST_P(LargeList, ConvertsAsTheModelDoes) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_EQ(run.err, c.errorLine.empty() ? "" : c.errorLine + "\n");
   EXPECT_EQ(run.out, c.status == 0 ? completed() : usageAfterLabel());
-  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == expected) << "the catalog differs";
+  if (c.status == 0) {
+    EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == expected) << "the catalog differs";
+  } else {
+    EXPECT_TRUE(noCatalogLeft(dir.path()));
+  }
   EXPECT_EQ(readFile(dir / "LIST.LST"), c.list);
 }
 
@@ -120,9 +124,8 @@ TEST(LargeListOnScreen, EndsWithTheCompletionLine) {
   expectTerminalGivenBack(term, flow.printRow(), 1);
 }
 
-// A disk that fills some megabytes into the catalog: the catalog holds what
-// the disk took.
-TEST(LargeListOnAFullDisk, CatalogHoldsWhatTheDiskTook) {
+// A disk that fills some megabytes into the catalog: no catalog is left.
+TEST(LargeListOnAFullDisk, LeavesNoCatalog) {
   ScratchDir dir;
   TmpfsDisk disk(dir / "DISK", 1024);
   if (!disk.mounted()) {
@@ -131,16 +134,13 @@ TEST(LargeListOnAFullDisk, CatalogHoldsWhatTheDiskTook) {
   }
   const std::string list = largeList(4 << 20);
   writeFile(dir / "LIST.LST", list);
-  const std::size_t room = disk.freeBytes();
 
   RedirectedRun run = runRedirected(feldoIn(dir, {"LIST.LST", "DISK/CATALOG.TXT"}));
 
   EXPECT_EQ(run.status, 61) << run.err;
   EXPECT_EQ(run.err, "feldo: DISK/CATALOG.TXT: Disk full\n");
   EXPECT_EQ(run.out, usageAfterLabel());
-  const std::string written = readFile(dir / "DISK/CATALOG.TXT");
-  EXPECT_EQ(written.size(), room);
-  EXPECT_TRUE(written == model::catalogFor(list).substr(0, written.size()));
+  EXPECT_TRUE(noCatalogLeft(dir / "DISK"));
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- A catalog name that leads to the file list -------------------------------
 
 constexpr int kFileAlreadyOpen = 55;
+constexpr int kBadFileName = 64;
 
 struct SameFileCase {
   const char* name;
@@ -222,8 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SameFileCase{"LowerCaseOnDiskMixedCaseTyped", "list.lst",
                      fixedArgs({"list.lst", "List.Lst"}), nothing},
+        // A file list's name alone is refused before anything is opened.
         SameFileCase{"DefaultFileListNamedAsTheCatalog", "files.lst", fixedArgs({"FILES.LST"}),
-                     nothing},
+                     nothing, kBadFileName},
         SameFileCase{"WrittenOutPath", "LIST.LST",
                      [](const ScratchDir& dir) {
                        return std::vector<std::string>{"LIST.LST", dir / "list.lst"};

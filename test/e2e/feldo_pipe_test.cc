@@ -62,7 +62,7 @@ TEST(PipedFileList, EmptyStandardInputIsAnEmptyFileList) {
   EXPECT_EQ(run.status, 62) << run.err;
   EXPECT_EQ(run.err, "feldo: /dev/stdin: Input past end of file (nothing to read)\n");
   EXPECT_EQ(run.out, usageAfterLabel());
-  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), "");
+  EXPECT_TRUE(noCatalogLeft(dir.path()));
 }
 
 TEST(PipedFileList, FromAFifo) {
@@ -118,7 +118,7 @@ struct DeviceCase {
   int status;
   std::string err;
   std::string (*out)();
-  bool emptyCatalog;  // CATALOG.TXT is made and stays empty
+  bool noCatalog;  // the run fails, and no CATALOG.TXT is left
 };
 
 class Devices : public ::testing::TestWithParam<DeviceCase> {};
@@ -135,8 +135,8 @@ TEST_P(Devices, AreReadAndWrittenAsDevices) {
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, c.out());
   EXPECT_FALSE(run.timedOut);
-  if (c.emptyCatalog) {
-    EXPECT_EQ(readFile(dir / "CATALOG.TXT"), "");
+  if (c.noCatalog) {
+    EXPECT_TRUE(noCatalogLeft(dir.path()));
   }
   EXPECT_EQ(readFile(dir / "LIST.LST"), list);
   // Root could replace a device by a file; the program must not.

@@ -195,8 +195,8 @@ TEST_P(FailedConversionOnScreen, UsageBelowLabelAndStarOfFailingPass) {
   EXPECT_TRUE(shows(term, row, star, "*", kLightRed));
   expectLines(term, flow, kProgressLine + 1, usageLines());
   EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
-  // The lines converted before the failure are in the catalog.
-  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(good));
+  // A run that fails leaves no catalog.
+  EXPECT_TRUE(noCatalogLeft(dir.path()));
   expectErrorLinesThenTerminalGivenBack(term, flow.printRow(), {c.errorLine});
 }
 
@@ -438,7 +438,7 @@ TEST(StdoutRedirectedOnTerminal, LeavesTheTerminalAlone) {
 
 // --- A full disk ---------------------------------------------------------------
 
-TEST(FullDiskOnScreen, UsageBelowProgressRowAndCatalogFillsTheDisk) {
+TEST(FullDiskOnScreen, UsageBelowProgressRowAndNoCatalogLeft) {
   ScratchDir dir;
   TmpfsDisk disk(dir / "DISK", 64);
   if (!disk.mounted()) {
@@ -461,9 +461,7 @@ TEST(FullDiskOnScreen, UsageBelowProgressRowAndCatalogFillsTheDisk) {
   EXPECT_TRUE(shows(term, flow.rowOf(kProgressLine), 1, kLabel, kLightRed));
   expectLines(term, flow, kProgressLine + 1, usageLines());
   EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
-  std::string written = readFile(dir / "DISK/CATALOG.TXT");
-  EXPECT_EQ(written.size(), capacity) << "the catalog fills the disk";
-  EXPECT_TRUE(written == catalog.substr(0, written.size())) << "the catalog is a prefix";
+  EXPECT_TRUE(noCatalogLeft(dir / "DISK"));
   expectErrorLinesThenTerminalGivenBack(term, flow.printRow(),
                                         {"feldo: DISK/CATALOG.TXT: Disk full"});
 }

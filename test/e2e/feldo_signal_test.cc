@@ -44,7 +44,7 @@ struct SignalCase {
 
 class InterruptedConversion : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(InterruptedConversion, CatalogEndsOnAWholeLineAndTerminalIsGivenBack) {
+TEST_P(InterruptedConversion, NoCatalogIsLeftAndTerminalIsGivenBack) {
   const SignalCase& c = GetParam();
   // SIGQUIT's default action dumps a core, which no one needs here.
   const rlimit noCore{0, 0};
@@ -68,11 +68,7 @@ TEST_P(InterruptedConversion, CatalogEndsOnAWholeLineAndTerminalIsGivenBack) {
   EXPECT_EQ(term.endingSignal(), c.sig) << "the caller sees a death by the signal";
   EXPECT_FALSE(term.timedOut());
 
-  const std::string catalog = readFile(dir / "CATALOG.TXT");
-  if (c.busy) {
-    EXPECT_FALSE(catalog.empty()) << "the program had converted lines";
-  }
-  EXPECT_TRUE(isCatalogOfFirstLines(catalog, list.substr(0, sent)));
+  EXPECT_TRUE(noCatalogLeft(dir.path()));
   EXPECT_TRUE(shows(term, kLabelRow, 1, kLabel, kLightRed));
   EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
   EXPECT_FALSE(anyRowShows(term, "Syntax:")) << "an interrupt is no failure" << term.dump();
@@ -113,7 +109,7 @@ TEST(InterruptedScript, CtrlCStopsTheLoopThatRunsTheProgram) {
   term.wait();
   EXPECT_EQ(term.endingSignal(), SIGINT) << "the shell ended by the signal too";
   EXPECT_FALSE(term.timedOut());
-  EXPECT_TRUE(isCatalogOfFirstLines(readFile(dir / "A.CAT"), list));
+  EXPECT_TRUE(noCatalogLeft(dir.path(), "A.CAT"));
   EXPECT_FALSE(exists(dir / "B.CAT")) << "the loop went on";
   EXPECT_FALSE(anyRowShows(term, "after loop")) << term.dump();
 }
@@ -146,7 +142,7 @@ TEST_P(InterruptedEndlessLine, EndsBySignal) {
   EXPECT_EQ(term.endingSignal(), SIGINT) << "the caller sees a death by the signal";
   EXPECT_FALSE(term.timedOut()) << "the interrupt was not acted on";
 
-  EXPECT_EQ(readFile(dir / "CATALOG.TXT"), "");
+  EXPECT_TRUE(noCatalogLeft(dir.path()));
   EXPECT_FALSE(anyRowShows(term, "Syntax:")) << term.dump();
   expectTerminalGivenBack(term, kLabelRow + 1, 1);
 }
@@ -156,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, InterruptedEndlessLine, ::testing::Bool(), [](co
 });
 
 // The terminal itself goes away (its window closed): the program gets
-// SIGHUP and can no longer write to it, and still keeps the catalog whole.
-TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
+// SIGHUP and can no longer write to it, and leaves no catalog behind.
+TEST(HungUpTerminal, EndsWithSighupAndLeavesNoCatalog) {
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");
   const std::string list = generatedList(400000);
@@ -174,9 +170,7 @@ TEST(HungUpTerminal, EndsWithSighupAndTheCatalogEndsOnAWholeLine) {
   EXPECT_EQ(term.endingSignal(), SIGHUP) << "the caller sees a death by the signal";
   EXPECT_FALSE(term.timedOut());
 
-  const std::string catalog = readFile(dir / "CATALOG.TXT");
-  EXPECT_FALSE(catalog.empty());
-  EXPECT_TRUE(isCatalogOfFirstLines(catalog, list.substr(0, sent)));
+  EXPECT_TRUE(noCatalogLeft(dir.path()));
 }
 
 // --- Signals the caller chose to ignore --------------------------------------------
@@ -404,7 +398,7 @@ TEST_P(StoppedConversion, GivesTheTerminalBackWhileStopped) {
     EXPECT_EQ(term.wait(), 128 + SIGTERM);
     EXPECT_EQ(term.endingSignal(), SIGTERM) << "the caller sees a death by the signal";
     EXPECT_FALSE(term.timedOut());
-    EXPECT_TRUE(isCatalogOfFirstLines(readFile(dir / "CATALOG.TXT"), list.substr(0, sent)));
+    EXPECT_TRUE(noCatalogLeft(dir.path()));
     EXPECT_FALSE(anyRowShows(term, "Done!")) << term.dump();
     // Ended before it went on: the terminal stays as it was given back, with
     // the cursor where the shell left it.

@@ -18,7 +18,7 @@ namespace {
 
 using cases::operator<<;
 
-enum class CatalogAfter { absent, fromModel, empty };
+enum class CatalogAfter { absent, fromModel };
 
 struct StdoutCase {
   const char* name;
@@ -48,14 +48,10 @@ TEST_P(StdoutMode, WritesEachLineWithCrLfAndNothingElse) {
   }
   std::string catalog = dir / "CATALOG.TXT";
   switch (c.catalog) {
-    case CatalogAfter::absent: EXPECT_FALSE(exists(catalog)); break;
+    case CatalogAfter::absent: EXPECT_TRUE(noCatalogLeft(dir.path())); break;
     case CatalogAfter::fromModel:
       ASSERT_TRUE(exists(catalog));
       EXPECT_EQ(readFile(catalog), model::catalogFor(c.list));
-      break;
-    case CatalogAfter::empty:
-      ASSERT_TRUE(exists(catalog));
-      EXPECT_EQ(readFile(catalog), "");
       break;
   }
 }
@@ -89,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  CatalogAfter::absent},
                       StdoutCase{"EmptyFileList", kConvert, "LIST.LST", "",
                                  concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()),
-                                 62, CatalogAfter::empty},
+                                 62, CatalogAfter::absent},
                       StdoutCase{"CatalogIsTheFileList",
                                  {"LIST.LST", "LIST.LST"},
                                  "LIST.LST",

@@ -20,6 +20,7 @@ struct MemoryFileSystem::Node {
   std::optional<std::size_t> sizeLimit;
   int readFailure = 0;
   int writeFailure = 0;
+  int links = 0;  // the directory entries that name it
 };
 
 namespace {
@@ -55,6 +56,16 @@ std::string lastPartOf(const std::string& path) {
 }  // namespace
 
 class MemoryFileSystem::Handle : public FileHandle {
+  // What a file written in the place of another knows of it.
+  struct Replacement {
+    std::shared_ptr<Node> directory;
+    std::string name;        // the new file's, in the directory
+    std::string target;      // the name it takes
+    std::string targetPath;  // the same as a path
+    std::optional<FileIdentity> targetIdentity;
+    bool done;  // taken its place, or gone
+  };
+
  public:
   Handle(MemoryFileSystem& fs, std::shared_ptr<Node> node, std::string path)
       : fs_(fs),
@@ -69,10 +80,28 @@ class MemoryFileSystem::Handle : public FileHandle {
   }
   ~Handle() override {
     if (open_) --fs_.openHandles_;
+    if (replacement_ && !replacement_->done) removeReplacement();
+  }
+
+  // Written in the place of the file `target` names in `directory` (its
+  // node, or null where there is none yet), as the new file `name` beside it.
+  void replace(std::shared_ptr<Node> directory, std::string name, std::string target,
+               std::string targetPath, const std::shared_ptr<Node>& old) {
+    replacement_ = Replacement{};
+    replacement_->done = false;
+    replacement_->directory = std::move(directory);
+    replacement_->name = std::move(name);
+    replacement_->target = std::move(target);
+    replacement_->targetPath = std::move(targetPath);
+    if (old) replacement_->targetIdentity = FileIdentity{1, old->inode};
   }
 
   FileKind kind() const override { return kind_; }
-  FileIdentity identity() const override { return {1, node_->inode}; }
+  FileIdentity identity() const override {
+    if (replacement_ && replacement_->targetIdentity) return *replacement_->targetIdentity;
+    return {1, node_->inode};
+  }
+  bool writesInPlaceOfAnother() const override { return replacement_.has_value(); }
   std::uint64_t sizeAtOpen() const override { return size_; }
 
   Expected<std::size_t> read(char* buffer, std::size_t size) override {
@@ -112,10 +141,33 @@ class MemoryFileSystem::Handle : public FileHandle {
     open_ = false;
     --fs_.openHandles_;
     fs_.journal_.push_back("close " + path_);
+    if (replacement_ && !replacement_->done) removeReplacement();
+    return Status();
+  }
+
+  Status commit() override {
+    if (!replacement_ || replacement_->done) return close();
+    const bool wasOpen = open_;
+    replacement_->done = true;  // nothing to remove at the close
+    if (Status closed = close(); !closed.ok() || !wasOpen) return closed;
+    Replacement& r = *replacement_;
+    r.directory->entries.erase(r.name);
+    std::shared_ptr<Node>& entry = r.directory->entries[r.target];
+    if (entry) --entry->links;
+    entry = node_;
+    fs_.replacing_.erase(r.targetPath);
+    fs_.journal_.push_back("replace " + path_);
     return Status();
   }
 
  private:
+  void removeReplacement() {
+    replacement_->done = true;
+    replacement_->directory->entries.erase(replacement_->name);
+    fs_.replacing_.erase(replacement_->targetPath);
+    fs_.journal_.push_back("discard " + path_);
+  }
+
   void note(const char* transfer, std::size_t count) {
     fs_.journal_.push_back(std::string(transfer) + " " + path_ + " " + std::to_string(count));
   }
@@ -127,6 +179,7 @@ class MemoryFileSystem::Handle : public FileHandle {
   const FileKind kind_;
   const std::uint64_t size_;
   bool open_ = true;
+  std::optional<Replacement> replacement_;
 };
 
 MemoryFileSystem::MemoryFileSystem() : root_(newNode(Kind::directory)) {}
@@ -179,7 +232,10 @@ void MemoryFileSystem::link(const std::string& path, std::shared_ptr<Node> node)
     if (entry->kind != Kind::directory) misuse(parts[i] + " is no directory");
     walked.push_back(entry);
   }
-  walked.back()->entries[parts.back()] = std::move(node);
+  std::shared_ptr<Node>& entry = walked.back()->entries[parts.back()];
+  if (entry) --entry->links;
+  entry = std::move(node);
+  ++entry->links;
 }
 
 void MemoryFileSystem::setCurrentDirectory(std::optional<std::string> path) {
@@ -217,6 +273,11 @@ void MemoryFileSystem::addHardLink(const std::string& existingPath, const std::s
   link(linkPath, existing(existingPath));
 }
 
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::inPlaceOf(const std::string& path) const {
+  auto replacing = replacing_.find(path);
+  return replacing != replacing_.end() ? replacing->second : existing(path);
+}
+
 void MemoryFileSystem::setStandardOutputFile(const std::string& path) {
   standardOutput_ = FileIdentity{1, existing(path)->inode};
 }
@@ -231,15 +292,15 @@ std::string MemoryFileSystem::contents(const std::string& path) const {
 }
 
 void MemoryFileSystem::limitSize(const std::string& path, std::size_t bytes) {
-  existing(path)->sizeLimit = bytes;
+  inPlaceOf(path)->sizeLimit = bytes;
 }
 
 void MemoryFileSystem::refuseReads(const std::string& path, int failureNumber) {
-  existing(path)->readFailure = failureNumber;
+  inPlaceOf(path)->readFailure = failureNumber;
 }
 
 void MemoryFileSystem::refuseWrites(const std::string& path, int failureNumber) {
-  existing(path)->writeFailure = failureNumber;
+  inPlaceOf(path)->writeFailure = failureNumber;
 }
 
 std::vector<std::size_t> MemoryFileSystem::transfers(const std::string& kind,
@@ -296,19 +357,40 @@ Expected<std::unique_ptr<FileHandle>> MemoryFileSystem::openForWriting(const std
   std::shared_ptr<Node> directory = find(parentOf(path));
   if (!directory || directory->kind != Kind::directory) return Failure(kPathNotFound, "open");
   std::shared_ptr<Node> node = find(path);
-  if (!node) {
-    node = newNode(Kind::file);
-    directory->entries[lastPartOf(path)] = node;
+  if (node && node->kind == Kind::directory) return Failure(kPathFileAccessError, "open");
+  // A device, or a file other names share: written itself.
+  if (node && (node->kind != Kind::file || node->links > 1)) {
+    return std::unique_ptr<FileHandle>(std::make_unique<Handle>(*this, std::move(node), path));
   }
-  if (node->kind == Kind::directory) return Failure(kPathFileAccessError, "open");
-  return std::unique_ptr<FileHandle>(std::make_unique<Handle>(*this, std::move(node), path));
+  // A new file beside it, which takes its place at the commit; the limits
+  // and refusals set for the file hold for the one written in its place.
+  std::shared_ptr<Node> fresh = newNode(Kind::file);
+  if (node) {
+    fresh->sizeLimit = node->sizeLimit;
+    fresh->writeFailure = node->writeFailure;
+  }
+  const std::string target = lastPartOf(path);
+  std::string name;
+  for (int attempt = 1; name.empty() || directory->entries.count(name) != 0; ++attempt) {
+    name = "." + target + ".feldo-" + std::to_string(attempt);
+  }
+  directory->entries[name] = fresh;
+  fresh->links = 1;
+  replacing_[path] = fresh;
+  // Its transfers go in the journal under the name it is to take.
+  auto handle = std::make_unique<Handle>(*this, fresh, path);
+  handle->replace(directory, name, target, path, node);
+  return std::unique_ptr<FileHandle>(std::move(handle));
 }
 
 std::unique_ptr<FileHandle> MemoryFileSystem::open(const std::string& path, bool writing) {
-  Expected<std::unique_ptr<FileHandle>> handle =
-      writing ? openForWriting(path) : openForReading(path);
-  if (!handle.ok()) misuse("cannot open " + path);
-  return std::move(*handle);
+  std::shared_ptr<Node> node = find(path);
+  if (!node) {
+    if (!writing) misuse("cannot open " + path);
+    addFile(path);
+    node = existing(path);
+  }
+  return std::make_unique<Handle>(*this, std::move(node), path);
 }
 
 }  // namespace feldo

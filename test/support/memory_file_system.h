@@ -55,7 +55,9 @@ class MemoryFileSystem : public FileSystem {
 
   // One entry per opening, transfer, cut and close, in order: "open /a",
   // "read /a 3" (3 bytes asked for), "write /a 3" (3 bytes handed over),
-  // "truncate /a", "close /a", each by the path it was opened by.
+  // "truncate /a", "close /a", each by the path it was opened by; for a
+  // file written in the place of /a, "replace /a" when it takes the place,
+  // "discard /a" when it goes.
   const std::vector<std::string>& journal() const { return journal_; }
   // The sizes of the transfers the journal holds for `kind` ("read",
   // "write") of the file opened by `path`.
@@ -78,7 +80,12 @@ class MemoryFileSystem : public FileSystem {
   std::optional<FileIdentity> standardOutputFile() override { return standardOutput_; }
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
   Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
-  // The handle of a file that a test says can be opened.
+  // openForWriting writes a file in the place of another beside it, named
+  // ".NAME.feldo-N", which takes its place at the commit; until then the
+  // file's contents are the old ones.
+  //
+  // The handle of the file itself, which a test says can be opened (made
+  // when it is not there, for writing): written in place, whatever kind.
   std::unique_ptr<FileHandle> open(const std::string& path, bool writing);
 
   struct Node;
@@ -91,6 +98,8 @@ class MemoryFileSystem : public FileSystem {
   std::shared_ptr<Node> find(const std::string& path) const;
   // The node at `path`, which a test says exists.
   std::shared_ptr<Node> existing(const std::string& path) const;
+  // The node written in its place, while there is one, else the same.
+  std::shared_ptr<Node> inPlaceOf(const std::string& path) const;
   // Enters `node` under `path`, making the directories on the way.
   void link(const std::string& path, std::shared_ptr<Node> node);
   std::shared_ptr<Node> newNode(Kind kind);
@@ -100,6 +109,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<char, std::optional<std::string>> driveDirectories_;
   std::uint64_t lastInode_ = 0;
   std::optional<FileIdentity> standardOutput_;
+  // The files being written in the place of others, by the others' paths.
+  std::map<std::string, std::shared_ptr<Node>> replacing_;
   std::size_t readChunk_ = 0;
   bool dosNames_ = false;
   std::vector<std::string> journal_;

@@ -66,6 +66,10 @@ void installInterruptHandlers() {
   dos::setTickMark(&detail::requestPending);
 }
 
+// Not done here: DOS starts a program with the handles of the program that
+// started it, as a rule COMMAND.COM's five standard ones.
+void reserveStandardStreams() {}
+
 // DOS has no death by a signal: the exit status, 130 for Ctrl-C or
 // Ctrl-Break, is what a batch file's ERRORLEVEL reads.
 int endByInterrupt(int signal) {

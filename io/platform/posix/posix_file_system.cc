@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "io/failure.h"
@@ -123,17 +126,137 @@ class PosixFileHandle : public FileHandle {
     return Status();
   }
 
- private:
+ protected:
   Failure transferFailure(int error, const char* place) const {
     return FileHandle::transferFailure(failureNumberForErrno(error, FileOperation::transfer), place,
                                        reasonForErrno(error));
   }
 
+ private:
   int fd_;
   const FileKind kind_;
   const FileIdentity identity_;
   const std::uint64_t size_;
 };
+
+// A new file beside the catalog it is to replace: removed at close(), and
+// renamed over the catalog at commit(), which rename makes one step, so
+// that the catalog is the old one or the new one, whole. It is the
+// catalog's identity that the same-file tests see.
+class ReplacementHandle : public PosixFileHandle {
+ public:
+  ReplacementHandle(int fd, const struct stat& status, std::string path, std::string target,
+                    std::optional<FileIdentity> targetIdentity)
+      : PosixFileHandle(fd, status),
+        path_(std::move(path)),
+        target_(std::move(target)),
+        targetIdentity_(targetIdentity) {}
+  ~ReplacementHandle() override { close().ignore(); }
+
+  FileIdentity identity() const override {
+    return targetIdentity_ ? *targetIdentity_ : PosixFileHandle::identity();
+  }
+  bool writesInPlaceOfAnother() const override { return true; }
+
+  Status close() override {
+    if (done_) return Status();
+    done_ = true;
+    PosixFileHandle::close().ignore();
+    ::unlink(path_.c_str());
+    return Status();
+  }
+
+  Status commit() override {
+    if (done_) return Status();
+    if (Status closed = PosixFileHandle::close(); !closed.ok()) {
+      close().ignore();
+      return closed;
+    }
+    if (::rename(path_.c_str(), target_.c_str()) != 0) {
+      const int error = errno;
+      close().ignore();
+      return transferFailure(error, "close");
+    }
+    done_ = true;
+    return Status();
+  }
+
+ private:
+  const std::string path_;
+  const std::string target_;
+  const std::optional<FileIdentity> targetIdentity_;
+  bool done_ = false;
+};
+
+// The name of the new file beside `target`, in the same directory, for the
+// `attempt`-th try: ".NAME.feldo-PID", so that a user who finds one after
+// a kill knows it, or ".feldo-PID" where a name that long is refused.
+std::string besideName(const std::string& target, int attempt, bool shortName) {
+  const std::size_t slash = target.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string beside = directory + "." + (shortName ? std::string() : name + ".") + "feldo-" +
+                       std::to_string(::getpid());
+  if (attempt > 0) beside += "-" + std::to_string(attempt);
+  return beside;
+}
+
+// Makes the new file that is to replace `target`, with the old catalog's
+// permissions and, where the process may set them, its owner and group
+// (`old`; null when there is no catalog yet).
+Expected<std::unique_ptr<FileHandle>> createBeside(const std::string& target,
+                                                   const struct stat* old) {
+  static constexpr const char* kPlace = "openForWriting";
+  constexpr FileOperation kOperation = FileOperation::openForWriting;
+  bool shortName = false;
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = besideName(target, attempt, shortName);
+    Expected<int> fd = retryAtSafePoints([&] {
+      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags,
+                    old != nullptr ? 0600 : kCreationMode);
+    });
+    if (!fd.ok()) return fd.takeStatus();
+    if (*fd < 0) {
+      const int error = errno;
+      // Another run's file, or one that a killed run left: never touched.
+      if (error == EEXIST && attempt < 100) continue;
+      if (error == ENAMETOOLONG && !shortName) {
+        shortName = true;
+        attempt = -1;
+        continue;
+      }
+      return openingFailure(error, target, kOperation, kPlace);
+    }
+    if (old != nullptr) {
+      // Ownership first, as a change of owner clears the set-id bits.
+      if (::fchown(*fd, old->st_uid, old->st_gid) != 0) {
+        // Not the process's to give: the new file stays the process's own.
+      }
+      ::fchmod(*fd, old->st_mode & 07777);
+    }
+    struct stat status;
+    if (::fstat(*fd, &status) != 0) {
+      const int error = errno;
+      ::close(*fd);
+      ::unlink(path.c_str());
+      return Failure(failureNumberForErrno(error, kOperation), kPlace, reasonForErrno(error));
+    }
+    std::optional<FileIdentity> identity;
+    if (old != nullptr) identity = identityOfStatus(*old);
+    return std::unique_ptr<FileHandle>(
+        std::make_unique<ReplacementHandle>(*fd, status, path, target, identity));
+  }
+}
+
+// The file a name leads to through its symbolic links, whose place the new
+// catalog takes (the links stay); the name itself when it is no link.
+std::string linkTarget(const std::string& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
 
 // Takes over an open descriptor; a directory is refused, as no text file
 // can be read from or written to it.
@@ -228,22 +351,29 @@ Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForReading(const std:
 Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForWriting(const std::string& path) {
   static constexpr const char* kPlace = "openForWriting";
   constexpr FileOperation kOperation = FileOperation::openForWriting;
-  // A second round covers a file that another program made between the two opens.
-  for (int round = 0;; ++round) {
-    Expected<int> fd =
-        retryAtSafePoints([&] { return ::open(path.c_str(), O_WRONLY | kOpenFlags); });
-    if (!fd.ok()) return fd.takeStatus();
-    if (*fd >= 0) return handleFor(*fd, kOperation, kPlace);
-    if (errno != ENOENT) return openingFailure(errno, path, kOperation, kPlace);
-    fd = retryAtSafePoints([&] {
-      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kCreationMode);
-    });
-    if (!fd.ok()) return fd.takeStatus();
-    if (*fd >= 0) return handleFor(*fd, kOperation, kPlace);
+  // The catalog itself, opened for writing but never cut: what refuses it
+  // (a directory, a read-only file or file system) refuses the run before
+  // anything is made.
+  Expected<int> fd = retryAtSafePoints([&] { return ::open(path.c_str(), O_WRONLY | kOpenFlags); });
+  if (!fd.ok()) return fd.takeStatus();
+  if (*fd < 0) {
     const int error = errno;
-    if (error == EEXIST && isDanglingLink(path)) return createThroughLink(path);
-    if (error != EEXIST || round == 1) return openingFailure(error, path, kOperation, kPlace);
+    if (error != ENOENT) return openingFailure(error, path, kOperation, kPlace);
+    if (isDanglingLink(path)) return createThroughLink(path);
+    // A name that ends in a separator names a directory, whose file there is none.
+    if (!path.empty() && path.back() == '/') {
+      return openingFailure(EISDIR, path, kOperation, kPlace);
+    }
+    return createBeside(path, nullptr);
   }
+  struct stat status;
+  if (::fstat(*fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink > 1) {
+    // A device, a pipe, or a file other names share: written itself, as
+    // replacing the last would part it from its other names.
+    return handleFor(*fd, kOperation, kPlace);
+  }
+  ::close(*fd);
+  return createBeside(linkTarget(path), &status);
 }
 
 }  // namespace feldo

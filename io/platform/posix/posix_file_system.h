@@ -22,10 +22,11 @@ class PosixFileSystem : public FileSystem {
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::optional<FileIdentity> standardOutputFile() override;
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
-  // Opens without O_TRUNC, and creates with O_EXCL only after that open found
-  // nothing, so an existing file is never cut here; a symbolic link that
-  // leads nowhere is written through, creating the file it names, as the
-  // shell's `>` does.
+  // Opens the catalog without O_TRUNC, and writes a new file beside it,
+  // made with O_EXCL and renamed over it (over what a symbolic link leads
+  // to, so that the link stays) once the run succeeded. A symbolic link
+  // that leads nowhere is written through, creating the file it names, as
+  // the shell's `>` does.
   Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
 };
 

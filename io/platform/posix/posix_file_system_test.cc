@@ -150,12 +150,42 @@ TEST_F(PosixFileSystemTest, CreatedCatalogGetsReadWriteNarrowedByUmask) {
   const mode_t previousMask = ::umask(027);
   mustOpen(files_.openForWriting("out.txt", 2));
   ::umask(previousMask);
+  EXPECT_TRUE(files_.closeAll().ok());
   EXPECT_EQ(fsys::status("out.txt").permissions(), static_cast<fsys::perms>(0640));
 }
 
-TEST_F(PosixFileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
+// The catalog that replaces another keeps its permissions; through a
+// symbolic link it replaces what the link leads to, and the link stays;
+// a new file that a killed run left beside it is neither used nor removed.
+TEST_F(PosixFileSystemTest, ReplacedCatalogKeepsItsModeAndItsLinks) {
+  writeFile("old.txt", "old");
+  ::chmod("old.txt", 0604);
+  fsys::create_directory("sub");
+  writeFile("sub/target.txt", "old");
+  fsys::create_symlink("sub/target.txt", "link.txt");
+  const std::string left = ".old.txt.feldo-" + std::to_string(::getpid());
+  writeFile(left, "a killed run's");
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("old.txt", 2)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("link.txt", 3)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_EQ(readFile("old.txt"), "old") << "nothing changes before the close";
+  EXPECT_TRUE(files_.closeAll().ok());
+  EXPECT_EQ(readFile("old.txt"), "new\r\n");
+  EXPECT_EQ(fsys::status("old.txt").permissions(), static_cast<fsys::perms>(0604));
+  EXPECT_TRUE(fsys::is_symlink("link.txt"));
+  EXPECT_EQ(readFile("sub/target.txt"), "new\r\n");
+  EXPECT_EQ(readFile(left), "a killed run's");
+  EXPECT_EQ(entriesOf(directory_), (std::set<std::string>{"old.txt", "link.txt", "sub", left}));
+}
+
+// A catalog that other hard links share is written itself: cut right
+// before the first transfer, or at the close when nothing was printed.
+TEST_F(PosixFileSystemTest, SharedCatalogIsCutAtFirstTransferOrAtClose) {
   writeFile("old.txt", "old content");
   writeFile("kept.txt", "old content");
+  fsys::create_hard_link("old.txt", "old-link.txt");
+  fsys::create_hard_link("kept.txt", "kept-link.txt");
   TextWriter& catalog = mustOpen(files_.openForWriting("old.txt", 2));
   EXPECT_TRUE(catalog.printItem("new", ItemEnd::lineEnd).ok());
   EXPECT_EQ(readFile("old.txt"), "old content");
@@ -191,11 +221,22 @@ TEST_F(PosixFileSystemTest, FullDeviceAsCatalogFailsWith57AndCloses) {
   EXPECT_TRUE(files_.closeAll().ok());
 }
 
-TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
+// On a full disk the catalog of the run goes, and the old one stays; one
+// written itself holds what the disk took.
+TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndKeepsTheOldCatalog) {
   if (!mountTmpfs("small", "size=64k")) {
     GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << std::strerror(errno);
   }
-  TextWriter& catalog = mustOpen(files_.openForWriting("small/out.txt", 2));
+  writeFile("small/old.txt", "old");
+  TextWriter& replacing = mustOpen(files_.openForWriting("small/old.txt", 3));
+  for (int line = 0; replacing.isOpen(); ++line) {
+    replacing.printItem(std::string(100, 'r'), ItemEnd::lineEnd).ignore();
+  }
+  EXPECT_EQ(readFile("small/old.txt"), "old");
+  EXPECT_EQ(entriesOf("small"), (std::set<std::string>{"old.txt"}));
+  writeFile("small/shared.txt", "");
+  fsys::create_hard_link("small/shared.txt", "small/link.txt");
+  TextWriter& catalog = mustOpen(files_.openForWriting("small/shared.txt", 2));
   std::string printed;
   int failure = 0;
   for (int line = 0; failure == 0 && printed.size() < 16 * catalog.bufferSize(); ++line) {
@@ -206,7 +247,7 @@ TEST_F(PosixFileSystemTest, FullDiskFailsWith61AndClosesHoldingWhatItTook) {
   EXPECT_EQ(failure, kDiskFull);
   EXPECT_FALSE(catalog.isOpen());
   EXPECT_TRUE(files_.closeAll().ok());
-  const std::string onDisk = readFile("small/out.txt");
+  const std::string onDisk = readFile("small/shared.txt");
   EXPECT_GT(onDisk.size(), 0u);
   EXPECT_LT(onDisk.size(), printed.size());
   EXPECT_EQ(onDisk, printed.substr(0, onDisk.size()));

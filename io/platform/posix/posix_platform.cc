@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "io/platform/command_tail.h"
@@ -45,6 +48,16 @@ void installInterruptHandlers() {
   ::signal(SIGPIPE, SIG_IGN);
   // A catalog that reaches the file-size limit is a full disk, not a crash.
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void reserveStandardStreams() {
+  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    // Open the other way round, so that reading or writing it still fails.
+    const int taken =
+        ::open("/dev/null", (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (taken >= 0 && taken != stream) ::close(taken);
+  }
 }
 
 int endByInterrupt(int signal) {

@@ -133,6 +133,10 @@ void installInterruptHandlers() {
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
+// A process started with no standard handle gets none given by the files it
+// opens: Windows hands out handles of its own.
+void reserveStandardStreams() {}
+
 // Windows has no death by a signal: the exit status tells, as cmd's
 // ERRORLEVEL reads it.
 int endByInterrupt(int signal) {
