@@ -323,15 +323,15 @@ def run_screen(before_name, after_name, lines, done=PROGRESS_ROW, height=ROWS):
     return check
 
 
-def interrupted(catalog, screen_name):
-    """A run ended by Ctrl-C or Ctrl-Break: whole entries in the catalog,
-    the progress row as it was, no usage screen, the cursor given back."""
+def interrupted(catalog, screen_name, old):
+    """A run ended by Ctrl-C or Ctrl-Break: the old catalog as it was (or
+    none where there was none), the progress row as it was, no usage
+    screen, the cursor given back."""
     def check(o):
-        want = o.expected["BIG.LST"][1]
-        got = o.file(catalog)
-        expect(0 < len(got) < len(want), f"a catalog of {len(got)} bytes")
-        expect(want.startswith(got), "the catalog is not the start of the whole one")
-        expect(got.endswith(b"- \r\n"), f"the catalog ends inside an entry: {got[-20:]!r}")
+        if old is None:
+            absent(catalog)(o)
+        else:
+            unchanged(catalog, old)(o)
         screen = o.screen(screen_name)
         expect_label(screen, None, screen_name)
         expect(all(row == "" for row in screen.rows()[PROGRESS_ROW + 1:]),
@@ -352,20 +352,31 @@ def mid_run(screen_name):
     return check
 
 
-def floppy_prefix(drive, name, listed, free):
-    """The catalog on a full floppy: the start of the whole one, as far as
-    the disk took it."""
+def floppy_unchanged(drive, name, data):
+    return lambda o: expect(o.floppy_file(drive, name) == data, f"{drive}:{name} was changed")
+
+
+def no_new_file_left(planted):
+    """No catalog's new file (FELDO$nn.$$$) stays after the runs, on any
+    drive, but the one planted as a run cut off would leave it."""
     def check(o):
-        want = o.expected[listed][1]
-        got = o.floppy_file(drive, name)
-        expect(len(got) == free[drive], f"{len(got)} bytes on the disk, not the {free[drive]} free")
-        expect(want.startswith(got), "the catalog on the disk is not the start of the whole one")
+        left = []
+        for drive, folder in o.folders.items():
+            for top, _, names in os.walk(folder):
+                left += [os.path.join(drive.upper() + ":", os.path.relpath(top, folder), n)
+                         for n in names if n.upper().startswith("FELDO$")]
+        for drive, image in o.floppies.items():
+            left += [f"{drive.upper()}:{n}" for n in mdir(image, "-a").split("\n")
+                     if n.upper().startswith("FELDO$")]
+        expect(left == [planted], f"new files left: {left}")
     return check
 
 
-def uncaught(screen_name, prompt_name, catalog_bytes):
-    """A failure while the usage screen's ending closes the files: its line,
-    "Hit any key to return to system" until a key, the error lines below."""
+def uncaught(screen_name, prompt_name):
+    """A failure while the usage screen's ending closes the files (the
+    catalog is a device, written itself, which refuses the last write): its
+    line, "Hit any key to return to system" until a key, the error lines
+    below."""
     def check(o):
         prompt = o.screen(prompt_name)
         rows = prompt.rows()
@@ -373,17 +384,14 @@ def uncaught(screen_name, prompt_name, catalog_bytes):
         # The pass of the long line, the 151st, left its star in column 12.
         expect_label(prompt, 11 + 150 % 6, prompt_name)
         expect_usage(prompt, PROGRESS_ROW + 1, prompt_name)
-        expect(rows[at] == "Disk full in module FELDO at close", f"row {at}: {rows[at]!r}")
+        expect(rows[at] == "Device I/O error in module FELDO at close", f"row {at}: {rows[at]!r}")
         expect(rows[at + 1] == "" and rows[at + 2] == "Hit any key to return to system",
                f"no key prompt: {rows[at + 1:at + 3]}")
         screen = o.screen(screen_name)
         lines = [row for row in screen.rows() if row.startswith("feldo: ")]
         expect(lines == ["feldo: U.LST:151: Illegal function call (a line of 32,767 bytes or more)",
-                         "feldo: B:\\U.CAT: Disk full"], f"error lines {lines}")
+                         "feldo: NUL: Device I/O error"], f"error lines {lines}")
         expect(screen.shape != HIDDEN_CURSOR, "the cursor still hidden")
-        got = o.floppy_file("b", "U.CAT")
-        expect(len(got) == catalog_bytes and o.expected["U.LST"][1].startswith(got),
-               f"{len(got)} bytes of the catalog on the disk")
     return check
 
 
@@ -453,17 +461,19 @@ def cases(version, free):
     add(Case("/VERSION prints the version on standard output", "FELDO /version > VERSION.TXT", 0,
              lambda o: expect(o.file("VERSION.TXT") == f"feldo {version}\r\n".encode(),
                               f"{o.file('VERSION.TXT')!r}")))
-    add(Case("the star of the pass that fails, the usage screen below", "FELDO STAR.LST STAR.CAT", 5,
-             lambda o: (expect_label(o.screen("STAR.BIN"), 10 + 4, "STAR.BIN"),
+    add(Case("the star of the pass that fails, the usage screen below, the old catalog kept",
+             "FELDO STAR.LST STAR.CAT", 5,
+             lambda o: (unchanged("STAR.CAT", OLD_CATALOG)(o),
+                        expect_label(o.screen("STAR.BIN"), 10 + 4, "STAR.BIN"),
                         expect_usage(o.screen("STAR.BIN"), PROGRESS_ROW + 1, "STAR.BIN"),
                         expect(o.screen("STAR.BIN").text(PROGRESS_ROW + 1 + len(USAGE)).rstrip() ==
                                "feldo: STAR.LST:4: Illegal function call (a line of 32,767 bytes "
                                "or more)", "the error line")),
              before=["CLS"], after=["SCRDUMP STAR.BIN"]))
-    add(Case("an empty list: the label, one star, the usage screen", "FELDO EMPTY.LST EMPTY.CAT", 62,
+    add(Case("an empty list: the label, one star, the usage screen, the old catalog kept", "FELDO EMPTY.LST EMPTY.CAT", 62,
              lambda o: (expect_label(o.screen("EMPTY.BIN"), 11, "EMPTY.BIN"),
                         expect_usage(o.screen("EMPTY.BIN"), PROGRESS_ROW + 1, "EMPTY.BIN"),
-                        expect(o.file("EMPTY.CAT") == b"", "the catalog is not empty")),
+                        unchanged("EMPTY.CAT", OLD_CATALOG)(o)),
              before=["CLS"], after=["SCRDUMP EMPTY.BIN"]))
 
     # Exit statuses of failures DOSBox gives itself.
@@ -512,16 +522,28 @@ def cases(version, free):
     add(Case("the catalog NUL in a directory", "FELDO FILES.LST SUB\\NUL", 0,
              absent("SUB\\NUL")))
     add(Case("the catalog NUL.CAT, which is NUL", "FELDO FILES.LST NUL.CAT", 0, absent("NUL.CAT")))
-    add(Case("the list NUL, which gives nothing: 62", "FELDO NUL FROMNUL.CAT", 62,
-             lambda o: expect(o.file("FROMNUL.CAT") == b"", "the catalog is not empty")))
+    add(Case("the list NUL, which gives nothing: 62, and no catalog", "FELDO NUL FROMNUL.CAT", 62,
+             absent("FROMNUL.CAT")))
+
+    # The catalog replaced, a hidden one too (whose attribute DOSBox cannot
+    # give the new file: its DOS sets no attributes); a new file left by a
+    # run that was cut off neither in the way nor deleted.
+    add(Case("a hidden catalog is replaced", "FELDO FILES.LST A:\\KEPT.CAT", 0,
+             lambda o: expect(o.floppy_file("a", "KEPT.CAT") == o.expected["FILES.LST"][1],
+                              "A:KEPT.CAT differs from the Linux build's catalog")))
+    add(Case("a run's new file left by a reset: neither in the way nor deleted",
+             "FELDO FILES.LST LEFT.CAT", 0,
+             all_of(converts("", "FILES.LST", "LEFT.CAT"), unchanged(PLANTED, LEFT_BY_A_RESET))))
 
     # A full disk, and a failure while the ending closes the files.
-    add(Case("a full disk: 61, the catalog as far as the disk took it",
-             "FELDO C00.LST A:\\FULL.CAT", 61, floppy_prefix("a", "FULL.CAT", "C00.LST", free)))
-    add(Case("a full disk while the ending closes: the line, the key prompt, the error lines",
-             "FELDO U.LST B:\\U.CAT", 5, uncaught("UNCAUGHT.BIN", "PROMPT.BIN", free["b"]),
-             before=["CLS", "SCRDUMP /R 12 16 K"],
-             after=["SCRDUMP /W PROMPT.BIN", "SCRDUMP UNCAUGHT.BIN"]))
+    add(Case("a full disk: 61, the old catalog kept", "FELDO C00.LST A:\\FULL.CAT", 61,
+             floppy_unchanged("a", "FULL.CAT", OLD_CATALOG)))
+    add(Case("a full disk, no catalog before: 61, none after", "FELDO C00.LST B:\\NEW.CAT", 61,
+             lambda o: expect("NEW" not in mdir(o.floppies["b"]), "B:NEW.CAT was created")))
+    add(Case("a device refusing the catalog while the ending closes: the line, the key prompt, "
+             "the error lines", "FELDO U.LST NUL", 5, uncaught("UNCAUGHT.BIN", "PROMPT.BIN"),
+             before=["CLS", "FAULT /E 40 1 29", "SCRDUMP /R 12 16 K"],
+             after=["FAULT /W UNCAUGHT.TXT", "SCRDUMP /W PROMPT.BIN", "SCRDUMP UNCAUGHT.BIN"]))
 
     # Critical errors as a drive reports them, through INT 24h.
     for code, function, count, number, what in [
@@ -533,7 +555,7 @@ def cases(version, free):
         report = f"CE{len(table):02}.TXT"
         screen = f"CE{len(table):02}.BIN"
         add(Case(f"{what}: {number}, answered Fail", "FELDO C00.LST CE.CAT", number,
-                 all_of(answered_fail(report),
+                 all_of(answered_fail(report), absent("CE.CAT"),
                         lambda o, s=screen: expect(
                             not any("Abort" in row or "Retry" in row for row in o.screen(s).rows()),
                             "DOS asked Abort, Retry, Fail?")),
@@ -541,14 +563,22 @@ def cases(version, free):
                  after=[f"FAULT /W {report}", f"SCRDUMP {screen}"]))
     # Plain DOS errors.
     for function, count, error, number, what in [
-            ("3C", 1, 5, 67, "no free entry in the directory"),
+            ("5B", 1, 5, 67, "no free entry in the directory"),
             ("3D", 2, 4, 67, "no handle left for the catalog"),
             ("3D", 1, 32, 70, "a sharing violation"),
             ("3F", 1, 23, 72, "a data error on reading"),
-            ("40", 1, 5, 75, "a write refused")]:
-        add(Case(f"{what}: {number}", "FELDO C01.LST PE.CAT", number,
+            ("40", 1, 5, 75, "a write refused"),
+            ("41", 1, 5, 75, "the old catalog not deleted")]:
+        add(Case(f"{what}: {number}, the old catalog kept", "FELDO C01.LST PE.CAT", number,
+                 unchanged("PE.CAT", OLD_CATALOG),
                  before=[f"FAULT /E {function} {count} {error}"],
                  after=[f"FAULT /W PE{len(table):02}.TXT"]))
+
+    # The rename, where there was no catalog: none after it either. (Where
+    # there was one, it is gone by then; the new one stays under its own
+    # name, which the error line gives.)
+    add(Case("the new catalog not renamed: 75, no catalog", "FELDO C01.LST RENAME.CAT", 75,
+             absent("RENAME.CAT"), before=["FAULT /E 56 1 5"], after=["FAULT /W PE56.TXT"]))
 
     # Every row of the table of DOS's codes, as the opening of the list meets
     # them (53 for a code without a row), and of critical errors' codes.
@@ -566,10 +596,9 @@ def cases(version, free):
                  before=[f"FAULT 3D 1 {code:X}"], after=[f"FAULT /W PE{len(table):02}.TXT"]))
 
     # Memory.
-    add(Case("a long line with little memory: 14, short lines still convert",
+    add(Case("a long line with little memory: 14, the old catalog kept",
              "FELDO LONG.LST MEM.CAT", 14,
-             lambda o: (expect(o.file("MEM.CAT") == o.expected["LONG.LST"][1][:100],
-                               "the catalog does not hold the lines before the long one"),
+             lambda o: (unchanged("MEM.CAT", OLD_CATALOG)(o),
                         expect(o.screen("MEM.BIN").rows()[PROGRESS_ROW + 1 + len(USAGE)] ==
                                "feldo: LONG.LST:6: Out of string space", "the error line")),
              before=[f"FAULT /L {free['memory']}", "CLS"], after=["SCRDUMP MEM.BIN"]))
@@ -577,15 +606,21 @@ def cases(version, free):
              converts("", "C00.LST", "MEM2.CAT"), after=["FAULT /W MEM.TXT"]))
 
     # Ctrl-C and Ctrl-Break during a run.
-    add(Case("Ctrl-C during a run: 130, whole entries, the screen given back", "FELDO BIG.LST BIG.CAT",
-             130, all_of(interrupted("BIG.CAT", "INTR.BIN"), mid_run("MID.BIN")),
+    add(Case("Ctrl-C during a run: 130, the old catalog kept, the screen given back",
+             "FELDO BIG.LST BIG.CAT", 130,
+             all_of(interrupted("BIG.CAT", "INTR.BIN", OLD_CATALOG), mid_run("MID.BIN")),
              before=["CLS", "SCRDUMP /R 5 12"],
              after=["SCRDUMP /W MID.BIN", "SCRDUMP INTR.BIN"]))
     add(Case("the timer hook taken out after Ctrl-C", "SCRDUMP /V VECTORS.TXT", 0))
-    add(Case("Ctrl-Break during a run: 130", "FELDO BIG.LST BREAK.CAT", 130,
-             interrupted("BREAK.CAT", "BREAK.BIN"),
+    add(Case("Ctrl-Break during a run: 130, no catalog where there was none",
+             "FELDO BIG.LST BREAK.CAT", 130, interrupted("BREAK.CAT", "BREAK.BIN", None),
              before=["CLS", "SCRDUMP /R 5 12 B"],
              after=["SCRDUMP /W BREAKMID.BIN", "SCRDUMP BREAK.BIN"]))
+
+    # A file list's name alone.
+    for typed in ("AREA7.LST", "area7.lst"):
+        add(Case(f"a file list's name alone, {typed}: 64, the list untouched", f"FELDO {typed}", 64,
+                 unchanged("AREA7.LST", AREA7)))
 
     # The run time under it all.
     add(Case("the run time", "RTCHECK RT.TXT", 0, runtime_report("RT.TXT"),
@@ -610,6 +645,12 @@ def tail_bytes(typed):
 
 SAMPLE = open(os.path.join(REPO, "samples", "files.lst"), "rb").read()
 OLD_CATALOG = b"an old catalog\r\n"
+# The catalogs there before the runs, which the runs that fail must leave.
+OLD_CATALOGS = ["OLD.CAT", "STAR.CAT", "EMPTY.CAT", "PE.CAT", "MEM.CAT", "BIG.CAT"]
+AREA7 = b"AREA7.ZIP   a list named as the catalog would be\r\n"
+# A catalog's new file as a run cut off by a reset leaves it.
+PLANTED = "FELDO$00.$$$"
+LEFT_BY_A_RESET = b"a catalog cut off by a reset\r\n"
 CONVERSIONS = [("a generated list of 1 MB", generated_list(1 << 20, 1))] + real_lists() + \
     [("the sample list", SAMPLE)] + EDGES
 
@@ -636,8 +677,8 @@ def floppy(path, filler, free_bytes):
     return int(re.search(r"([\d ]+) bytes free", mdir(path)).group(1).replace(" ", ""))
 
 
-def mdir(path):
-    return subprocess.run(["mdir", "-i", path, "::"], capture_output=True, check=True,
+def mdir(path, *options):
+    return subprocess.run(["mdir", *options, "-i", path, "::"], capture_output=True, check=True,
                           text=True).stdout
 
 
@@ -687,8 +728,12 @@ def main():
         expected["stdout NOSUCH.LST"] = host_output(host, ["NOSUCH.LST", "out.cat"], work)
         with open(os.path.join(folders["d"], "DIR", "DLIST.LST"), "wb") as out:
             out.write(lists["SUB\\SUBLIST.LST"])
-        with open(os.path.join(drive, "OLD.CAT"), "wb") as out:
-            out.write(OLD_CATALOG)
+        for name in OLD_CATALOGS:
+            with open(os.path.join(drive, name), "wb") as out:
+                out.write(OLD_CATALOG)
+        for name, data in (("AREA7.LST", AREA7), (PLANTED, LEFT_BY_A_RESET)):
+            with open(os.path.join(drive, name), "wb") as out:
+                out.write(data)
         for number, (_, typed, _, _) in enumerate(TAILS):
             with open(os.path.join(drive, f"TAIL{number}.BIN"), "wb") as out:
                 out.write(tail_bytes(typed))
@@ -696,6 +741,12 @@ def main():
         free = {"a": floppy(floppies["a"], os.path.join(work, "filler"), 40 * 1024),
                 "b": floppy(floppies["b"], os.path.join(work, "filler"), 1024),
                 "memory": memory_to_leave(os.path.join(build, "FELDO.EXE"))}
+        old = os.path.join(work, "old.cat")
+        with open(old, "wb") as out:
+            out.write(OLD_CATALOG)
+        for name in ("FULL.CAT", "KEPT.CAT"):
+            subprocess.run(["mcopy", "-i", floppies["a"], old, "::" + name], check=True)
+        subprocess.run(["mattrib", "-i", floppies["a"], "+h", "::KEPT.CAT"], check=True)
 
         table = cases(version, free)
         with open(os.path.join(drive, "STATUS.BAT"), "w", newline="") as batch:
@@ -744,6 +795,13 @@ def main():
                     subprocess.CalledProcessError) as error:
                 failed += 1
                 print(f"FAILED: {case.name}: {error}")
+        try:
+            no_new_file_left(os.path.join("C:", ".", PLANTED))(outcome)
+            passed += 1
+            print("ok: no catalog's new file left on any drive")
+        except (AssertionError, OSError, subprocess.CalledProcessError) as error:
+            failed += 1
+            print(f"FAILED: new files left: {error}")
         try:
             vectors = outcome.file("VECTORS.TXT").decode().split("\r\n")[:-1]
             expect(len(vectors) == 3 and len(set(vectors)) == 1,

@@ -58,6 +58,15 @@ Failure failureOf(uint16_t error, FileOperation operation, bool characterDevice,
   return Failure(failureNumberForDosError(error, operation), place, std::move(reason));
 }
 
+// A catalog written beside the file it is to replace: the new file's name,
+// the old one's, and what the old one was, to be given to the new.
+struct Replacement {
+  std::string beside;
+  std::string target;
+  bool targetExists = false;
+  uint16_t attributes = 0;
+};
+
 // A disk file's transfers go through a block beyond the data group, which
 // DOS fills or empties a block at a time: a read-ahead for a file read, a
 // write-behind for one written. A write-behind takes the bytes as the
@@ -66,8 +75,14 @@ Failure failureOf(uint16_t error, FileOperation operation, bool characterDevice,
 // and a full disk, met up to a block later, is a short write all the same.
 class DosFileHandle : public FileHandle {
  public:
-  DosFileHandle(Handle handle, FileKind kind, FileIdentity identity, uint32_t size, bool writing)
-      : handle_(handle), kind_(kind), identity_(identity), size_(size), writing_(writing) {
+  DosFileHandle(Handle handle, FileKind kind, FileIdentity identity, uint32_t size, bool writing,
+                Replacement replacement)
+      : handle_(handle),
+        kind_(kind),
+        identity_(identity),
+        size_(size),
+        writing_(writing),
+        replacement_(std::move(replacement)) {
     if (kind_ == FileKind::diskFile) takeBlock();
   }
   ~DosFileHandle() override { close().ignore(); }
@@ -110,27 +125,50 @@ class DosFileHandle : public FileHandle {
     return Status();
   }
 
-  // The bytes behind are written first. The handle and the block go even
-  // when DOS reports an error, so neither is given back twice.
+  // A file written beside another goes, and the other stays as it was.
   Status close() override {
-    Status written;
-    if (open_ && writing_ && block_.segment != 0) {
-      written = writeBehind("close");
-      if (written.ok() && diskFull_) written = Failure(kDiskFull, "close");
+    Status closed = closeHandle();
+    if (writesInPlaceOfAnother()) {
+      deleteFile(replacement_.beside.c_str());
+      replacement_.beside.clear();
     }
-    if (block_.segment != 0) {
-      freeFar(block_);
-      block_ = FarBlock{};
+    return closed;
+  }
+
+  bool writesInPlaceOfAnother() const override { return !replacement_.beside.empty(); }
+
+  // DOS renames no file over another: the old catalog is deleted first, and
+  // the new one takes its name and its attributes. Should the rename fail
+  // after that, the new file stays under its own name, as it is the only
+  // catalog left.
+  Status commit() override {
+    Status status = closeHandle();
+    if (!writesInPlaceOfAnother()) return status;
+    Replacement& r = replacement_;
+    bool oldOneGone = false;
+    if (status.ok()) {
+      takeCriticalError();
+      uint16_t error = kNoError;
+      if (r.targetExists) {
+        error = deleteFile(r.target.c_str()).error;
+        if (error == kFileNotFound) error = kNoError;
+        oldOneGone = error == kNoError;
+      }
+      if (error == kNoError) error = renameFile(r.beside.c_str(), r.target.c_str()).error;
+      if (error == kNoError) {
+        r.beside.clear();
+        if (r.attributes != kArchiveAttribute) {
+          setFileAttributes(r.target.c_str(), r.attributes | kArchiveAttribute);
+        }
+        return Status();
+      }
+      status = failureOf(error, FileOperation::transfer, false, "commit");
     }
-    if (!open_) return Status();
-    open_ = false;
-    takeCriticalError();
-    const Result closed = closeFile(handle_);
-    if (!written.ok()) return written;
-    if (!closed.ok()) {
-      return failureOf(closed.error, FileOperation::transfer, isCharacterDevice(), "close");
+    if (oldOneGone) {
+      return Failure(status.failure().number(), "commit", "the new catalog is " + r.beside);
     }
-    return Status();
+    close().ignore();
+    return status;
   }
 
  protected:
@@ -151,6 +189,29 @@ class DosFileHandle : public FileHandle {
   }
 
  private:
+  // The bytes behind are written first. The handle and the block go even
+  // when DOS reports an error, so neither is given back twice.
+  Status closeHandle() {
+    Status written;
+    if (open_ && writing_ && block_.segment != 0) {
+      written = writeBehind("close");
+      if (written.ok() && diskFull_) written = Failure(kDiskFull, "close");
+    }
+    if (block_.segment != 0) {
+      freeFar(block_);
+      block_ = FarBlock{};
+    }
+    if (!open_) return Status();
+    open_ = false;
+    takeCriticalError();
+    const Result closed = closeFile(handle_);
+    if (!written.ok()) return written;
+    if (!closed.ok()) {
+      return failureOf(closed.error, FileOperation::transfer, isCharacterDevice(), "close");
+    }
+    return Status();
+  }
+
   // As large a block as DOS has, up to kFileBlockBytes; none when it has
   // too little, and the file is transferred straight from the caller's
   // buffer.
@@ -220,6 +281,7 @@ class DosFileHandle : public FileHandle {
   uint16_t end_ = 0;
   // Writing: the disk took fewer bytes than it was handed.
   bool diskFull_ = false;
+  Replacement replacement_;
 };
 
 std::optional<FileIdentity> identityOfName(const std::string& name) {
@@ -229,9 +291,11 @@ std::optional<FileIdentity> identityOfName(const std::string& name) {
 }
 
 // Takes over an open handle: what IOCTL says it is, and for a disk file its
-// length and which file it is.
+// length and which file it is (the one it replaces, for a file written
+// beside another).
 Expected<std::unique_ptr<FileHandle>> handleFor(Handle handle, const std::string& name,
-                                                bool writing, const char* place) {
+                                                bool writing, const char* place,
+                                                Replacement replacement = {}) {
   const Result information = deviceInformation(handle);
   FileKind kind = FileKind::diskFile;
   if (information.ok() && (information.value & kCharacterDevice) != 0) {
@@ -247,13 +311,14 @@ Expected<std::unique_ptr<FileHandle>> handleFor(Handle handle, const std::string
       const uint16_t error = end.ok() ? start.error : end.error;
       Failure failure = failureOf(error, FileOperation::transfer, false, place);
       closeFile(handle);
+      if (!replacement.beside.empty()) deleteFile(replacement.beside.c_str());
       return failure;
     }
     size = end.position;
     if (std::optional<FileIdentity> known = identityOfName(name)) identity = *known;
   }
-  return std::unique_ptr<FileHandle>(
-      std::make_unique<DosFileHandle>(handle, kind, identity, size, writing));
+  return std::unique_ptr<FileHandle>(std::make_unique<DosFileHandle>(
+      handle, kind, identity, size, writing, std::move(replacement)));
 }
 
 }  // namespace
@@ -299,16 +364,56 @@ Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForReading(const std::s
 Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForWriting(const std::string& path) {
   static constexpr const char* kPlace = "openForWriting";
   const std::string name = dosName(path);
+  // The catalog itself is opened first, for DOS's refusals (a directory, a
+  // read-only file) and to tell a device, which is written itself.
   takeCriticalError();
-  Result opened = openFile(name.c_str(), Access::write);
-  if (!opened.ok() && opened.error == kFileNotFound) {
-    opened = createFile(name.c_str());
-    // A directory without a free entry (the root's are counted) refuses the
-    // new one as access denied.
-    if (opened.error == kAccessDenied) return Failure(kTooManyFiles, kPlace);
+  const Result opened = openFile(name.c_str(), Access::write);
+  if (!opened.ok() && opened.error != kFileNotFound) {
+    return failureOf(opened.error, FileOperation::openForWriting, false, kPlace);
   }
-  if (!opened.ok()) return failureOf(opened.error, FileOperation::openForWriting, false, kPlace);
-  return handleFor(opened.value, name, true, kPlace);
+  Replacement replacement{{}, name, opened.ok(), kArchiveAttribute};
+  if (opened.ok()) {
+    const Result information = deviceInformation(opened.value);
+    if (information.ok() && (information.value & kCharacterDevice) != 0) {
+      return handleFor(opened.value, name, true, kPlace);
+    }
+    closeFile(opened.value);
+    const Result attributes = fileAttributes(name.c_str());
+    replacement.attributes = attributes.ok() ? attributes.value : kArchiveAttribute;
+  }
+  // The new catalog: FELDO$00.$$$ in the catalog's directory, or the first
+  // of FELDO$01.$$$ to FELDO$99.$$$ that no file has, as one left by a run
+  // that was cut off (by a reset, a power cut) stays until it is deleted.
+  replacement.beside = name.substr(0, name.find_last_of("\\:") + 1) + "FELDO$00.$$$";
+  char* number = &replacement.beside[replacement.beside.size() - 6];
+  Result created;
+  for (int n = 0; n < 100; ++n) {
+    number[0] = static_cast<char>('0' + n / 10);
+    number[1] = static_cast<char>('0' + n % 10);
+    takeCriticalError();
+    created = createNewFile(replacement.beside.c_str());
+    // DOS 2 creates a file with AH=3Ch only, which would empty one that is
+    // there: the name is tried first.
+    if (created.error == kInvalidFunction) {
+      const Result there = openFile(replacement.beside.c_str(), Access::read);
+      if (there.ok()) {
+        closeFile(there.value);
+        created.error = kFileExists;
+      } else if (there.error == kFileNotFound) {
+        created = createFile(replacement.beside.c_str());
+      } else {
+        created.error = there.error;
+      }
+    }
+    if (created.error != kFileExists) break;
+  }
+  // A directory without a free entry (the root's are counted) refuses the
+  // new file as access denied.
+  if (created.error == kAccessDenied || created.error == kFileExists) {
+    return Failure(kTooManyFiles, kPlace);
+  }
+  if (!created.ok()) return failureOf(created.error, FileOperation::openForWriting, false, kPlace);
+  return handleFor(created.value, name, true, kPlace, std::move(replacement));
 }
 
 }  // namespace feldo::dos

@@ -27,8 +27,11 @@ class DosFileSystem : public FileSystem {
                                       const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
-  // Opens the existing file for writing, and creates it (AH=3Ch) only when
-  // there is none, so that an existing file is never cut here.
+  // A device is written itself. A disk file's catalog is written to a new
+  // file beside it, FELDO$00.$$$ (or the next number free) made with
+  // AH=5Bh, which at commit() takes the old one's name and attributes: the
+  // old one deleted, the new one renamed, as DOS renames no file over
+  // another.
   Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
 };
 

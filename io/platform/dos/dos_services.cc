@@ -47,6 +47,36 @@ Result createFile(const char* name) {
   return call21(0x3C00, 0, 0, name);
 }
 
+Result createNewFile(const char* name) {
+  return call21(0x5B00, 0, 0, name);
+}
+
+Result deleteFile(const char* name) {
+  return call21(0x4100, 0, 0, name);
+}
+
+Result renameFile(const char* from, const char* to) {
+  // DS:DX the old name, ES:DI the new one (ES = DS here).
+  bool carry;
+  uint16_t ax;
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(carry) : "a"(0x5600), "d"(from), "D"(to) : "memory");
+  if (carry) return {ax, 0};
+  return {};
+}
+
+Result fileAttributes(const char* name) {
+  bool carry;
+  uint16_t ax;
+  uint16_t cx = 0;
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(carry), "+c"(cx) : "a"(0x4300), "d"(name));
+  if (carry) return {ax, 0};
+  return {kNoError, cx};
+}
+
+Result setFileAttributes(const char* name, uint16_t attributes) {
+  return call21(0x4301, 0, attributes, name);
+}
+
 Result readFile(Handle handle, void* buffer, uint16_t count) {
   return call21(0x3F00, handle, count, buffer);
 }

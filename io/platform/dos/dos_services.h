@@ -26,6 +26,7 @@ enum DosError : uint16_t {
   kWriteProtected = 19,
   kDriveNotReady = 21,
   kSharingViolation = 32,
+  kFileExists = 80,
   kFailedCriticalError = 83,  // the INT 24h handler answered Fail (see dos_hooks.h)
 };
 
@@ -62,6 +63,20 @@ Result openFile(const char* name, Access access);
 // AH=3Ch: creates a file, or empties an existing one, for reading and
 // writing; the value is the handle.
 Result createFile(const char* name);
+// AH=5Bh (DOS 3 and later): creates a file that does not exist yet, for
+// reading and writing; kFileExists when one has the name. DOS 2 knows no
+// such call and answers kInvalidFunction.
+Result createNewFile(const char* name);
+// AH=41h: deletes a file.
+Result deleteFile(const char* name);
+// AH=56h: renames a file, in its directory or to another on its drive; a
+// file that has the new name already is not replaced, and is kAccessDenied.
+Result renameFile(const char* from, const char* to);
+// AX=4300h and AX=4301h: a file's attributes (read-only, hidden, system,
+// archive); the value is them.
+constexpr uint16_t kArchiveAttribute = 0x20;
+Result fileAttributes(const char* name);
+Result setFileAttributes(const char* name, uint16_t attributes);
 // AH=3Fh and AH=40h: the value is the bytes read (0 at the end) or written
 // (fewer than asked: the disk is full).
 Result readFile(Handle handle, void* buffer, uint16_t count);
