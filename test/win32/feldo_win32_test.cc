@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test/e2e/feldo_expected.h"
@@ -143,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"MissingDirectory", typed(" NODIR\\LIST.LST CATALOG.TXT"), nullptr, "", refused(),
                 76, nullptr, errorLine("feldo: NODIR\\LIST.LST: Path not found")},
         RunCase{"EmptyFileList", typed(" LIST.LST CATALOG.TXT"), "LIST.LST", "",
-                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62,
-                "CATALOG.TXT", errorLine("feldo: LIST.LST: Input past end of file")},
+                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62, nullptr,
+                errorLine("feldo: LIST.LST: Input past end of file")},
         RunCase{"CatalogIsTheFileListInOtherLetters", typed(" LIST.LST list.lst"), "LIST.LST",
                 kList, refused(), 55, nullptr, errorLine("feldo: list.lst: File already open")},
         RunCase{"CatalogIsTheFileListByItsFullName",
@@ -177,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"CatalogIsTheNullDeviceInADirectory", typed(" LIST.LST .\\NUL"), "LIST.LST", kList,
                 completedRunLines(), 0, nullptr},
         RunCase{"FileListIsTheNullDevice", typed(" NUL CATALOG.TXT"), nullptr, "",
-                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62,
-                "CATALOG.TXT", errorLine("feldo: NUL: Input past end of file")},
+                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62, nullptr,
+                errorLine("feldo: NUL: Input past end of file")},
         RunCase{"NameWithAWildcard", typed(" LIST.LST CAT*.TXT"), "LIST.LST", kList, refused(), 64,
                 nullptr, errorLine("feldo: CAT*.TXT: Bad file name (a name may not hold \"*\")")},
         RunCase{"DevicePrefix", typed(" LIST.LST lpt1:"), "LIST.LST", kList, refused(), 68, nullptr,
@@ -293,7 +294,7 @@ TEST(ReadOnlyCatalog, IsRefusedAndKept) {
   EXPECT_EQ(readFile(catalog), "old");
 }
 
-TEST(ExistingCatalog, IsCutAndWrittenAnew) {
+TEST(ExistingCatalog, IsReplacedWhole) {
   ScratchDir dir;
   writeFile(dir / "LIST.LST", kList);
   writeFile(dir / "CATALOG.TXT", std::string(100000, 'x'));
@@ -302,22 +303,106 @@ TEST(ExistingCatalog, IsCutAndWrittenAnew) {
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
+  EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"CATALOG.TXT", "LIST.LST"}));
 }
 
-// A list of some megabytes with a line too long at the end: every line
-// before it converted.
-TEST(LargeList, ConvertsEveryLineBeforeALineTooLong) {
+// A run that fails, at the opening or late in a list of some megabytes,
+// leaves the old catalog byte for byte, or none where there was none, and
+// no other file.
+TEST(FailedRun, LeavesTheOldCatalog) {
+  std::string large;
+  while (large.size() < (3u << 20)) large += kList;
+  large += std::string(40000, 'L') + "\r\n" + kList;
+  const struct {
+    const char* name;
+    const char* typed;
+    std::string list;  // what LIST.LST holds
+    int status;
+  } cases[] = {
+      {"a missing list", " MISSING.LST CATALOG.TXT", kList, 53},
+      {"an empty list", " LIST.LST CATALOG.TXT", "", 62},
+      {"a line too long after 3 MB", " LIST.LST CATALOG.TXT", large, 5},
+  };
+  for (const auto& c : cases) {
+    for (const bool old : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (old ? ", an old catalog" : ", no catalog"));
+      ScratchDir dir;
+      writeFile(dir / "LIST.LST", c.list);
+      if (old) writeFile(dir / "CATALOG.TXT", "old\r\n");
+      const std::set<std::string> before = listing(dir.path());
+
+      RedirectedRun run = runFeldo(dir.path(), c.typed);
+
+      EXPECT_EQ(run.status, c.status) << run.err;
+      EXPECT_EQ(listing(dir.path()), before);
+      if (old) {
+        EXPECT_EQ(readFile(dir / "CATALOG.TXT"), "old\r\n");
+      }
+    }
+  }
+}
+
+// A hidden catalog is replaced by a hidden one; one that other names share
+// is written itself, for them too.
+TEST(ReplacedCatalog, KeepsItsAttributesAndItsOtherNames) {
   ScratchDir dir;
-  std::string list;
-  while (list.size() < (3u << 20)) list += kList;
-  const std::string catalog = model::catalogFor(list);
-  list += std::string(40000, 'L') + "\r\n" + kList;
-  writeFile(dir / "LIST.LST", list);
+  writeFile(dir / "LIST.LST", kList);
+  writeFile(dir / "HIDDEN.CAT", "old");
+  writeFile(dir / "SHARED.CAT", "old");
+  ASSERT_TRUE(SetFileAttributesW(wideOf(dir / "HIDDEN.CAT").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const bool linked = CreateHardLinkW(wideOf(dir / "OTHER.CAT").c_str(),
+                                      wideOf(dir / "SHARED.CAT").c_str(), nullptr) != 0;
 
-  RedirectedRun run = runFeldo(dir.path(), " LIST.LST CATALOG.TXT");
+  EXPECT_EQ(runFeldo(dir.path(), " LIST.LST HIDDEN.CAT").status, 0);
+  EXPECT_EQ(runFeldo(dir.path(), " LIST.LST SHARED.CAT").status, 0);
 
-  EXPECT_EQ(run.status, 5) << run.err;
-  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == catalog) << "the catalog differs";
+  EXPECT_EQ(readFile(dir / "HIDDEN.CAT"), model::catalogFor(kList));
+  EXPECT_NE(GetFileAttributesW(wideOf(dir / "HIDDEN.CAT").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  if (!linked) GTEST_SKIP() << "hard links cannot be made here";
+  EXPECT_EQ(readFile(dir / "OTHER.CAT"), model::catalogFor(kList));
+}
+
+// Two runs on one catalog at once: both succeed, and the catalog is the
+// whole of one of them.
+TEST(TwoRunsAtOnce, LeaveTheWholeCatalogOfOne) {
+  ScratchDir dir;
+  std::string listA;
+  std::string listB;
+  while (listA.size() < (4u << 20)) listA += kList;
+  while (listB.size() < (3u << 20)) listB += generatedList(7);
+  writeFile(dir / "A.LST", listA);
+  writeFile(dir / "B.LST", listB);
+
+  RedirectedRun runB;
+  std::thread other([&] { runB = runFeldo(dir.path(), " B.LST CATALOG.TXT"); });
+  const RedirectedRun runA = runFeldo(dir.path(), " A.LST CATALOG.TXT");
+  other.join();
+
+  EXPECT_EQ(runA.status, 0) << runA.err;
+  EXPECT_EQ(runB.status, 0) << runB.err;
+  const std::string catalog = readFile(dir / "CATALOG.TXT");
+  EXPECT_TRUE(catalog == model::catalogFor(listA) || catalog == model::catalogFor(listB))
+      << "the catalog mixes the two (" << catalog.size() << " bytes)";
+  EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"A.LST", "B.LST", "CATALOG.TXT"}));
+}
+
+// A file list's name alone would be the catalog: refused, and the line says
+// how to convert that list.
+TEST(FileListNamedAlone, IsRefusedAndKept) {
+  ScratchDir dir;
+  writeFile(dir / "files.lst", kList);
+  writeFile(dir / "AREA7.LST", kList);
+  for (const char* name : {"AREA7.LST", "area7.Lst"}) {
+    RedirectedRun run = runFeldo(dir.path(), std::string(" ") + name);
+    EXPECT_EQ(run.status, 64) << name;
+    EXPECT_EQ(run.out, asStdout(refused()));
+    EXPECT_EQ(run.err, "feldo: " + std::string(name) +
+                           ": Bad file name (a file list's name alone, which would be the "
+                           "catalog; to convert it, name the catalog too: feldo " +
+                           name + " CATALOG)\r\n");
+  }
+  EXPECT_EQ(readFile(dir / "AREA7.LST"), kList);
+  EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"AREA7.LST", "files.lst"}));
 }
 
 TEST(Version, IsOneLine) {

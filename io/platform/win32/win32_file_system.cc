@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "io/failure.h"
@@ -208,12 +210,13 @@ class Win32FileHandle : public FileHandle {
     return Status();
   }
 
- private:
+ protected:
   Failure transferFailure(DWORD error, const char* place) const {
     return FileHandle::transferFailure(failureNumberForWindowsError(error, FileOperation::transfer),
                                        place, reasonForWindowsError(error));
   }
 
+ private:
   HANDLE handle_;
   const FileKind kind_;
   bool console_ = false;
@@ -221,6 +224,135 @@ class Win32FileHandle : public FileHandle {
   std::uint64_t size_ = 0;
   FileIdentity identity_;
 };
+
+// A new file beside the catalog it is to replace: deleted at close(), and
+// moved over the catalog at commit(), in one step, so that the catalog is
+// the old one or the new one, whole. It is the catalog's identity that the
+// same-file tests see.
+class ReplacementHandle : public Win32FileHandle {
+ public:
+  ReplacementHandle(HANDLE handle, std::wstring path, std::wstring target,
+                    std::optional<FileIdentity> targetIdentity)
+      : Win32FileHandle(handle),
+        path_(std::move(path)),
+        target_(std::move(target)),
+        targetIdentity_(targetIdentity) {}
+  ~ReplacementHandle() override { close().ignore(); }
+  ReplacementHandle(const ReplacementHandle&) = delete;
+  ReplacementHandle& operator=(const ReplacementHandle&) = delete;
+
+  FileIdentity identity() const override {
+    return targetIdentity_ ? *targetIdentity_ : Win32FileHandle::identity();
+  }
+  bool writesInPlaceOfAnother() const override { return true; }
+
+  Status close() override {
+    if (done_) return Status();
+    done_ = true;
+    Win32FileHandle::close().ignore();
+    DeleteFileW(path_.c_str());
+    return Status();
+  }
+
+  Status commit() override {
+    if (done_) return Status();
+    if (Status closed = Win32FileHandle::close(); !closed.ok()) {
+      close().ignore();
+      return closed;
+    }
+    if (!MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      const DWORD error = GetLastError();
+      close().ignore();
+      return transferFailure(error, "close");
+    }
+    done_ = true;
+    return Status();
+  }
+
+ private:
+  const std::wstring path_;
+  const std::wstring target_;
+  const std::optional<FileIdentity> targetIdentity_;
+  bool done_ = false;
+};
+
+Failure openingFailure(DWORD error, FileOperation operation, const char* place) {
+  return Failure(failureNumberForWindowsError(error, operation), place,
+                 reasonForWindowsError(error));
+}
+
+// The file a catalog's name leads to, whose place the new catalog takes:
+// through a symbolic link (which stays) to its target; the name itself
+// otherwise.
+std::wstring linkTarget(const std::wstring& path, HANDLE opened) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return path;
+  }
+  std::wstring target(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(opened, target.data(), static_cast<DWORD>(target.size()), 0);
+    if (length == 0) return path;
+    if (length < target.size()) {
+      target.resize(length);
+      return target;
+    }
+    target.resize(length);
+  }
+}
+
+// The name of the new file beside `target`, in the same directory, for the
+// `attempt`-th try: ".NAME.feldo-PID", so that a user who finds one after
+// the program was ended from outside knows it, or ".feldo-PID" where a name
+// that long is refused.
+std::wstring besideName(const std::wstring& target, int attempt, bool shortName) {
+  const std::size_t separator = target.find_last_of(L"\\/");
+  const std::size_t start = separator == std::wstring::npos ? 0 : separator + 1;
+  std::wstring beside = target.substr(0, start) + L".";
+  if (!shortName) beside += target.substr(start) + L".";
+  beside += L"feldo-" + std::to_wstring(GetCurrentProcessId());
+  if (attempt > 0) beside += L"-" + std::to_wstring(attempt);
+  return beside;
+}
+
+// Makes the new file that is to replace `target`, with the old catalog's
+// attributes (`old`; nothing when there is no catalog yet).
+Expected<std::unique_ptr<FileHandle>> createBeside(const std::wstring& target,
+                                                   const BY_HANDLE_FILE_INFORMATION* old) {
+  static constexpr const char* kPlace = "openForWriting";
+  constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = old != nullptr && (old->dwFileAttributes & kKeptAttributes) != 0
+                               ? old->dwFileAttributes & kKeptAttributes
+                               : FILE_ATTRIBUTE_NORMAL;
+  bool shortName = false;
+  for (int attempt = 0;; ++attempt) {
+    std::wstring path = besideName(target, attempt, shortName);
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_NEW, attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // Another run's file, or one that a run ended from outside left:
+      // never touched.
+      if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && attempt < 100) continue;
+      if (error == ERROR_FILENAME_EXCED_RANGE && !shortName) {
+        shortName = true;
+        attempt = -1;
+        continue;
+      }
+      return openingFailure(error, FileOperation::openForWriting, kPlace);
+    }
+    std::optional<FileIdentity> identity;
+    if (old != nullptr) {
+      identity =
+          FileIdentity{old->dwVolumeSerialNumber,
+                       static_cast<std::uint64_t>(old->nFileIndexHigh) << 32 | old->nFileIndexLow};
+    }
+    return std::unique_ptr<FileHandle>(
+        std::make_unique<ReplacementHandle>(handle, std::move(path), target, identity));
+  }
+}
 
 Expected<std::unique_ptr<FileHandle>> openFile(const std::string& path, DWORD access, DWORD sharing,
                                                DWORD disposition, FileOperation operation,
@@ -311,8 +443,29 @@ Expected<std::unique_ptr<FileHandle>> Win32FileSystem::openForReading(const std:
 }
 
 Expected<std::unique_ptr<FileHandle>> Win32FileSystem::openForWriting(const std::string& path) {
-  return openFile(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FileOperation::openForWriting,
-                  "openForWriting");
+  static constexpr const char* kPlace = "openForWriting";
+  constexpr FileOperation kOperation = FileOperation::openForWriting;
+  // The catalog itself, opened for writing but never cut: what refuses it
+  // (a directory, a read-only file, another program's lock) refuses the
+  // run before anything is made.
+  const std::wstring name = systemPath(path);
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return openingFailure(error, kOperation, kPlace);
+    return createBeside(name, nullptr);
+  }
+  BY_HANDLE_FILE_INFORMATION old;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &old) ||
+      old.nNumberOfLinks > 1) {
+    // A device, a pipe, or a file other names share: written itself, as
+    // replacing the last would part it from its other names.
+    return std::unique_ptr<FileHandle>(std::make_unique<Win32FileHandle>(handle));
+  }
+  const std::wstring target = linkTarget(name, handle);
+  CloseHandle(handle);
+  return createBeside(target, &old);
 }
 
 }  // namespace feldo

@@ -35,7 +35,9 @@ class Win32FileSystem : public FileSystem {
   // Shares reading and writing with others, so that the catalog's opening
   // can reach the check of file identity when it names the file list.
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
-  // Opens the existing file or creates it, in one step; never cuts it.
+  // A device, a pipe or a file other names share is written itself; a disk
+  // file's catalog goes to ".NAME.feldo-PID" beside it, made with the old
+  // one's attributes, which MoveFileExW puts in its place at commit().
   Expected<std::unique_ptr<FileHandle>> openForWriting(const std::string& path) override;
 };
 

@@ -113,21 +113,60 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
       fs_.entriesFor(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME").empty());
 }
 
-TEST_F(Win32FileSystemTest, ExistingCatalogIsCutAtFirstTransferOrAtClose) {
+// The catalog is written beside the old one, which it replaces at the close
+// with the old one's attributes; until then the old one is as it was, and
+// a run that fails leaves it so. A file that other names share is written
+// itself.
+TEST_F(Win32FileSystemTest, CatalogReplacesTheOldOneOnlyAtTheClose) {
   writeFile("old.txt", "old content");
-  writeFile("kept.txt", "old content");
-  TextWriter& catalog = mustOpen(files_.openForWriting("old.txt", 2));
-  EXPECT_TRUE(catalog.printItem("new", ItemEnd::lineEnd).ok());
+  writeFile("hidden.txt", "old content");
+  writeFile("abandoned.txt", "old content");
+  writeFile("shared.txt", "old content");
+  ASSERT_TRUE(SetFileAttributesW(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN));
+  const bool linked = CreateHardLinkW(L"other.txt", L"shared.txt", nullptr) != 0;
+  const std::string big(3 * TextFile::kDiskBufferSize, 'x');
+  int number = 2;
+  for (const char* name : {"old.txt", "hidden.txt", "shared.txt", "new.txt"}) {
+    TextWriter& catalog = mustOpen(files_.openForWriting(name, number++));
+    EXPECT_TRUE(catalog.printItem(big, ItemEnd::lineEnd).ok());
+  }
   EXPECT_EQ(readFile("old.txt"), "old content");
-  const std::size_t buffer = catalog.bufferSize();
-  EXPECT_TRUE(catalog.printItem(std::string(buffer, 'x'), ItemEnd::lineEnd).ok());
-  // The old content is cut right before the first buffer goes out.
-  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer - 5, 'x'));
-  mustOpen(files_.openForWriting("kept.txt", 3));
-  EXPECT_EQ(readFile("kept.txt"), "old content");
+  EXPECT_EQ(readFile("hidden.txt"), "old content");
   EXPECT_TRUE(files_.closeAll().ok());
-  EXPECT_EQ(readFile("kept.txt"), "");
-  EXPECT_EQ(readFile("old.txt"), "new\r\n" + std::string(buffer, 'x') + "\r\n");
+  for (const char* name : {"old.txt", "hidden.txt", "shared.txt", "new.txt"}) {
+    EXPECT_EQ(readFile(name), big + "\r\n") << name;
+  }
+  EXPECT_NE(GetFileAttributesW(L"hidden.txt") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  if (linked) {
+    EXPECT_EQ(readFile("other.txt"), big + "\r\n") << "written through";
+  }
+
+  TextWriter& abandoned = mustOpen(files_.openForWriting("abandoned.txt", 2));
+  EXPECT_TRUE(abandoned.printItem(big, ItemEnd::lineEnd).ok());
+  mustOpen(files_.openForWriting("never.txt", 3));
+  EXPECT_TRUE(files_.abandonAll().ok());
+  EXPECT_EQ(readFile("abandoned.txt"), "old content");
+  std::set<std::string> expected{"abandoned.txt", "hidden.txt", "new.txt", "old.txt", "shared.txt"};
+  if (linked) expected.insert("other.txt");
+  EXPECT_EQ(entriesOf(directory_), expected) << "no new file is left";
+}
+
+// A symbolic link as the catalog: the file it leads to is replaced, and the
+// link stays.
+TEST_F(Win32FileSystemTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
+  fsys::create_directory("real");
+  writeFile("real\\catalog.txt", "old");
+  // (Wine reports a link made where it makes none.)
+  if (!CreateSymbolicLinkW(L"link.txt", L"real\\catalog.txt", 0) ||
+      GetFileAttributesW(L"link.txt") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  }
+  EXPECT_TRUE(
+      mustOpen(files_.openForWriting("link.txt", 2)).printItem("new", ItemEnd::lineEnd).ok());
+  EXPECT_TRUE(files_.closeAll().ok());
+  EXPECT_NE(GetFileAttributesW(L"link.txt") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(readFile("real\\catalog.txt"), "new\r\n");
+  EXPECT_EQ(entriesOf(directory_ / "real"), (std::set<std::string>{"catalog.txt"}));
 }
 
 TEST_F(Win32FileSystemTest, ReservedNamesAreCharacterDevicesAnywhere) {
