@@ -16,6 +16,7 @@
 // Input: the bytes of the command tail. The same bytes, cut at NULs into
 // words, are also taken as the shell's words.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,15 @@ std::string withoutQuotes(const std::string& text) {
 
 bool namesNothing(const std::string& name) {
   return name.find_first_not_of(' ') == std::string::npos;
+}
+
+// Whether a name typed alone, which would be the catalog of files.lst, is
+// a file list's (".lst" in any letter case): that is refused.
+bool isAListAlone(bool alone, const std::string& catalog) {
+  if (!alone || catalog.size() < 4) return false;
+  std::string extension = catalog.substr(catalog.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".lst";
 }
 
 // The split, or nothing when it refuses; then the failure must be one of
@@ -93,7 +103,8 @@ void checkDosTail(const std::string& tail) {
   }
   const std::string fileList = blank == std::string::npos ? "files.lst" : first;
   const std::string catalog = blank == std::string::npos ? text : text.substr(blank + 1);
-  FUZZ_CHECK(split == (!namesNothing(fileList) && !namesNothing(catalog)),
+  FUZZ_CHECK(split == (!namesNothing(fileList) && !namesNothing(catalog) &&
+                       !isAListAlone(blank == std::string::npos, catalog)),
              "a name refused, or one that names nothing taken");
   if (!split) return;
   FUZZ_CHECK(names.fileList == fileList, "the file list's spelling " << shown(names.fileList));
@@ -147,7 +158,8 @@ void checkWords(const std::vector<std::string>& words) {
   std::string catalog = names.size() == 1 ? names.front() : "";
   for (std::size_t i = 1; i < names.size(); ++i) catalog += (i > 1 ? " " : "") + names[i];
   const std::string fileList = names.size() == 1 ? "files.lst" : names.front();
-  FUZZ_CHECK(taken == (!namesNothing(fileList) && !namesNothing(catalog)),
+  FUZZ_CHECK(taken == (!namesNothing(fileList) && !namesNothing(catalog) &&
+                       !isAListAlone(names.size() == 1, catalog)),
              "a name refused, or one that names nothing taken");
   if (!taken) return;
   FUZZ_CHECK(split.fileList == fileList, "the file list " << shown(split.fileList));
