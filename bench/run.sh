@@ -411,9 +411,15 @@ if grep -q 'Syntax:' "$work/lf.screen"; then usage="usage screen shown"; else
   usage="NO USAGE SCREEN"; problems+=("LF-only: no usage screen on standard output")
 fi
 [ "$last_rc" = 5 ] || problems+=("LF-only: exit status $last_rc, not 5 (a line too long)")
-cat_size=$( [ -e "$work/lf.out" ] && wc -c < "$work/lf.out" || echo none)
+# A run that fails leaves no catalog where there was none.
+if [ -e "$work/lf.out" ]; then
+  catalog_note="catalog $(wc -c < "$work/lf.out") bytes"
+  problems+=("LF-only: the failed run left a catalog")
+else
+  catalog_note="no catalog"
+fi
 row "$lfsize LF" "-" "fresh" "all" "feldo, joined by LF only" "$lt" "-" "-" "-" "-" "$last_rss" \
-  "exit $last_rc, $usage, catalog $cat_size bytes"
+  "exit $last_rc, $usage, $catalog_note"
 rm -f "$lf" "$work/lf.out" "$work/lf.screen"
 
 # --- the table ---------------------------------------------------------------------
