@@ -179,5 +179,31 @@ TEST(ClosedStandardStreams, GiveTheCatalogNoneOfTheirNumbers) {
   EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
 }
 
+// A catalog of the user's in a directory that takes no new file from them
+// (another's, as on a shared board) is written itself, as before: the run
+// works, though without the old catalog kept should it fail. Root may write
+// anywhere, so the run is the user nobody's.
+TEST(DirectoryTakingNoNewFile, HasTheCatalogWrittenItself) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run feldo as another user";
+  ScratchDir dir;
+  const std::string list = generatedList(300);
+  writeFile(dir / "LIST.LST", list);
+  writeFile(dir / "CATALOG.TXT", kOldCatalog);
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown((dir / "CATALOG.TXT").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  Launch launch({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                 FELDO_BINARY, "LIST.LST", "CATALOG.TXT"});
+  launch.cwd = dir.path();
+
+  RedirectedRun run = runRedirected(launch);
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+  EXPECT_EQ(treeOf(dir.path()), (std::vector<std::string>{
+                                    "CATALOG.TXT " + std::to_string(model::catalogFor(list).size()),
+                                    "LIST.LST " + std::to_string(list.size())}));
+}
+
 }  // namespace
 }  // namespace feldo::e2e

@@ -373,8 +373,16 @@ Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForWriting(const std:
     // replacing the last would part it from its other names.
     return handleFor(*fd, kOperation, kPlace);
   }
+  Expected<std::unique_ptr<FileHandle>> beside = createBeside(linkTarget(path), &status);
+  if (!beside.ok() && beside.failure().number() == kPathFileAccessError) {
+    // The directory takes no new file from this user, though the catalog
+    // itself may be written (a catalog of the user's in a directory of
+    // another's): it is written itself, as it was before the new file
+    // beside it was made for it.
+    return handleFor(*fd, kOperation, kPlace);
+  }
   ::close(*fd);
-  return createBeside(linkTarget(path), &status);
+  return beside;
 }
 
 }  // namespace feldo
