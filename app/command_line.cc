@@ -92,7 +92,6 @@ Failure refusedSwitch(const std::string& word, Switch kind, CommandSyntax syntax
   return refusedWord(word, "no such switch");
 }
 
-// An empty name, or one of blanks only, names nothing.
 // A name alone is the catalog's. One with a file list's extension (".LST")
 // is a slip: `feldo area7.lst` would put the catalog of files.lst in its
 // place.
@@ -110,6 +109,7 @@ Status checkNotAListAlone(const CommandLine::Names& names) {
   return failure;
 }
 
+// An empty name, or one of blanks only, names nothing.
 Status checkNamesSomething(const std::string& name) {
   if (name.find_first_not_of(' ') != std::string::npos) return Status();
   Failure failure(kBadFileNameOrNumber, kPlace,
