@@ -245,6 +245,14 @@ Expected<CommandLine::Names> CommandLine::namesOfTail() const {
 
 Expected<CommandLine::Names> CommandLine::namesOfWords() const {
   if (names_.size() == 1) return Names{kDefaultFileList, names_.front(), true};
+  // An empty word among the catalog's words would add a blank to its name
+  // unseen.
+  for (std::size_t i = 1; names_.size() > 2 && i < names_.size(); ++i) {
+    if (!names_[i].empty()) continue;
+    Failure failure(kBadFileNameOrNumber, kPlace, "an empty word among the catalog's");
+    failure.setSubjectIfNone(names_[i]);
+    return failure;
+  }
   Names names{names_.front(), ""};
   for (std::size_t i = 1; i < names_.size(); ++i) {
     if (i > 1) names.catalog += ' ';

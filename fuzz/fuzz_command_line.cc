@@ -16,6 +16,7 @@
 // Input: the bytes of the command tail. The same bytes, cut at NULs into
 // words, are also taken as the shell's words.
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -158,8 +159,10 @@ void checkWords(const std::vector<std::string>& words) {
   std::string catalog = names.size() == 1 ? names.front() : "";
   for (std::size_t i = 1; i < names.size(); ++i) catalog += (i > 1 ? " " : "") + names[i];
   const std::string fileList = names.size() == 1 ? "files.lst" : names.front();
+  const bool emptyWordInCatalog =
+      names.size() > 2 && std::find(names.begin() + 1, names.end(), "") != names.end();
   FUZZ_CHECK(taken == (!namesNothing(fileList) && !namesNothing(catalog) &&
-                       !isAListAlone(names.size() == 1, catalog)),
+                       !isAListAlone(names.size() == 1, catalog) && !emptyWordInCatalog),
              "a name refused, or one that names nothing taken");
   if (!taken) return;
   FUZZ_CHECK(split.fileList == fileList, "the file list " << shown(split.fileList));

@@ -452,6 +452,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"", "CATALOG.TXT"},
                     52,
                     "feldo: \"\": Bad file name or number (an empty name)"},
+        // An empty word among the catalog's words would add a blank to its
+        // name unseen.
+        RefusedCase{"EmptyWordAfterTheCatalog",
+                    {"LIST.LST", "X", ""},
+                    52,
+                    "feldo: \"\": Bad file name or number (an empty word among the catalog's)"},
+        RefusedCase{"EmptyWordBeforeTheCatalog",
+                    {"LIST.LST", "", "X"},
+                    52,
+                    "feldo: \"\": Bad file name or number (an empty word among the catalog's)"},
         RefusedCase{"BlanksAsTheCatalog",
                     {"LIST.LST", "   "},
                     52,
