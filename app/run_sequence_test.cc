@@ -107,14 +107,17 @@ TEST_F(RunSequenceTest, EmptyFileListShowsTheLabelThenTheUsageScreen) {
 TEST_F(RunSequenceTest, CatalogThatNamesTheFileListFailsBeforeAnythingIsWritten) {
   fs_.addFile("/bbs/in.lst", "KEEP.ME\r\n");
   fs_.addDirectory("/bbs/x");
-  for (const char* tail : {"in.lst IN.LST", "in.lst /bbs/x/../In.Lst", "in.lst x/../in.lst"}) {
+  for (const char* tail : {"in.lst /bbs/X/../in.lst", "in.lst x/../in.lst"}) {
     EXPECT_EQ(run(tail), kFileAlreadyOpen) << tail;
     EXPECT_EQ(fs_.contents("/bbs/in.lst"), "KEEP.ME\r\n") << tail;
     ASSERT_EQ(errorLines_.size(), 1u);
     EXPECT_EQ(errorLines_[0], "feldo: " + std::string(tail).substr(7) +
                                   ": File already open (the same file as in.lst)");
   }
-  EXPECT_FALSE(fs_.exists("/bbs/IN.LST"));
+  // Where letter case tells names apart, IN.LST is another file.
+  EXPECT_EQ(run("in.lst IN.LST"), 0);
+  EXPECT_EQ(fs_.contents("/bbs/in.lst"), "KEEP.ME\r\n");
+  EXPECT_TRUE(fs_.exists("/bbs/IN.LST"));
 }
 
 TEST_F(RunSequenceTest, FullDiskKeepsTheOldCatalog) {
@@ -191,7 +194,7 @@ TEST_F(RunSequenceTest, ErrorLineSaysWhichNameAndWhy) {
   } cases[] = {
       {"in.lst ", kBadFileNameOrNumber, "feldo: \"\": Bad file name or number (an empty name)"},
       {"in.lst   ", kBadFileNameOrNumber,
-       "feldo: \"  \": Bad file name or number (a name of blanks only)"},
+       "feldo: \"\": Bad file name or number (an empty word among the catalog's)"},
       {"in.lst a\x1b[2Jb", kBadFileName,
        "feldo: a\\x1b[2Jb: Bad file name (a name may not hold control characters)"},
       {"in.lst *.cat", kBadFileName, "feldo: *.cat: Bad file name (a name may not hold \"*\")"},

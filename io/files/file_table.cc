@@ -78,13 +78,6 @@ Status FileTable::checkNotOpen(const FullName& fullName) const {
   for (const auto& file : files_) {
     if (isOpenDiskFile(file) && file->fullName() == fullName.text) return alreadyOpen(*file);
   }
-  // The same name in another letter case is another file here, but one
-  // the user may have meant: it must not be an open file either.
-  for (const std::string& other : fullName.otherSpellings) {
-    if (const std::optional<FileIdentity> identity = fs_.identityOf(other)) {
-      if (const TextFile* file = openFile(*identity)) return alreadyOpen(*file);
-    }
-  }
   if (const std::optional<FileIdentity> output = fs_.standardOutputFile()) {
     if (fs_.identityOf(fullName.path) == output) return sameAsStandardOutput();
   }

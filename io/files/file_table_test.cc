@@ -44,18 +44,18 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
     const char* name;
     std::vector<std::string> journal;  // what the failed opening did
   } const cases[] = {
-      // The same full name: the disk is not touched.
+      // The same full name: the disk is not touched. (Directories on the way
+      // are found in any letter case.)
       {"FILES.LST", {}},
-      {"Files.Lst", {}},
-      {"./files.lst", {}},
-      {"sub/../files.lst", {}},
-      {"/home/bob/work/files.lst", {}},
-      {"..\\work\\FILES.lst", {}},
-      // Another name for the same file shows once it is open.
+      {"./FILES.LST", {}},
+      {"/home/bob/work/FILES.LST", {}},
+      // Another name for the same file shows once it is open: a link, or
+      // ".." (which the system takes from where a link before it leads).
       {"sub/link.lst", {"open /home/bob/work/sub/link.lst", "close /home/bob/work/sub/link.lst"}},
-      // The same in other letter case is another name, not opened: the entry
-      // it differs from alone is the open file.
-      {"SUB/LINK.LST", {}},
+      {"SUB/../FILES.LST",
+       {"open /home/bob/work/sub/../FILES.LST", "close /home/bob/work/sub/../FILES.LST"}},
+      {"..\\WORK\\FILES.LST",
+       {"open /home/bob/work/../work/FILES.LST", "close /home/bob/work/../work/FILES.LST"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,8 +66,6 @@ TEST_F(FileTableTest, CatalogNamingTheOpenFileListFailsWithoutTouchingEither) {
     EXPECT_EQ(fs_.openHandles(), 1);
   }
   EXPECT_EQ(fs_.contents(kFileList), kListBytes);
-  EXPECT_FALSE(fs_.exists("/home/bob/work/FILES.lst"));
-  EXPECT_FALSE(fs_.exists("/home/bob/work/sub/LINK.LST"));
   // The number stayed free.
   mustOpen(files_.openForWriting("out.txt", 2));
 }

@@ -266,10 +266,6 @@ std::size_t pathLength(const Location& location, bool endsWithSeparator, const F
   return length + (endsWithSeparator ? 1 : 0);
 }
 
-std::string entryPath(const std::string& directory, const std::string& part) {
-  return directory.back() == '/' ? directory + part : directory + '/' + part;
-}
-
 // The one entry a part denotes: the exact spelling, else the only one that
 // matches in another letter case; nothing when none does. Several that
 // differ in letter case alone, none of them exact, are not guessed between.
@@ -328,13 +324,10 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
     std::string spelling = part.spelling;
     const std::string directory = path.empty() || path == location.root ? path + '/' : path;
     const bool isFile = i + 1 == location.parts.size() && !endsWithSeparator;
-    if (exactFile && isFile) {
-      if (directoryExists) {
-        for (const std::string& entry : fs.entriesFor(directory, spelling)) {
-          if (entry != spelling) result.otherSpellings.push_back(entryPath(directory, entry));
-        }
-      }
-    } else if (lookUp && !part.fromCurrentDirectory && directoryExists && spelling != "..") {
+    // A file written where letter case tells names apart is the file of
+    // exactly the typed name.
+    if (lookUp && !(exactFile && isFile) && !part.fromCurrentDirectory && directoryExists &&
+        spelling != "..") {
       Expected<std::optional<std::string>> entry = entryFor(fs, directory, spelling);
       if (!entry.ok()) return entry.takeStatus();
       if (*entry) {
@@ -347,7 +340,8 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
     path += spelling;
   }
   if (location.parts.empty() || endsWithSeparator) path += '/';
-  result.text = upperCased(path);
+  // Where letter case tells names apart, it tells files apart too.
+  result.text = rules == NameRules::posix ? path : upperCased(path);
   if (!lookUp) path = result.text;
   return result;
 }

@@ -15,15 +15,13 @@ namespace feldo {
 // case tells names apart, the file of exactly the name typed.
 enum class NameUse { reading, writing };
 
-// A name made absolute and checked: `text` is the upper-cased full name that
-// decides whether two names are the same file, `path` the path to open,
-// spelled as the directory entries are (or as typed where none is).
-// `otherSpellings` are, for a file written under exactly its typed name, the
-// paths of the entries whose names differ from it in letter case alone.
+// A name made absolute and checked: `text` is the full name that decides
+// whether two names are the same file (upper-cased where letter case does
+// not tell names apart), `path` the path to open, spelled as the directory
+// entries are (or as typed where none is).
 struct FullName {
   std::string text;
   std::string path;
-  std::vector<std::string> otherSpellings;
 };
 
 // Builds the full name from the typed spelling; fails with kBadFileNameOrNumber

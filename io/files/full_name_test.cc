@@ -82,36 +82,36 @@ TEST_P(FullNameTableTest, GivesTextOrFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Names, FullNameTableTest,
     testing::Values(
-        // Made absolute and upper-cased; "." and empty parts dropped, ".."
+        // Made absolute, spelled as the entries are; "." and empty parts dropped, ".."
         // kept for the system to follow (from where a link leads).
-        NameCase{"files.lst", "/HOME/BOB/WORK/FILES.LST", 0},
-        NameCase{"./files.lst", "/HOME/BOB/WORK/FILES.LST", 0},
-        NameCase{"sub/../files.lst", "/HOME/BOB/WORK/SUB/../FILES.LST", 0},
-        NameCase{"sub\\notes.txt", "/HOME/BOB/WORK/SUB/NOTES.TXT", 0},
-        NameCase{"../x.txt", "/HOME/BOB/WORK/../X.TXT", 0},
-        NameCase{"/data/list.txt", "/DATA/LIST.TXT", 0},
-        NameCase{"\\data/sub\\list", "/DATA/SUB/LIST", 0},
-        NameCase{"//data//sub/", "/DATA/SUB/", 0},
-        NameCase{"sub//notes.txt", "/HOME/BOB/WORK/SUB/NOTES.TXT", 0}, NameCase{"/", "/", 0},
-        NameCase{"/../x", "/../X", 0}, NameCase{"my list.txt ", "/HOME/BOB/WORK/MY LIST.TXT ", 0},
-        NameCase{"kybd", "/HOME/BOB/WORK/KYBD", 0},
-        NameCase{"caf\xe9.txt", "/HOME/BOB/WORK/CAF\xe9.TXT", 0},
-        NameCase{"..", "/HOME/BOB/WORK/..", 0},
+        NameCase{"files.lst", "/home/bob/work/FILES.LST", 0},
+        NameCase{"./files.lst", "/home/bob/work/FILES.LST", 0},
+        NameCase{"sub/../files.lst", "/home/bob/work/Sub/../FILES.LST", 0},
+        NameCase{"sub\\notes.txt", "/home/bob/work/Sub/notes.txt", 0},
+        NameCase{"../x.txt", "/home/bob/work/../x.txt", 0},
+        NameCase{"/data/list.txt", "/data/list.txt", 0},
+        NameCase{"\\data/sub\\list", "/data/sub/list", 0},
+        NameCase{"//data//sub/", "/data/sub/", 0},
+        NameCase{"sub//notes.txt", "/home/bob/work/Sub/notes.txt", 0}, NameCase{"/", "/", 0},
+        NameCase{"/../x", "/../x", 0}, NameCase{"my list.txt ", "/home/bob/work/my list.txt ", 0},
+        NameCase{"kybd", "/home/bob/work/kybd", 0},
+        NameCase{"caf\xe9.txt", "/home/bob/work/caf\xe9.txt", 0},
+        NameCase{"..", "/home/bob/work/..", 0},
         // Names of long-name file systems: dots anywhere, and the characters
         // that only eight-plus-three names lacked.
-        NameCase{".hidden", "/HOME/BOB/WORK/.HIDDEN", 0},
-        NameCase{"files.1995.lst", "/HOME/BOB/WORK/FILES.1995.LST", 0},
-        NameCase{".bbs/files.lst", "/HOME/BOB/WORK/.BBS/FILES.LST", 0},
-        NameCase{"...", "/HOME/BOB/WORK/...", 0},
-        NameCase{"a+b,c;d=e[1]", "/HOME/BOB/WORK/A+B,C;D=E[1]", 0},
+        NameCase{".hidden", "/home/bob/work/.hidden", 0},
+        NameCase{"files.1995.lst", "/home/bob/work/files.1995.lst", 0},
+        NameCase{".bbs/files.lst", "/home/bob/work/.bbs/files.lst", 0},
+        NameCase{"...", "/home/bob/work/...", 0},
+        NameCase{"a+b,c;d=e[1]", "/home/bob/work/a+b,c;d=e[1]", 0},
         // There are no drives, nor DOS's device prefixes: a colon is an
         // ordinary character.
-        NameCase{"nightly-23:15.cat", "/HOME/BOB/WORK/NIGHTLY-23:15.CAT", 0},
-        NameCase{"kybd:", "/HOME/BOB/WORK/KYBD:", 0},
-        NameCase{"lpt1:x", "/HOME/BOB/WORK/LPT1:X", 0},
-        NameCase{"c:files.lst", "/HOME/BOB/WORK/C:FILES.LST", 0},
-        NameCase{"C:\\x.txt", "/HOME/BOB/WORK/C:/X.TXT", 0},
-        NameCase{"ab:c", "/HOME/BOB/WORK/AB:C", 0},
+        NameCase{"nightly-23:15.cat", "/home/bob/work/nightly-23:15.cat", 0},
+        NameCase{"kybd:", "/home/bob/work/kybd:", 0},
+        NameCase{"lpt1:x", "/home/bob/work/lpt1:x", 0},
+        NameCase{"c:files.lst", "/home/bob/work/c:files.lst", 0},
+        NameCase{"C:\\x.txt", "/home/bob/work/C:/x.txt", 0},
+        NameCase{"ab:c", "/home/bob/work/ab:c", 0},
         // Empty; what would change what a name does, or no file system here
         // holds.
         NameCase{"", "", kBadFileNameOrNumber}, NameCase{"a\"b", "", kBadFileName},
@@ -245,7 +245,6 @@ TEST_F(DosNameTest, PathIsTheFullNameAsTheSystemMatchesIt) {
   const FullName name = built("d:\\games\\readme.txt", NameUse::reading, fs_);
   EXPECT_EQ(name.path, "D:/GAMES/README.TXT");
   EXPECT_EQ(name.text, "D:/GAMES/README.TXT");
-  EXPECT_TRUE(built("new.cat", NameUse::writing, fs_).otherSpellings.empty());
 }
 
 // 129 characters, the drive and its colon counted: the full name once
@@ -313,7 +312,7 @@ TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
 
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/cache:1/a|b");
-  EXPECT_EQ(built("out.txt", NameUse::reading, fs_).text, "/SRV/CACHE:1/A|B/OUT.TXT");
+  EXPECT_EQ(built("out.txt", NameUse::reading, fs_).text, "/srv/cache:1/a|b/out.txt");
   EXPECT_EQ(failureOf("../x|y"), kBadFileName);
 }
 
@@ -358,7 +357,7 @@ TEST_F(FullNameTest, PartsTakeTheSpellingOfTheirEntries) {
     SCOPED_TRACE(c.typed);
     const FullName name = built(c.typed, NameUse::reading, fs_);
     EXPECT_EQ(name.path, c.path);
-    EXPECT_EQ(name.text, upperCased(c.path));
+    EXPECT_EQ(name.text, c.path) << "letter case tells files apart";
   }
 }
 
@@ -373,22 +372,18 @@ TEST_F(FullNameTest, SeveralMatchesInOtherLetterCaseAreNotGuessedAt) {
   EXPECT_EQ(built("Sub/notes.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/notes.txt");
 }
 
-// A file written is the file of exactly its typed name; the entries that
-// differ from it in letter case are named beside it, for the caller to keep
-// them safe.
-TEST_F(FullNameTest, FileWrittenKeepsItsTypedLettersAndNamesItsLookAlikes) {
+// A file written is the file of exactly its typed name, and names that
+// differ in letter case alone are different files.
+TEST_F(FullNameTest, FileWrittenKeepsItsTypedLetters) {
   fs_.addFile("/home/bob/work/NOTES.TXT");
   fs_.addFile("/home/bob/work/Notes.txt");
   const FullName created = built("sub/NOTES.TXT", NameUse::writing, fs_);
   EXPECT_EQ(created.path, "/home/bob/work/Sub/NOTES.TXT");
-  EXPECT_EQ(created.otherSpellings, std::vector<std::string>{"/home/bob/work/Sub/notes.txt"});
   const FullName exact = built("Notes.txt", NameUse::writing, fs_);
   EXPECT_EQ(exact.path, "/home/bob/work/Notes.txt");
-  EXPECT_TRUE(exact.otherSpellings.empty()) << "the exact one is the file";
-  const FullName lookAlikes = built("notes.txt", NameUse::writing, fs_);
-  EXPECT_EQ(lookAlikes.path, "/home/bob/work/notes.txt");
-  EXPECT_EQ(lookAlikes.otherSpellings,
-            (std::vector<std::string>{"/home/bob/work/NOTES.TXT", "/home/bob/work/Notes.txt"}));
+  const FullName lookAlike = built("notes.txt", NameUse::writing, fs_);
+  EXPECT_EQ(lookAlike.path, "/home/bob/work/notes.txt");
+  EXPECT_NE(lookAlike.text, exact.text);
   EXPECT_EQ(built("Out.Txt", NameUse::writing, fs_).path, "/home/bob/work/Out.Txt");
 }
 

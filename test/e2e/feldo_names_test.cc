@@ -221,14 +221,12 @@ TEST_P(CatalogNamesTheFileList, IsRefusedAndTheFileListStaysByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Names, CatalogNamesTheFileList,
     ::testing::Values(
-        SameFileCase{"LowerCaseOnDiskMixedCaseTyped", "list.lst",
-                     fixedArgs({"list.lst", "List.Lst"}), nothing},
         // A file list's name alone is refused before anything is opened.
         SameFileCase{"DefaultFileListNamedAsTheCatalog", "files.lst", fixedArgs({"FILES.LST"}),
                      nothing, kBadFileName},
         SameFileCase{"WrittenOutPath", "LIST.LST",
                      [](const ScratchDir& dir) {
-                       return std::vector<std::string>{"LIST.LST", dir / "list.lst"};
+                       return std::vector<std::string>{"list.lst", dir / "LIST.LST"};
                      },
                      nothing},
         SameFileCase{"WrittenOutPathWithBackslashes", "LIST.LST",
@@ -240,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                      nothing},
         SameFileCase{"FileListWrittenOutCatalogShort", "LIST.LST",
                      [](const ScratchDir& dir) {
-                       return std::vector<std::string>{dir / "LIST.LST", "list.lst"};
+                       return std::vector<std::string>{dir / "list.lst", "LIST.LST"};
                      },
                      nothing},
         SameFileCase{"ThroughDotDot", "LIST.LST", fixedArgs({"LIST.LST", "SUB/../LIST.LST"}),
@@ -254,11 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
             },
             nothing},
         SameFileCase{"SymbolicLink", "LIST.LST", fixedArgs({"LIST.LST", "LINK.TXT"}),
-                     [](const ScratchDir& dir) {
-                       std::filesystem::create_symlink("LIST.LST", dir / "LINK.TXT");
-                     }},
-        SameFileCase{"SymbolicLinkInOtherLetterCase", "LIST.LST",
-                     fixedArgs({"LIST.LST", "link.txt"}),
                      [](const ScratchDir& dir) {
                        std::filesystem::create_symlink("LIST.LST", dir / "LINK.TXT");
                      }},
@@ -549,6 +542,26 @@ TEST(LetterCase, CatalogLeavesAFileOfAnotherLetterCaseAlone) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(dir / "NOTES.TXT"), "the user's own notes\r\n");
   EXPECT_TRUE(readFile(dir / "notes.txt") == model::catalogFor(list));
+}
+
+// Two files whose names differ in letter case alone are two files: the one
+// is the catalog of the other, and a name typed in other letters than an
+// existing file's makes a file of its own.
+TEST(LetterCase, NamesInOtherLettersAreOtherFiles) {
+  ScratchDir dir;
+  const std::string list = generatedList(10);
+  writeFile(dir / "in.lst", list);
+  writeFile(dir / "IN.LST", "an old catalog\r\n");
+
+  RedirectedRun run = runRedirected(feldoIn(dir, {"in.lst", "IN.LST"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(dir / "IN.LST") == model::catalogFor(list));
+  EXPECT_EQ(readFile(dir / "in.lst"), list);
+
+  run = runRedirected(feldoIn(dir, {"in.lst", "In.Lst"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(readFile(dir / "In.Lst") == model::catalogFor(list));
+  EXPECT_EQ(readFile(dir / "in.lst"), list);
 }
 
 TEST(LetterCase, FileListIsTheExactNameBeforeAnyOther) {

@@ -101,8 +101,10 @@ TEST_F(PosixFileSystemTest, FileListIsSafeFromEveryOtherNameForIt) {
   fsys::create_directory_symlink(".", "here");
   fsys::create_directory_symlink("..", "sub/up");
   TextReader& list = mustOpen(files_.openForReading("files.lst", 1));
-  const char* const names[] = {"FILES.LST", "sub/../Files.lst", "sym.lst",
-                               "HARD.LST",  "here/files.lst",   "sub/up/files.lst"};
+  // (Directories on the way are found in any letter case; the file written
+  // is the exact name.)
+  const char* const names[] = {"FILES.LST", "SUB/../FILES.LST", "sym.lst",
+                               "hard.lst",  "here/FILES.LST",   "Sub/up/FILES.LST"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     EXPECT_EQ(failureOf(files_.openForWriting(name, 2)), kFileAlreadyOpen);
