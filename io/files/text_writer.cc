@@ -93,7 +93,10 @@ Status TextWriter::shortWrite(const char* place) {
   writeNext_ = writeEnd_ = nullptr;
   // The short write is what the caller learns of.
   closeHandle().ignore();
-  return about(Failure(isCharacterDevice() ? kDeviceIoError : kDiskFull, place));
+  if (isCharacterDevice()) {
+    return about(Failure(kDeviceIoError, place, std::string(handle_->deviceRefusal())));
+  }
+  return about(Failure(kDiskFull, place));
 }
 
 Status TextWriter::close() {

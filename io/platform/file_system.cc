@@ -12,7 +12,11 @@ Expected<std::size_t> FileHandle::write(const char* data, std::size_t size) {
     if (!written.refused.ok()) {
       // The caller reports kDiskFull, or kDeviceIoError for a device, and
       // closes the file.
-      if (isCharacterDevice() || written.refused.failure().number() == kDiskFull) return taken;
+      if (isCharacterDevice()) {
+        deviceRefusal_ = written.refused.failure().reason();
+        return taken;
+      }
+      if (written.refused.failure().number() == kDiskFull) return taken;
       return std::move(written.refused);
     }
     if (written.taken == 0) return taken;

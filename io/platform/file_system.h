@@ -79,8 +79,12 @@ class FileHandle {
   // until it has taken them all or says why it takes no more. Gives how
   // many bytes the file took: fewer than `size` only when the disk is full
   // (the caller reports kDiskFull then), or when a transfer to a character
-  // device failed (kDeviceIoError); any other refusal is its failure.
+  // device failed (kDeviceIoError, for the reason deviceRefusal() gives);
+  // any other refusal is its failure.
   Expected<std::size_t> write(const char* data, std::size_t size);
+  // Why the system refused the last write to a character device, in its
+  // words; empty where it gave none.
+  const std::string& deviceRefusal() const { return deviceRefusal_; }
   // Cuts the file to length 0.
   virtual Status truncate() = 0;
   // Closes the file. One written in another's place (writesInPlaceOfAnother)
@@ -107,6 +111,9 @@ class FileHandle {
   // The failure of a refused transfer: kDeviceIoError on a character device,
   // whatever the system said; else the number of the platform's table.
   Failure transferFailure(int tableNumber, const char* place, std::string reason) const;
+
+ private:
+  std::string deviceRefusal_;
 };
 
 // How the platform writes and matches names.

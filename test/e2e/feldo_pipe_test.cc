@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{"CatalogIsDevFull",
                    {"LIST.LST", "/dev/full"},
                    57,
-                   "feldo: /dev/full: Device I/O error\n",
+                   "feldo: /dev/full: Device I/O error (No space left on device)\n",
                    usageAfterLabel,
                    false},
         DeviceCase{"FileListIsDevNull",

@@ -127,9 +127,13 @@ class PosixFileHandle : public FileHandle {
   }
 
  protected:
+  // A device's failure is a Device I/O error, which does not say what a
+  // full one does: its reason does.
   Failure transferFailure(int error, const char* place) const {
+    std::string reason =
+        isCharacterDevice() && error == ENOSPC ? std::strerror(error) : reasonForErrno(error);
     return FileHandle::transferFailure(failureNumberForErrno(error, FileOperation::transfer), place,
-                                       reasonForErrno(error));
+                                       std::move(reason));
   }
 
  private:
