@@ -76,6 +76,11 @@ class Failure {
   }
   // Why, beyond the fixed text; empty when nothing more is known.
   const std::string& reason() const { return reason_; }
+  // Adds what else the user should know to the reason, after a semicolon.
+  void addToReason(std::string_view more) {
+    if (!reason_.empty()) reason_ += "; ";
+    reason_.append(more);
+  }
   // The number of the file-list line the failure met (counted from 1 as the
   // lines are read), or 0 when it is no failure of a line.
   std::uint64_t line() const { return line_; }

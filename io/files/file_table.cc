@@ -23,9 +23,16 @@ Failure sameAsStandardOutput() {
   return Failure(kFileAlreadyOpen, "openForWriting", "the same file as standard output");
 }
 
-// A failure of opening is about the name as typed.
-Status aboutName(Status failed, std::string_view name) {
-  failed.failure().setSubjectIfNone(name);
+// A failure of opening is about the name as typed. A name with a backslash
+// that leads nowhere may be one file's whole name here (copied from a DOS
+// disk, say), where a backslash separates directories: the line says so.
+Status aboutName(Status failed, std::string_view name, NameRules rules) {
+  Failure& failure = failed.failure();
+  failure.setSubjectIfNone(name);
+  const bool notFound = failure.number() == kFileNotFound || failure.number() == kPathNotFound;
+  if (notFound && rules == NameRules::posix && name.find('\\') != std::string_view::npos) {
+    failure.addToReason("a backslash separates directories, as a slash does");
+  }
   return failed;
 }
 
@@ -37,21 +44,21 @@ FileTable::~FileTable() = default;
 
 Expected<TextReader*> FileTable::openForReading(std::string_view name, int number) {
   Expected<FullName> fullName = nameToOpen(name, number, NameUse::reading);
-  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name);
+  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name, fs_.nameRules());
   Expected<std::unique_ptr<FileHandle>> handle = fs_.openForReading(fullName->path);
-  if (!handle.ok()) return aboutName(handle.takeStatus(), name);
+  if (!handle.ok()) return aboutName(handle.takeStatus(), name, fs_.nameRules());
   return install(
       number, std::make_unique<TextReader>(std::move(*handle), fullName->text, std::string(name)));
 }
 
 Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int number) {
   Expected<FullName> fullName = nameToOpen(name, number, NameUse::writing);
-  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name);
+  if (!fullName.ok()) return aboutName(fullName.takeStatus(), name, fs_.nameRules());
   if (Status status = checkNotOpen(*fullName); !status.ok()) {
-    return aboutName(std::move(status), name);
+    return aboutName(std::move(status), name, fs_.nameRules());
   }
   Expected<std::unique_ptr<FileHandle>> handle = fs_.openForWriting(fullName->path);
-  if (!handle.ok()) return aboutName(handle.takeStatus(), name);
+  if (!handle.ok()) return aboutName(handle.takeStatus(), name, fs_.nameRules());
   // Another name for an open file (a link, a symbolic link) shows only once
   // it is open; it has not been cut yet, so closing it again loses nothing.
   const FileIdentity identity = (*handle)->identity();
@@ -60,7 +67,8 @@ Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int numbe
   if (file != nullptr || (output && *output == identity)) {
     // Nothing was written through it; the refusal to open is what counts.
     (*handle)->close().ignore();
-    return aboutName(file != nullptr ? alreadyOpen(*file) : sameAsStandardOutput(), name);
+    return aboutName(file != nullptr ? alreadyOpen(*file) : sameAsStandardOutput(), name,
+                     fs_.nameRules());
   }
   return install(
       number, std::make_unique<TextWriter>(std::move(*handle), fullName->text, std::string(name)));

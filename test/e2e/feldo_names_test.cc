@@ -436,6 +436,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "feldo: \"[A]\".TXT: Bad file name (a name may not hold a double quote)"},
         RefusedCase{"RedirectionSigns", {"LIST.LST", "<A>=B"}, 64, mayNotHold("<A>=B", "<")},
         RefusedCase{"VerticalBar", {"LIST.LST", "A|B"}, 64, mayNotHold("A|B", "|")},
+        // A backslash separates directories, as on DOS: a name that holds
+        // one and leads nowhere says so, since a file may be named so here.
+        RefusedCase{"BackslashInAListThatLeadsNowhere",
+                    {"AREA1\\FILES.LST", "CATALOG.TXT"},
+                    76,
+                    "feldo: AREA1\\FILES.LST: Path not found (a backslash separates directories, "
+                    "as a slash does)"},
+        RefusedCase{"BackslashInACatalogThatLeadsNowhere",
+                    {"LIST.LST", "NODIR\\CATALOG.TXT"},
+                    76,
+                    "feldo: NODIR\\CATALOG.TXT: Path not found (a backslash separates "
+                    "directories, as a slash does)"},
         // A name that names nothing.
         RefusedCase{"EmptyCatalogName",
                     {"LIST.LST", ""},
