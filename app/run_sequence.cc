@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "convert/file_list_converter.h"
 #include "convert/progress_indicator.h"
+#include "io/files/text_reader.h"
 #include "io/platform/safe_point.h"
 
 namespace feldo {
@@ -124,8 +125,8 @@ void RunSequence::endForLostOutput(RunOutcome& outcome) {
 void RunSequence::addWarnings(RunOutcome& outcome) const {
   if (!listLostItsCarriageReturns_) return;
   outcome.errorLines.push_back("feldo: " + quotedForMessage(listName_) +
-                               ": warning: no line ends with CR, so it was read as one line "
-                               "(unix2dos, or sed 's/$/\\r/', gives its lines CR LF ends)");
+                               ": warning: no line ends with CR, so it was read as one line (" +
+                               kHowToRestoreCarriageReturns + ")");
 }
 
 Status RunSequence::printBanner() {

@@ -74,7 +74,14 @@ Expected<std::string_view> TextReader::readAnyLine() {
     // Checked after every stretch, so that a file without line ends never
     // fills memory.
     if (line_.size() >= kLineLimit) {
-      return lineFailure(Failure(kIllegalFunctionCall, kPlace, "a line of 32,767 bytes or more"));
+      std::string reason = "a line of 32,767 bytes or more";
+      // No CR yet, but LFs: a list whose line ends lost their CR, its lines
+      // run together.
+      if (linesRead_ == 0 && std::memchr(line_.view().data(), '\n', line_.size()) != nullptr) {
+        reason += std::string("; no line ends with CR, so its lines ran together: ") +
+                  kHowToRestoreCarriageReturns;
+      }
+      return lineFailure(Failure(kIllegalFunctionCall, kPlace, std::move(reason)));
     }
     if (Status status = fillIfEmpty(); !status.ok()) return status;
     const bool byteWaits = readNext_ < readEnd_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +93,18 @@ LargeCase tooLongLineCase() {
                        ": Illegal function call (a line of 32,767 bytes or more)"};
 }
 
+// A list whose line ends lost their CR, longer than a line may be: its
+// lines ran together into the first, and the failure says so and how to
+// mend it.
+LargeCase lfOnlyCase() {
+  std::string list = largeList(1 << 20);
+  list.erase(std::remove(list.begin(), list.end(), '\r'), list.end());
+  return LargeCase{"LfOnlyLineEnds", list, 5,
+                   "feldo: LIST.LST:1: Illegal function call (a line of 32,767 bytes or more; no "
+                   "line ends with CR, so its lines ran together: unix2dos, or sed 's/$/\\r/', "
+                   "gives its lines CR LF ends)"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lists, LargeList,
     ::testing::Values(
@@ -101,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         LargeCase{"NulBytes", largeList(4 << 20, std::string("N\0U\0L\r\n\0\0\r\n", 12)), 0, ""},
         LargeCase{"LongLines", largeList(4 << 20, std::string(20000, 'w') + "\r\n"), 0, ""},
         LargeCase{"CtrlZInTheMiddle", withCtrlZAt(3 << 20), 0, ""},
-        LargeCase{"NoLineEndAtTheEnd", largeList(4 << 20) + "LAST.ZIP", 0, ""}, tooLongLineCase()),
+        LargeCase{"NoLineEndAtTheEnd", largeList(4 << 20) + "LAST.ZIP", 0, ""}, tooLongLineCase(),
+        lfOnlyCase()),
     CaseName());
 
 // On the screen, the run ends with the completion line over the progress
