@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -154,6 +155,32 @@ INSTANTIATE_TEST_SUITE_P(Answers, LateAnswer,
                                            LateCase{"AfterAKey", "x" + kLateAnswers, "x", true},
                                            LateCase{"BeforeAKey", kLateAnswers + "y", "y", false}),
                          CaseName());
+
+// An answer still out when the run has ended (a terminal on a slow link,
+// more than half a second behind) is waited for, up to a second, and taken
+// before the shell gets the terminal back.
+TEST(LateAnswer, ComingAsTheRunEndsIsTakenToo) {
+  ScratchDir dir;
+  writeFile(dir / "LIST.LST", generatedList(30));
+  PtyTerminal term;
+  term.setAnswering(false);
+  prepareScreen(term, kStartRow);
+  Launch launch = feldoIn(dir, kConvert);
+  launch.jobControl = true;
+
+  term.start(launch);
+  EXPECT_TRUE(term.pumpUntil([&] { return anyRowShows(term, "Done!"); })) << term.dump();
+  // Well past what the program waited for before it waited up to a second.
+  const auto typeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  // (Reading stops early when the program has ended and its terminal closed.)
+  EXPECT_TRUE(term.pumpUntil([&] { return std::chrono::steady_clock::now() >= typeAt; }))
+      << "the program did not wait for the answer still out";
+  term.type(kLateAnswers);
+  EXPECT_EQ(term.wait(), 0);
+
+  EXPECT_EQ(term.unreadInput(), "");
+  EXPECT_FALSE(anyRowShows(term, "20;1R")) << "the answer was echoed" << term.dump();
+}
 
 // --- A terminal resized during the run -----------------------------------------------
 

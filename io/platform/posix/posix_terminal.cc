@@ -30,8 +30,10 @@ constexpr long kFrameIntervalMicroseconds = 40000;
 // How long a terminal may take to answer the start-up questions.
 constexpr int kAnswerTimeoutMilliseconds = 500;
 // How much longer an answer still out is waited for when the terminal is
-// given back (at the end, or for Ctrl-Z).
-constexpr int kLateAnswerGraceMilliseconds = 50;
+// given back (at the end, or for Ctrl-Z), so that a terminal on a slow link
+// does not hand it to the shell. Only an answer asked for and not yet come
+// is waited for, and it ends the wait when it comes.
+constexpr int kLateAnswerGraceMilliseconds = 1000;
 // The brief pause before waiting for a key, so that a key already on its way
 // is not taken as the answer.
 constexpr long kPauseBeforeKeyMicroseconds = 300000;
