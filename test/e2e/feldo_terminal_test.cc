@@ -373,13 +373,15 @@ INSTANTIATE_TEST_SUITE_P(Settings, NoColor,
 // --- Terminals the program must live with --------------------------------------
 
 // Started in the background (`feldo ... &` at an interactive shell), the
-// program may write to the terminal but not ask it anything: it must not
-// stop for that, and it converts the list.
-TEST(BackgroundJob, RunsToTheEndWithoutStopping) {
+// program shares the terminal with the shell: it must not stop, ask the
+// terminal anything, move or hide the cursor or erase the shell's lines.
+// It writes the plain lines it writes to a file, and converts the list.
+TEST(BackgroundJob, RunsToTheEndInPlainLines) {
   ScratchDir dir;
   const std::string list = generatedList(300);
   writeFile(dir / "LIST.LST", list);
   PtyTerminal term;
+  term.feed("$ next command, typed meanwhile");
   Launch launch = feldoIn(dir, kConvert);
   launch.jobControl = true;
   launch.background = true;
@@ -392,6 +394,10 @@ TEST(BackgroundJob, RunsToTheEndWithoutStopping) {
 
   EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
   EXPECT_TRUE(term.cursorVisible()) << term.dump();
+  EXPECT_EQ(term.received().find('\x1b'), std::string::npos)
+      << "an escape sequence on a shared terminal" << term.dump();
+  EXPECT_EQ(term.rowText(1).rfind("$ next command, typed meanwhile", 0), 0u) << term.dump();
+  EXPECT_TRUE(anyRowShows(term, "Done!")) << term.dump();
 }
 
 // A narrow terminal: the progress row does not fit the way it does on 80

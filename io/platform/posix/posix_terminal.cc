@@ -96,6 +96,12 @@ std::optional<ConsoleDevice::Screen> PosixTerminal::openScreen() {
   if (!isatty(STDOUT_FILENO)) return std::nullopt;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return std::nullopt;
+  // A job started in the background (`feldo ... &`) shares the terminal
+  // with the shell and what the user types there: it writes plain lines, as
+  // to a file, and never moves or hides the cursor. (A terminal that is not
+  // the controlling one has no foreground to ask about.)
+  const pid_t foreground = tcgetpgrp(STDOUT_FILENO);
+  if (foreground != -1 && foreground != getpgrp()) return std::nullopt;
 
   // Caught before the size is read, so that no resize goes unnoticed.
   catchTerminalChanges();
