@@ -9,6 +9,7 @@
 #include "io/platform/command_tail.h"
 #include "io/platform/console_device.h"
 #include "io/platform/file_system.h"
+#include "io/platform/memory_reserve.h"
 #include "io/platform/safe_point.h"
 
 namespace {
@@ -26,6 +27,7 @@ int printVersion(feldo::ConsoleDevice& device) {
 
 int main(int argc, char** argv) {
   feldo::reserveStandardStreams();
+  feldo::keepMemoryForFailures();
   feldo::installInterruptHandlers();
   const feldo::CommandLine commandLine(feldo::typedCommand(argc, argv));
   const std::unique_ptr<feldo::ConsoleDevice> device = feldo::makeConsoleDevice();

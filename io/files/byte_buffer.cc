@@ -5,12 +5,15 @@
 #include <new>
 #include <utility>
 
+#include "io/platform/memory_reserve.h"
+
 namespace feldo {
 
 bool ByteBuffer::grow(std::size_t more) {
   constexpr std::size_t kSmallest = 64;
   const std::size_t needed = std::max(size_ + more, kSmallest);
   std::size_t capacity = std::max(data_ ? capacity_ * 2 : firstCapacity_, needed);
+  const FailingAllocationsGiveNull reportedHere;
   std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity + readAhead_]);
   if (!bytes && capacity > needed) {
     // Short of memory, what is needed may still be had.

@@ -48,7 +48,8 @@ Expected<TextReader*> FileTable::openForReading(std::string_view name, int numbe
   Expected<std::unique_ptr<FileHandle>> handle = fs_.openForReading(fullName->path);
   if (!handle.ok()) return aboutName(handle.takeStatus(), name, fs_.nameRules());
   return install(
-      number, std::make_unique<TextReader>(std::move(*handle), fullName->text, std::string(name)));
+      number, std::make_unique<TextReader>(std::move(*handle), fullName->text, std::string(name)),
+      "openForReading");
 }
 
 Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int number) {
@@ -71,7 +72,8 @@ Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int numbe
                      fs_.nameRules());
   }
   return install(
-      number, std::make_unique<TextWriter>(std::move(*handle), fullName->text, std::string(name)));
+      number, std::make_unique<TextWriter>(std::move(*handle), fullName->text, std::string(name)),
+      "openForWriting");
 }
 
 Expected<FullName> FileTable::nameToOpen(std::string_view name, int number, NameUse use) {
@@ -129,7 +131,13 @@ Status FileTable::checkNumberIsFree(int number, const char* place) const {
 }
 
 template <typename File>
-File* FileTable::install(int number, std::unique_ptr<File> file) {
+Expected<File*> FileTable::install(int number, std::unique_ptr<File> file, const char* place) {
+  if (!file->hasBuffer()) {
+    file->abandon().ignore();
+    Failure failure(kOutOfStringSpace, place, "no memory for its buffer");
+    failure.setSubjectIfNone(file->name());
+    return failure;
+  }
   const auto at = static_cast<std::size_t>(number);
   if (at >= files_.size()) files_.resize(at + 1);
   File* const installed = file.get();

@@ -50,8 +50,10 @@ class FileTable {
   Status checkNumberIsFree(int number, const char* place) const;
   // The open disk file that is that file, or null.
   const TextFile* openFile(const FileIdentity& identity) const;
+  // Puts the file under its number; a file whose buffer found no memory is
+  // given up instead (abandoned: a catalog's new file goes), kOutOfStringSpace.
   template <typename File>
-  File* install(int number, std::unique_ptr<File> file);
+  Expected<File*> install(int number, std::unique_ptr<File> file, const char* place);
 
   FileSystem& fs_;
   // By number, up to the highest that has held a file: a run uses two

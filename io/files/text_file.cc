@@ -1,6 +1,9 @@
 #include "io/files/text_file.h"
 
+#include <new>
 #include <utility>
+
+#include "io/platform/memory_reserve.h"
 
 namespace feldo {
 
@@ -30,6 +33,15 @@ TextFile::~TextFile() = default;
 Status TextFile::about(Status status) const {
   if (!status.ok()) status.failure().setSubjectIfNone(name_);
   return status;
+}
+
+std::unique_ptr<char[]> TextFile::allocateBuffer(std::size_t extra) {
+  const FailingAllocationsGiveNull reportedByTheCaller;
+  for (;;) {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity_ + extra]);
+    if (buffer || capacity_ / 2 < kSmallestBuffer) return buffer;
+    capacity_ /= 2;
+  }
 }
 
 Status TextFile::closeHandle() {

@@ -62,6 +62,12 @@ class TextFile {
 
   // The failure, about this file unless it says what it is about.
   Status about(Status status) const;
+  // The buffer: capacity_ bytes and `extra` more; short of memory, half as
+  // many again and again, down to kSmallestBuffer, with capacity_ what was
+  // had (a smaller buffer costs more transfers, never other bytes). Null
+  // where not even that was had, which the file table reports.
+  std::unique_ptr<char[]> allocateBuffer(std::size_t extra);
+  static constexpr std::size_t kSmallestBuffer = 4 * 1024;
   // Closes the handle, or commits it (FileHandle::commit); the file is
   // closed whatever that reports.
   Status closeHandle();
@@ -70,7 +76,7 @@ class TextFile {
   std::unique_ptr<FileHandle> handle_;
   // A device other than the null one is transferred a byte at a time.
   const bool byteAtATime_;
-  const std::size_t capacity_;
+  std::size_t capacity_;
 
  private:
   const std::string fullName_;

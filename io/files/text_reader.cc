@@ -10,9 +10,9 @@ namespace feldo {
 TextReader::TextReader(std::unique_ptr<FileHandle> handle, std::string fullName, std::string name,
                        std::size_t bufferSize)
     : TextFile(std::move(handle), std::move(fullName), std::move(name), bufferSize),
-      buffer_(new char[capacity_ + kLineReadAhead]) {
+      buffer_(allocateBuffer(kLineReadAhead)) {
   // Never filled, but defined all the same.
-  std::memset(buffer_.get() + capacity_, 0, kLineReadAhead);
+  if (buffer_) std::memset(buffer_.get() + capacity_, 0, kLineReadAhead);
 }
 
 TextReader::~TextReader() {

@@ -44,6 +44,10 @@ class TextReader : public TextFile {
 
   Status close() override;
 
+  // Whether memory was found for its buffer; a file without one is never
+  // read from.
+  bool hasBuffer() const { return buffer_ != nullptr; }
+
  private:
   Expected<std::string_view> readAnyLine();
   // A failure of the line about to be read, which says its number.

@@ -13,7 +13,8 @@ TextWriter::TextWriter(std::unique_ptr<FileHandle> handle, std::string fullName,
       // A file that is empty already needs no cut, and so none can fail.
       cutPending_(!isCharacterDevice() && !handle_->startsEmpty()) {
   if (byteAtATime_) return;
-  buffer_.reset(new char[capacity_]);
+  buffer_ = allocateBuffer(0);
+  if (!buffer_) return;
   writeNext_ = buffer_.get();
   writeEnd_ = buffer_.get() + capacity_;
 }
@@ -111,7 +112,8 @@ Status TextWriter::close() {
 
 Status TextWriter::abandon() {
   if (!isOpen()) return Status();
-  if (!handle_->writesInPlaceOfAnother()) return close();
+  // One that never had a buffer has had nothing printed to it, and is not cut.
+  if (hasBuffer() && !handle_->writesInPlaceOfAnother()) return close();
   // Nothing of it is to stay: what waits is not written.
   writeNext_ = writeEnd_ = nullptr;
   return closeHandle();

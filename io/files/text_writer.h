@@ -47,6 +47,10 @@ class TextWriter : public TextFile {
   // Makes the pending cut, writes what waits and closes; nothing once
   // closed. Fails as printItem does.
   Status close() override;
+
+  // Whether memory was found for its buffer (a device written a byte at a
+  // time needs none); a file without one is never written to.
+  bool hasBuffer() const { return byteAtATime_ || buffer_ != nullptr; }
   Status abandon() override;
 
  private:

@@ -11,6 +11,7 @@ std::atomic<int> pendingSignal = 0;
 std::atomic<int> suspendPending = 0;
 std::atomic<int> retakePending = 0;
 std::atomic<int> framePending = 0;
+std::atomic<int> outOfMemoryPending = 0;
 SafePointHandler* handler = nullptr;
 void (*requestPoll)() = nullptr;
 // The interrupt is reported once; the ending that follows it runs to its end.
@@ -57,6 +58,10 @@ void requestFrame() {
   request(framePending);
 }
 
+void requestOutOfMemoryFailure() {
+  request(outOfMemoryPending);
+}
+
 Status interruptOnce() {
   if (pendingSignal == 0 || reported) return Status();
   reported = true;
@@ -79,7 +84,12 @@ Status detail::actOnRequests() {
     // Going on after the stop is itself such a change.
     actOnRetake();
   }
-  return interruptOnce();
+  if (Status interrupt = interruptOnce(); !interrupt.ok()) return interrupt;
+  if (outOfMemoryPending != 0) {
+    outOfMemoryPending = 0;
+    return Failure(kOutOfStringSpace, "memory", "memory ran out");
+  }
+  return Status();
 }
 
 }  // namespace feldo

@@ -30,6 +30,10 @@ void requestSuspend();
 void requestRetake();
 // The frame clock ticked: the screen is due for a frame.
 void requestFrame();
+// Memory ran out where the C++ library allocates for itself, and the
+// reserve kept for failures was given up so that the allocation could
+// succeed (memory_reserve.h): the run fails with kOutOfStringSpace.
+void requestOutOfMemoryFailure();
 
 // Where the platform's interrupt handlers can do no more than mark that
 // something came (MS-DOS's: the timer, the keyboard), they set

@@ -395,6 +395,44 @@ TEST(LimitedAddressSpace, EveryRunThatStartsConvertsTheWholeList) {
   EXPECT_GT(converted, 0);
 }
 
+// Shorter of address space still, on a terminal: a run that starts but
+// cannot have the memory it needs (its buffers at their smallest, or what
+// the C++ library allocates) ends with 14 and says so, the terminal given
+// back (the cursor shown, the whole screen to scroll), and leaves no file
+// behind; with a little more it converts the list.
+TEST(LimitedAddressSpace, ARunShortOfMemoryEndsWith14AndGivesTheTerminalBack) {
+  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  if (kSanitized) {
+    GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
+  }
+  ScratchDir dir;
+  const std::string list = listWithCatalogOf(64 * 1024);
+  writeFile(dir / "LIST.LST", list);
+  const std::vector<std::string> before = treeOf(dir.path());
+  int shortOfMemory = 0;
+  bool converted = false;
+  for (int kib = 2048; kib <= 8192 && !converted; kib += 16) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    PtyTerminal term;
+    prepareScreen(term, kStartRow);
+    const int status = term.run(withLimit(dir, "--as=" + std::to_string(kib * 1024), kConvert));
+    constexpr int kCannotLoad = 127;  // the dynamic loader gives up before main
+    if (status == kCannotLoad) continue;
+    if (status == 0) {
+      converted = true;
+      EXPECT_TRUE(readFile(dir / "CATALOG.TXT") == model::catalogFor(list));
+      continue;
+    }
+    ++shortOfMemory;
+    EXPECT_EQ(status, 14) << term.dump();
+    EXPECT_TRUE(anyRowShows(term, "Out of string space")) << term.dump();
+    EXPECT_EQ(treeOf(dir.path()), before) << "the run left a file behind";
+    expectTerminalGivenBack(term, 0, 0);
+  }
+  EXPECT_TRUE(converted);
+  EXPECT_GT(shortOfMemory, 0) << "no limit let the program start and still fall short";
+}
+
 // --- A full directory --------------------------------------------------------
 
 // A directory that cannot take one more entry.

@@ -16,6 +16,7 @@
 #include "io/platform/dos/dos_hooks.h"
 #include "io/platform/dos/dos_runtime.h"
 #include "io/platform/file_system.h"
+#include "io/platform/memory_reserve.h"
 #include "io/platform/safe_point.h"
 
 namespace feldo {
@@ -69,6 +70,13 @@ void installInterruptHandlers() {
 // Not done here: DOS starts a program with the handles of the program that
 // started it, as a rule COMMAND.COM's five standard ones.
 void reserveStandardStreams() {}
+
+// The run time ends the program with 14 when memory runs out where no
+// failure can be returned, and its exit cleanup gives the cursor back; its
+// nothrow new gives nullptr of itself.
+void keepMemoryForFailures() {}
+FailingAllocationsGiveNull::FailingAllocationsGiveNull() = default;
+FailingAllocationsGiveNull::~FailingAllocationsGiveNull() = default;
 
 // DOS has no death by a signal: the exit status, 130 for Ctrl-C or
 // Ctrl-Break, is what a batch file's ERRORLEVEL reads.

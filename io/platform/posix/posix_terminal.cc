@@ -86,10 +86,33 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// The terminal whose screen the program holds, for endForLackOfMemory.
+const PosixTerminal* screenHeld = nullptr;
+
 }  // namespace
 
 PosixTerminal::~PosixTerminal() {
   release();
+}
+
+void PosixTerminal::giveBackAtOnce() const {
+  if (!screen_) return;
+  // The whole screen to scroll again (the cursor kept where it is), the
+  // default colours, the cursor shown, and a line of its own for what
+  // follows.
+  static constexpr char kGiveBack[] =
+      "\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[0m\x1b[?25h\r\n";
+  writeAll(STDOUT_FILENO, kGiveBack, sizeof kGiveBack - 1);
+  if (quiet_) tcsetattr(terminalFd_, TCSANOW, &savedMode_);
+}
+
+void endForLackOfMemory() {
+  if (screenHeld != nullptr) screenHeld->giveBackAtOnce();
+  static constexpr char kLine[] = "feldo: Out of string space (memory ran out)\n";
+  writeAll(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(kOutOfStringSpace);
 }
 
 std::optional<ConsoleDevice::Screen> PosixTerminal::openScreen() {
@@ -118,6 +141,7 @@ std::optional<ConsoleDevice::Screen> PosixTerminal::openScreen() {
 
   const ConsoleDevice::Screen terminal = describeTerminal();
   screen_ = true;
+  screenHeld = this;
   startFrameClock();
   catchStopRequests();
   return terminal;
@@ -430,6 +454,7 @@ void PosixTerminal::stopCatchingTerminalChanges() {
 }
 
 void PosixTerminal::release() {
+  if (screenHeld == this) screenHeld = nullptr;
   if (catchingStopRequests_) {
     signal(SIGTSTP, SIG_DFL);
     catchingStopRequests_ = false;

@@ -30,6 +30,10 @@ class PosixTerminal : public Terminal {
   void suspendProgram() override;
   void release() override;
 
+  // Gives the terminal back by system calls alone: the screen's scrolling,
+  // colours and cursor as a shell expects them, and the user's mode.
+  void giveBackAtOnce() const;
+
  private:
   bool readSize(int& rows, int& columns) const;
   bool inForeground() const;

@@ -37,4 +37,11 @@ class Terminal {
   virtual void release() = 0;
 };
 
+// Memory ran out with none kept back (memory_reserve.h): gives the terminal
+// back as the program found it (its modes, the whole screen to scroll, the
+// cursor shown, the default colours), by system calls alone, as nothing can
+// be allocated any more; says so on standard error; and ends the program
+// with kOutOfStringSpace. Each host has its own.
+[[noreturn]] void endForLackOfMemory();
+
 }  // namespace feldo

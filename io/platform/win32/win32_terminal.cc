@@ -115,11 +115,39 @@ void Win32Terminal::noticeResize() {
   requestRetake();
 }
 
+namespace {
+// The console whose screen the program holds, for endForLackOfMemory.
+const Win32Terminal* screenHeld = nullptr;
+}  // namespace
+
 Win32Terminal::Win32Terminal()
     : output_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(GetStdHandle(STD_INPUT_HANDLE)) {}
 
 Win32Terminal::~Win32Terminal() {
   release();
+}
+
+void Win32Terminal::giveBackAtOnce() const {
+  if (!screen_) return;
+  // The whole window to scroll again (the cursor kept where it is), the
+  // default colours, and a line of its own for what follows; then the
+  // cursor and the mode as they were.
+  static constexpr char kGiveBack[] =
+      "\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[0m\r\n";
+  DWORD written = 0;
+  WriteFile(output_, kGiveBack, sizeof kGiveBack - 1, &written, nullptr);
+  if (cursorSaved_) SetConsoleCursorInfo(output_, &savedCursor_);
+  if (modeChanged_) SetConsoleMode(output_, savedMode_);
+}
+
+void endForLackOfMemory() {
+  if (screenHeld != nullptr) screenHeld->giveBackAtOnce();
+  static constexpr char kLine[] = "feldo: Out of string space (memory ran out)\r\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), kLine, sizeof kLine - 1, &written, nullptr);
+  ExitProcess(kOutOfStringSpace);
 }
 
 std::optional<ConsoleDevice::Screen> Win32Terminal::openScreen() {
@@ -146,6 +174,7 @@ std::optional<ConsoleDevice::Screen> Win32Terminal::openScreen() {
   savedMode_ = mode;
   cursorSaved_ = GetConsoleCursorInfo(output_, &savedCursor_) != 0;
   screen_ = true;
+  screenHeld = this;
   startFrameClock();
   return terminal;
 }
@@ -261,6 +290,7 @@ void Win32Terminal::stopFrameClock() {
 }
 
 void Win32Terminal::release() {
+  if (screenHeld == this) screenHeld = nullptr;
   stopFrameClock();
   // The cursor's size and visibility as they were at the start: the escape
   // sequences that came before give back its place.

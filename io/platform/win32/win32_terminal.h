@@ -38,6 +38,10 @@ class Win32Terminal : public Terminal {
   void suspendProgram() override {}
   void release() override;
 
+  // Gives the console back by system calls alone: the window's scrolling,
+  // colours, cursor and mode as they were.
+  void giveBackAtOnce() const;
+
  private:
   static VOID CALLBACK onFrameTimer(PVOID device, BOOLEAN);
   void noticeResize();
