@@ -1,12 +1,14 @@
 // Building the full name of a typed name, held against the name rules of a
 // POSIX system: an empty name fails with 52; an unreadable current
 // directory (for a relative name) with 68; a control byte, a double quote,
-// a wildcard, '<', '>' or '|', or a full name longer than the platform
-// takes with 64 (a colon is an ordinary character); a part that matches several
-// entries in other letter case and none exactly with 53. Anything else
-// gives the absolute, upper-cased name, empty and "." parts dropped and
-// ".." kept for the system, and an on-disk path that differs from it in
-// letter case only.
+// a wildcard, '<', '>' or '|', or a typed name longer than the platform
+// takes in one call with 64 (a colon is an ordinary character; the full
+// name may be longer, the system taking it a stretch at a time); a part
+// that matches several entries in other letter case and none exactly with
+// 53. Anything else gives the absolute name, empty and "." parts dropped
+// and ".." kept for the system, spelled as the entries are: the same as the
+// model's in other letter case only, and the on-disk path itself, as
+// letter case tells files apart.
 //
 // Input: byte 0 picks the current directory (bits 0-2) and may put a long
 // run of parts (bits 4-5) before the name, of a length near the limit that
@@ -104,10 +106,7 @@ ModelName modelNameOf(const std::string& typed, const std::optional<std::string>
     typedPart.push_back(true);
   }
   const bool endsWithSeparator = typed.back() == '/' || typed.back() == '\\';
-  std::size_t length = parts.empty() ? 1 : 0;
-  for (const std::string& part : parts) length += 1 + part.size();
-  if (!parts.empty() && endsWithSeparator) ++length;
-  if (length > feldo::longestFullName()) return {"", feldo::kBadFileName};
+  if (typed.size() > feldo::longestFullName()) return {"", feldo::kBadFileName};
 
   // The walk of the lookups: where the system stands, while it stands anywhere.
   std::vector<std::string> at;
@@ -210,14 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (failure != 0) return 0;
   const feldo::FullName& got = *built;
 
-  FUZZ_CHECK(got.text == want.text,
+  FUZZ_CHECK(upperCased(got.text) == want.text,
              "full name " << shown(got.text) << ", expected " << shown(want.text));
   // What holds of every full name, whatever the model says.
-  FUZZ_CHECK(got.text.size() <= feldo::longestFullName(), "longer than the platform takes");
   FUZZ_CHECK(got.text.front() == '/', "not absolute");
-  FUZZ_CHECK(
-      std::none_of(got.text.begin(), got.text.end(), [](char c) { return c >= 'a' && c <= 'z'; }),
-      "a lower-case letter in " << shown(got.text));
   const std::string_view inner =
       std::string_view(got.text).substr(1, got.text.size() - (got.text.back() == '/' ? 2 : 1));
   if (!inner.empty()) {
@@ -226,8 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "a part " << shown(part) << " in " << shown(got.text));
     }
   }
-  FUZZ_CHECK(upperCased(got.path) == got.text,
-             "path " << shown(got.path) << " is not the full name in other letters");
+  FUZZ_CHECK(got.path == got.text, "path " << shown(got.path) << " is not the full name");
   return 0;
 }
 

@@ -304,7 +304,12 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
   // A name that ends in a separator names a directory: every part is one.
   const bool endsWithSeparator = !rest.empty() && isSeparator(rest.back());
   if (Status status = appendTypedParts(rest, rules, location.parts); !status.ok()) return status;
-  if (pathLength(location, endsWithSeparator, fs) > longestFullName(rules)) {
+  // Where there are drives the system is handed the full name; elsewhere
+  // the system takes a full name of any depth a stretch at a time, and the
+  // name as typed is what must fit one call.
+  const std::size_t length =
+      rules == NameRules::posix ? fs.lengthOf(typed) : pathLength(location, endsWithSeparator, fs);
+  if (length > longestFullName(rules)) {
     // Where there are drives, a name's characters are what the limit counts.
     return Failure(kBadFileName, kPlace,
                    "longer than " + std::to_string(longestFullName(rules)) +

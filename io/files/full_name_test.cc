@@ -331,6 +331,16 @@ TEST_F(FullNameTest, LengthLimitIsThePlatformsPathLimit) {
   EXPECT_EQ(failureOf(longest + "/../y"), kBadFileName);
 }
 
+// The system takes a full name of any depth a stretch at a time: what must
+// fit its limit is the name as typed.
+TEST_F(FullNameTest, ShortNameInADirectoryDeeperThanTheLimitIsTaken) {
+  std::string deep;
+  while (deep.size() <= longestFullName()) deep += "/" + std::string(200, 'd');
+  fs_.setCurrentDirectory(deep);
+  EXPECT_EQ(built("files.lst", NameUse::reading, fs_).path, deep + "/files.lst");
+  EXPECT_EQ(failureOf(std::string(longestFullName() + 1, 'x')), kBadFileName);
+}
+
 TEST_F(FullNameTest, PartsTakeTheSpellingOfTheirEntries) {
   fs_.addFile("/home/bob/work/MIXED.TXT");
   fs_.addFile("/home/bob/work/Mixed.Txt");

@@ -5,7 +5,10 @@
 // screen, the failure's number as the status and its line on standard
 // error, and nothing created, cut or removed.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -630,6 +633,114 @@ TEST(StandardOutputsFile, IsNoCatalog) {
   RedirectedRun run = runRedirected(piped);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(readFile(dir / "piped.txt").find(model::catalogFor(list)), std::string::npos);
+}
+
+// A directory deeper than one system call takes (PATH_MAX): made, read and
+// removed a directory at a time, as a shell's `cd` reaches it.
+class DeepDirectory {
+ public:
+  explicit DeepDirectory(const std::string& top) {
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string part(200, 'd');
+    for (int level = 0; level < kLevels; ++level) {
+      ::mkdirat(fd, part.c_str(), 0755);
+      const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+    }
+    fd_ = fd;
+  }
+  ~DeepDirectory() {
+    // Its files, then each directory from the deepest up.
+    for (const std::string& name : names()) ::unlinkat(fd_, name.c_str(), 0);
+    const std::string part(200, 'd');
+    for (int level = 0; level < kLevels; ++level) {
+      const int up = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd_);
+      fd_ = up;
+      ::unlinkat(fd_, part.c_str(), AT_REMOVEDIR);
+    }
+    ::close(fd_);
+  }
+  DeepDirectory(const DeepDirectory&) = delete;
+  DeepDirectory& operator=(const DeepDirectory&) = delete;
+
+  void write(const std::string& name, const std::string& bytes) const {
+    const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  std::string read(const std::string& name) const {
+    std::string bytes;
+    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[65536];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, n);
+    if (fd >= 0) ::close(fd);
+    return bytes;
+  }
+  void link(const std::string& target, const std::string& name) const {
+    EXPECT_EQ(::symlinkat(target.c_str(), fd_, name.c_str()), 0);
+  }
+  bool isLink(const std::string& name) const {
+    struct stat status;
+    return ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(status.st_mode);
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    DIR* entries = ::fdopendir(::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (const dirent* entry = entries != nullptr ? ::readdir(entries) : nullptr) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") found.push_back(name);
+    }
+    if (entries != nullptr) ::closedir(entries);
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // Runs `launch` with this directory as its current one.
+  RedirectedRun runHere(const Launch& launch) const {
+    const int before = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(::fchdir(fd_), 0);
+    RedirectedRun run = runRedirected(launch);
+    EXPECT_EQ(::fchdir(before), 0);
+    ::close(before);
+    return run;
+  }
+
+ private:
+  // 25 levels of 201 bytes: more than 5,000 bytes below the top.
+  static constexpr int kLevels = 25;
+  int fd_ = -1;
+};
+
+// In a directory deeper than PATH_MAX, where `cp` works, the names typed
+// there are short: the list converts, an old catalog is replaced, and
+// nothing else is left.
+TEST(DeepDirectory, NamesThereAreTheirsAsTyped) {
+  ScratchDir dir;
+  const DeepDirectory deep(dir.path());
+  const std::string list = generatedList(200);
+  deep.write("files.lst", list);
+  deep.write("out.cat", "an old catalog\r\n");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"files.lst", "out.cat"}, std::vector<std::string>{"new.cat"}}) {
+    Launch launch({FELDO_BINARY});
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    const RedirectedRun run = deep.runHere(launch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(deep.read(args.back()) == model::catalogFor(list)) << args.back();
+  }
+  EXPECT_EQ(deep.names(), (std::vector<std::string>{"files.lst", "new.cat", "out.cat"}));
+
+  // A symbolic link there stays one, and what it leads to is replaced.
+  deep.link("out.cat", "link.cat");
+  deep.write("out.cat", "an old catalog\r\n");
+  const RedirectedRun run = deep.runHere(Launch({FELDO_BINARY, "files.lst", "link.cat"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(deep.read("out.cat") == model::catalogFor(list));
+  EXPECT_TRUE(deep.isLink("link.cat"));
 }
 
 }  // namespace

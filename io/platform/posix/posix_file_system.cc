@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "io/failure.h"
 #include "io/files/letter_case.h"
 #include "io/platform/posix/posix_errors.h"
+#include "io/platform/posix/posix_path.h"
 #include "io/platform/safe_point.h"
 
 namespace feldo {
@@ -50,7 +50,7 @@ std::string entryPath(const std::string& directory, const std::string& part) {
 
 bool isDirectory(const std::string& path) {
   struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return statPath(path, status) == 0 && S_ISDIR(status.st_mode);
 }
 
 Failure openingFailure(int error, const std::string& path, FileOperation operation,
@@ -166,7 +166,7 @@ class ReplacementHandle : public PosixFileHandle {
     if (done_) return Status();
     done_ = true;
     PosixFileHandle::close().ignore();
-    ::unlink(path_.c_str());
+    unlinkPath(path_);
     return Status();
   }
 
@@ -176,7 +176,7 @@ class ReplacementHandle : public PosixFileHandle {
       close().ignore();
       return closed;
     }
-    if (::rename(path_.c_str(), target_.c_str()) != 0) {
+    if (renamePath(path_, target_) != 0) {
       const int error = errno;
       close().ignore();
       return transferFailure(error, "close");
@@ -216,8 +216,8 @@ Expected<std::unique_ptr<FileHandle>> createBeside(const std::string& target,
   for (int attempt = 0;; ++attempt) {
     const std::string path = besideName(target, attempt, shortName);
     Expected<int> fd = retryAtSafePoints([&] {
-      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags,
-                    old != nullptr ? 0600 : kCreationMode);
+      return openPath(path, O_WRONLY | O_CREAT | O_EXCL | kOpenFlags,
+                      old != nullptr ? 0600 : kCreationMode);
     });
     if (!fd.ok()) return fd.takeStatus();
     if (*fd < 0) {
@@ -242,7 +242,7 @@ Expected<std::unique_ptr<FileHandle>> createBeside(const std::string& target,
     if (::fstat(*fd, &status) != 0) {
       const int error = errno;
       ::close(*fd);
-      ::unlink(path.c_str());
+      unlinkPath(path);
       return Failure(failureNumberForErrno(error, kOperation), kPlace, reasonForErrno(error));
     }
     std::optional<FileIdentity> identity;
@@ -253,14 +253,21 @@ Expected<std::unique_ptr<FileHandle>> createBeside(const std::string& target,
 }
 
 // The file a name leads to through its symbolic links, whose place the new
-// catalog takes (the links stay); the name itself when it is no link.
+// catalog takes (the links stay); the name itself when it is no link. The
+// links are followed as the system follows them, a relative one from its
+// own directory, at any depth.
 std::string linkTarget(const std::string& path) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  if (!resolved) return path;
-  return resolved.get();
+  std::string target = path;
+  // As many as the system follows before it gives up (ELOOP).
+  constexpr int kMostLinks = 40;
+  for (int links = 0; links < kMostLinks; ++links) {
+    struct stat status;
+    if (linkStatPath(target, status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    const std::string leadsTo = readLinkPath(target);
+    if (leadsTo.empty()) return target;
+    target = leadsTo.front() == '/' ? leadsTo : parentOf(target) + "/" + leadsTo;
+  }
+  return path;
 }
 
 // Takes over an open descriptor; a directory is refused, as no text file
@@ -283,8 +290,8 @@ Expected<std::unique_ptr<FileHandle>> handleFor(int fd, FileOperation operation,
 // A symbolic link whose target does not exist.
 bool isDanglingLink(const std::string& path) {
   struct stat status;
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
-         ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+  return linkStatPath(path, status) == 0 && S_ISLNK(status.st_mode) &&
+         statPath(path, status) != 0 && errno == ENOENT;
 }
 
 // Creates the file a dangling symbolic link names; a directory on the way
@@ -292,7 +299,7 @@ bool isDanglingLink(const std::string& path) {
 Expected<std::unique_ptr<FileHandle>> createThroughLink(const std::string& path) {
   static constexpr const char* kPlace = "openForWriting";
   Expected<int> fd = retryAtSafePoints(
-      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, kCreationMode); });
+      [&] { return openPath(path, O_WRONLY | O_CREAT | kOpenFlags, kCreationMode); });
   if (!fd.ok()) return fd.takeStatus();
   if (*fd >= 0) return handleFor(*fd, FileOperation::openForWriting, kPlace);
   if (errno == ENOENT) return Failure(kPathNotFound, kPlace, "the symbolic link leads nowhere");
@@ -320,8 +327,8 @@ std::optional<std::string> PosixFileSystem::currentDirectory() {
 std::vector<std::string> PosixFileSystem::entriesFor(const std::string& directory,
                                                      const std::string& part) {
   struct stat status;
-  if (::lstat(entryPath(directory, part).c_str(), &status) == 0) return {part};
-  std::unique_ptr<DIR, DirectoryCloser> entries(::opendir(directory.c_str()));
+  if (linkStatPath(entryPath(directory, part), status) == 0) return {part};
+  std::unique_ptr<DIR, DirectoryCloser> entries(openDirectoryPath(directory));
   if (!entries) return {};
   std::vector<std::string> matches;
   while (const dirent* entry = ::readdir(entries.get())) {
@@ -341,13 +348,13 @@ std::optional<FileIdentity> PosixFileSystem::standardOutputFile() {
 
 std::optional<FileIdentity> PosixFileSystem::identityOf(const std::string& path) {
   struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (statPath(path, status) != 0) return std::nullopt;
   return identityOfStatus(status);
 }
 
 Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForReading(const std::string& path) {
   static constexpr const char* kPlace = "openForReading";
-  Expected<int> fd = retryAtSafePoints([&] { return ::open(path.c_str(), O_RDONLY | kOpenFlags); });
+  Expected<int> fd = retryAtSafePoints([&] { return openPath(path, O_RDONLY | kOpenFlags); });
   if (!fd.ok()) return fd.takeStatus();
   if (*fd < 0) return openingFailure(errno, path, FileOperation::openForReading, kPlace);
   return handleFor(*fd, FileOperation::openForReading, kPlace);
@@ -359,7 +366,7 @@ Expected<std::unique_ptr<FileHandle>> PosixFileSystem::openForWriting(const std:
   // The catalog itself, opened for writing but never cut: what refuses it
   // (a directory, a read-only file or file system) refuses the run before
   // anything is made.
-  Expected<int> fd = retryAtSafePoints([&] { return ::open(path.c_str(), O_WRONLY | kOpenFlags); });
+  Expected<int> fd = retryAtSafePoints([&] { return openPath(path, O_WRONLY | kOpenFlags); });
   if (!fd.ok()) return fd.takeStatus();
   if (*fd < 0) {
     const int error = errno;
