@@ -27,4 +27,8 @@ const char* failureText(int number) {
   return "Unprintable error";
 }
 
+Failure sameFileAsStandardOutput(const char* place) {
+  return Failure(kFileAlreadyOpen, place, "the same file as standard output");
+}
+
 }  // namespace feldo

@@ -95,6 +95,10 @@ class Failure {
   std::uint64_t line_ = 0;
 };
 
+// The catalog refused as the file standard output writes to already, from
+// its own place (`> OUT.CAT`): the two would overwrite each other's bytes.
+Failure sameFileAsStandardOutput(const char* place);
+
 // What an operation that gives nothing back reports: success, or the
 // failure that stopped it. Success costs a null pointer, so that it is
 // cheap to return from every step; the failure lives on the heap.

@@ -17,12 +17,6 @@ Failure alreadyOpen(const TextFile& open) {
   return Failure(kFileAlreadyOpen, "openForWriting", "the same file as " + open.name());
 }
 
-// Standard output writes to it already, from its own place: the two would
-// overwrite each other's bytes.
-Failure sameAsStandardOutput() {
-  return Failure(kFileAlreadyOpen, "openForWriting", "the same file as standard output");
-}
-
 // A failure of opening is about the name as typed. A name with a backslash
 // that leads nowhere may be one file's whole name here (copied from a DOS
 // disk, say), where a backslash separates directories: the line says so.
@@ -68,7 +62,7 @@ Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int numbe
   if (file != nullptr || (output && *output == identity)) {
     // Nothing was written through it; the refusal to open is what counts.
     (*handle)->close().ignore();
-    return aboutName(file != nullptr ? alreadyOpen(*file) : sameAsStandardOutput(), name,
+    return aboutName(file != nullptr ? alreadyOpen(*file) : sameFileAsStandardOutput("openForWriting"), name,
                      fs_.nameRules());
   }
   return install(
@@ -89,7 +83,7 @@ Status FileTable::checkNotOpen(const FullName& fullName) const {
     if (isOpenDiskFile(file) && file->fullName() == fullName.text) return alreadyOpen(*file);
   }
   if (const std::optional<FileIdentity> output = fs_.standardOutputFile()) {
-    if (fs_.identityOf(fullName.path) == output) return sameAsStandardOutput();
+    if (fs_.identityOf(fullName.path) == output) return sameFileAsStandardOutput("openForWriting");
   }
   return Status();
 }

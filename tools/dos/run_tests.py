@@ -54,6 +54,7 @@ USAGE = [
 ]
 LABEL = " working  "
 DONE = "   Done!" + " " * 25
+INTERRUPTED = "feldo: Interrupted by Ctrl-C or Ctrl-Break (the catalog is as it was)"
 # The rows a run started at the top of a cleared screen uses: the banner's
 # five, then the progress row.
 PROGRESS_ROW = 5
@@ -334,9 +335,12 @@ def interrupted(catalog, screen_name, old):
             unchanged(catalog, old)(o)
         screen = o.screen(screen_name)
         expect_label(screen, None, screen_name)
-        expect(all(row == "" for row in screen.rows()[PROGRESS_ROW + 1:]),
-               "something below the progress row")
-        expect(screen.cursor == (PROGRESS_ROW + 1, 0), f"the cursor at {screen.cursor}")
+        rows = screen.rows()
+        expect(rows[PROGRESS_ROW + 1] == INTERRUPTED, f"below the progress row: "
+               f"{rows[PROGRESS_ROW + 1]!r}, not the line that tells of the interrupt")
+        expect(all(row == "" for row in rows[PROGRESS_ROW + 2:]),
+               "something below the interrupt's line")
+        expect(screen.cursor == (PROGRESS_ROW + 2, 0), f"the cursor at {screen.cursor}")
         expect(screen.shape != HIDDEN_CURSOR, "the cursor still hidden")
     return check
 
@@ -414,6 +418,17 @@ def runtime_report(name):
 def cases(version, free):
     table = []
     add = table.append
+    # Standard output redirected to the catalog. First in the session:
+    # DOSBox 0.74 shows its table of open files for its first 16 entries
+    # only, and its shell's redirections leave entries taken.
+    add(Case("the catalog as standard output (>): 55", "FELDO FILES.LST SAMEOUT.TXT > SAMEOUT.TXT",
+             55, lambda o: expect(o.expected["FILES.LST"][1] not in o.file("SAMEOUT.TXT"),
+                                  "the catalog was written")))
+    add(Case("the catalog as standard output (>>): 55, what it held kept",
+             "FELDO FILES.LST APPEND.TXT >> APPEND.TXT", 55,
+             lambda o: expect(o.file("APPEND.TXT").startswith(OLD_CATALOG) and
+                              o.expected["FILES.LST"][1] not in o.file("APPEND.TXT"),
+                              "APPEND.TXT lost what it held, or got the catalog")))
     # The conversions: catalogs as the Linux build writes them.
     for number, (name, _) in enumerate(CONVERSIONS):
         add(Case(name, f"FELDO C{number:02}.LST C{number:02}.CAT", None,
@@ -617,6 +632,38 @@ def cases(version, free):
              before=["CLS", "SCRDUMP /R 5 12 B"],
              after=["SCRDUMP /W BREAKMID.BIN", "SCRDUMP BREAK.BIN"]))
 
+    # Keys typed ahead of Ctrl-C stay for the shell.
+    add(Case("Ctrl-C after other keys typed ahead: 130, the keys kept", "FELDO BIG.LST AHEAD.CAT", 130,
+             all_of(absent("AHEAD.CAT"),
+                    lambda o: expect(o.file("AHEAD.TXT") == b"DIR\r",
+                                     f"the keys left: {o.file('AHEAD.TXT')!r}")),
+             before=["SCRDUMP /P DIR~", "SCRDUMP /R 0 12"],
+             after=["SCRDUMP /W AHEAD.BIN", "SCRDUMP /K AHEAD.TXT"]))
+
+    # A list typed at the console: Ctrl-Z ends it, Ctrl-C ends the run.
+    add(Case("a list typed at CON ends at Ctrl-Z", "FELDO CON TYPED.CAT", 0,
+             lambda o: expect(o.file("TYPED.CAT") == o.expected["TYPED"][1],
+                              f"TYPED.CAT holds {o.file('TYPED.CAT')!r}"),
+             before=["SCRDUMP /P A.ZIP~B.ZIP~^Z~"], after=["SCRDUMP /K TYPED.TXT"]))
+    add(Case("Ctrl-C typed into a list at CON: 130, no catalog", "FELDO CON TYPEDC.CAT", 130,
+             absent("TYPEDC.CAT"), before=["SCRDUMP /P A.ZIP~^C"], after=["SCRDUMP /K TYPEDC.TXT"]))
+
+    # The printer gives nothing to read, never the same bytes again and again.
+    for typed in ("PRN", "LPT1"):
+        add(Case(f"the list {typed}, a printer: 62, no catalog", f"FELDO {typed} PRINTER.CAT", 62,
+                 absent("PRINTER.CAT")))
+
+    add(Case("standard output a device that refuses writes: 57", "FELDO FILES.LST COM.CAT > COM1",
+             57))
+
+    # Why a catalog could not be opened for writing.
+    for number, (typed, why) in enumerate([("SUB", "a directory"), ("C:\\", "a directory")]):
+        add(Case(f"the catalog {typed}: 75, and why", f"FELDO FILES.LST {typed} > WHY.TXT", 75,
+                 lambda o, t=typed, w=why, n=number: expect(
+                     o.screen(f"WHY{n}.BIN").rows()[0] == f"feldo: {t}: Path/File access error ({w})",
+                     f"the error line {o.screen(f'WHY{n}.BIN').rows()[0]!r}"),
+                 before=["CLS"], after=[f"SCRDUMP WHY{number}.BIN"]))
+
     # A file list's name alone.
     for typed in ("AREA7.LST", "area7.lst"):
         add(Case(f"a file list's name alone, {typed}: 64, the list untouched", f"FELDO {typed}", 64,
@@ -646,7 +693,7 @@ def tail_bytes(typed):
 SAMPLE = open(os.path.join(REPO, "samples", "files.lst"), "rb").read()
 OLD_CATALOG = b"an old catalog\r\n"
 # The catalogs there before the runs, which the runs that fail must leave.
-OLD_CATALOGS = ["OLD.CAT", "STAR.CAT", "EMPTY.CAT", "PE.CAT", "MEM.CAT", "BIG.CAT"]
+OLD_CATALOGS = ["OLD.CAT", "STAR.CAT", "EMPTY.CAT", "PE.CAT", "MEM.CAT", "BIG.CAT", "APPEND.TXT"]
 AREA7 = b"AREA7.ZIP   a list named as the catalog would be\r\n"
 # A catalog's new file as a run cut off by a reset leaves it.
 PLANTED = "FELDO$00.$$$"
@@ -723,6 +770,7 @@ def main():
             with open(os.path.join(drive, *name.split("\\")), "wb") as out:
                 out.write(data)
             expected[name] = host_run(host, data, work)
+        expected["TYPED"] = host_run(host, b"A.ZIP\r\nB.ZIP\r\n", work)
         expected["stdout FILES.LST"] = host_output(host, [os.path.join(drive, "FILES.LST"),
                                                           os.path.join(work, "out.cat")], work)
         expected["stdout NOSUCH.LST"] = host_output(host, ["NOSUCH.LST", "out.cat"], work)

@@ -18,6 +18,11 @@
 //                                   takes the resident part out of memory
 //   SCRDUMP /V FILE                 appends the vectors of INT 1Bh, 1Ch, 23h
 //                                   and 24h to FILE, a line of them
+//   SCRDUMP /P KEYS                 puts KEYS into the keyboard buffer now,
+//                                   as if typed ahead: ~ for Enter, ^C for
+//                                   Ctrl-C, ^Z for Ctrl-Z (15 keys at most)
+//   SCRDUMP /K FILE                 takes the keys waiting and writes their
+//                                   characters to FILE
 //
 // Exit status 0, or 1 for a bad command tail, 2 when no resident part is
 // found (or it took no copy yet), 3 when FILE cannot be written.
@@ -139,6 +144,31 @@ int appendVectors(const char* name) {
   return appendToFile(name, line, static_cast<uint16_t>(at - line)) ? 0 : kNotWritten;
 }
 
+// The keys as the keyboard gives them: scan code high, character low.
+uint16_t keyFor(const char*& typed) {
+  if (*typed == '~') return kEnterKey;
+  if (*typed == '^' && typed[1] == 'C') return ++typed, kCtrlCKey;
+  if (*typed == '^' && typed[1] == 'Z') return ++typed, 0x2C1A;
+  return static_cast<unsigned char>(*typed);
+}
+
+int putKeys(const char* typed) {
+  for (; *typed != '\0'; ++typed) {
+    // INT 16h AH=05h: AL 1 when the buffer is full.
+    uint16_t full = 0x0500;
+    asm volatile("int $0x16" : "+a"(full) : "c"(keyFor(typed)) : "memory");
+    if ((full & 0xFF) != 0) return kBadTail;
+  }
+  return 0;
+}
+
+int writeKeys(const char* name) {
+  char keys[32];
+  uint16_t count = 0;
+  while (peekKey() && count < sizeof keys) keys[count++] = static_cast<char>(readKey());
+  return writeCopy(name, reinterpret_cast<const unsigned char*>(keys), count);
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -155,6 +185,8 @@ int main(int, char**) {
   }
   if (strcmp(words[0], "/W") == 0 && count == 2) return writeResident(words[1]);
   if (strcmp(words[0], "/V") == 0 && count == 2) return appendVectors(words[1]);
+  if (strcmp(words[0], "/P") == 0 && count == 2) return putKeys(words[1]);
+  if (strcmp(words[0], "/K") == 0 && count == 2) return writeKeys(words[1]);
   if (strcmp(words[0], "/T") == 0 && count == 2)
     return setRows(static_cast<uint16_t>(number(words[1])));
   if (strcmp(words[0], "/C") == 0 && count == 2) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "io/failure.h"
-#include "io/platform/dos/dos_errors.h"
 #include "io/platform/dos/dos_far_memory.h"
+#include "io/platform/dos/dos_file_system.h"
 #include "io/platform/dos/dos_hooks.h"
 #include "io/platform/dos/dos_platform.h"
 #include "io/platform/dos/dos_services.h"
@@ -44,21 +44,17 @@ bool isConsole(Handle handle, uint16_t which) {
          (information.value & which) != 0;
 }
 
-// Writes all of it to the handle, DOS's error or a full disk its failure.
+// Writes all of it to the handle: DOS's error, or a disk that took no
+// more bytes (full), is its failure. A device that refuses a write (a serial
+// line, a printer) fails as a device does, whatever code DOS gave.
 Status writeAll(Handle handle, std::string_view bytes) {
+  const bool device = (deviceInformation(handle).value & kCharacterDevice) != 0;
   while (!bytes.empty()) {
     const auto count = static_cast<uint16_t>(bytes.size() > 0xFFF0 ? 0xFFF0 : bytes.size());
     takeCriticalError();
     const Result written = writeFile(handle, bytes.data(), count);
-    if (!written.ok()) {
-      const CriticalError critical = takeCriticalError();
-      const bool device = (deviceInformation(handle).value & kCharacterDevice) != 0;
-      return Failure(critical.kind != CriticalKind::none
-                         ? failureNumberForCriticalError(critical.code, device)
-                         : failureNumberForDosError(written.error, FileOperation::transfer),
-                     "write");
-    }
-    if (written.value == 0) return Failure(kDiskFull, "write");
+    if (!written.ok()) return failureOfDosCall(written.error, FileOperation::transfer, device, "write");
+    if (written.value == 0) return Failure(device ? kDeviceIoError : kDiskFull, "write");
     bytes.remove_prefix(written.value);
   }
   return Status();

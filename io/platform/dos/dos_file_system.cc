@@ -7,7 +7,10 @@
 #include "io/platform/dos/dos_errors.h"
 #include "io/platform/dos/dos_far_memory.h"
 #include "io/platform/dos/dos_hooks.h"
+#include "io/platform/dos/dos_platform.h"
 #include "io/platform/dos/dos_services.h"
+#include "io/platform/safe_point.h"
+#include "io/text_format.h"
 
 namespace feldo::dos {
 
@@ -18,8 +21,52 @@ namespace {
 constexpr std::size_t kLargestTransfer = 0xFFF0;
 // A block smaller than this is not worth one of its own.
 constexpr std::size_t kSmallestFileBlock = 4 * 1024;
-// IOCTL's device information for a character device: the null device.
+// IOCTL's device information for a character device: the console's input
+// (the keyboard), the null device.
+constexpr uint16_t kConsoleInputDevice = 0x01;
 constexpr uint16_t kNullDevice = 0x04;
+// For a disk file: its drive, 0 for A:.
+constexpr uint16_t kDriveBits = 0x3F;
+// The byte a Ctrl-C typed at the console gives.
+constexpr char kCtrlC = 0x03;
+
+// Whether a name is the printer's (PRN, LPT1 to LPT3, with any directory
+// or extension, as DOS takes them): an output device, which gives a
+// program that reads it nothing of its own. (DOSBox answers as NUL would,
+// with the buffer as it was, again and again.)
+bool namesPrinter(const std::string& name) {
+  std::string_view part = name;
+  while (!part.empty() && part.back() == ':') part.remove_suffix(1);
+  part.remove_prefix(std::min(part.size(), part.find_last_of("\\:") + 1));
+  part = part.substr(0, part.find('.'));
+  return part == "PRN" || (part.size() == 4 && part.substr(0, 3) == "LPT" && part[3] >= '1' &&
+                           part[3] <= '3');
+}
+
+// Whether standard output was redirected to the file the handle reaches
+// (`> OUT.CAT`, opened by the shell before the program ran). Only a disk
+// file on the same drive is asked after: DOSBox 0.74 fails on the question
+// for a file on a disk image.
+bool writesStandardOutput(Handle handle) {
+  const Result output = deviceInformation(kStandardOutput);
+  const Result file = deviceInformation(handle);
+  if (!output.ok() || !file.ok() || ((output.value | file.value) & kCharacterDevice) != 0 ||
+      (output.value & kDriveBits) != (file.value & kDriveBits)) {
+    return false;
+  }
+  const std::optional<OpenFileKey> key = openFileKey(handle);
+  return key && key == openFileKey(kStandardOutput);
+}
+
+// Why DOS refused to open a catalog for writing as access denied: what the
+// name is, by its attributes. A drive's root directory has none on DOS.
+const char* whyNotWritable(const std::string& name) {
+  const Result attributes = fileAttributes(name.c_str());
+  if (!attributes.ok()) return name.back() == '\\' ? "a directory" : "";
+  if ((attributes.value & kDirectoryAttribute) != 0) return "a directory";
+  if ((attributes.value & kReadOnlyAttribute) != 0) return "a read-only file";
+  return "";
+}
 
 // "C:/BBS/FILES.LST" as DOS spells it.
 std::string dosName(const std::string& path) {
@@ -37,25 +84,6 @@ std::optional<std::string> directoryOf(uint8_t drive) {
   path.front() = static_cast<char>('A' + (drive == 0 ? currentDrive() : drive - 1));
   for (const char* c = directory; *c != '\0'; ++c) path += *c == '\\' ? '/' : *c;
   return path;
-}
-
-// DOS's report of a refused call: the critical error INT 24h was told of
-// meanwhile, if any, else the error code's number, with the code as the
-// reason where the number is only the operation's default.
-Failure failureOf(uint16_t error, FileOperation operation, bool characterDevice,
-                  const char* place) {
-  const CriticalError critical = takeCriticalError();
-  if (critical.kind != CriticalKind::none) {
-    return Failure(failureNumberForCriticalError(critical.code, characterDevice), place);
-  }
-  std::string reason;
-  if (!hasRowForDosError(error)) reason = "DOS error " + std::to_string(error);
-  // A transfer to or from a device fails as a device does, whatever DOS
-  // said (its critical errors aside).
-  if (characterDevice && operation == FileOperation::transfer) {
-    return Failure(kDeviceIoError, place, std::move(reason));
-  }
-  return Failure(failureNumberForDosError(error, operation), place, std::move(reason));
 }
 
 // A catalog written beside the file it is to replace: the new file's name,
@@ -76,13 +104,14 @@ struct Replacement {
 class DosFileHandle : public FileHandle {
  public:
   DosFileHandle(Handle handle, FileKind kind, FileIdentity identity, uint32_t size, bool writing,
-                Replacement replacement)
+                Replacement replacement, bool typedAtConsole)
       : handle_(handle),
         kind_(kind),
         identity_(identity),
         size_(size),
         writing_(writing),
-        replacement_(std::move(replacement)) {
+        replacement_(std::move(replacement)),
+        typedAtConsole_(typedAtConsole) {
     if (kind_ == FileKind::diskFile) takeBlock();
   }
   ~DosFileHandle() override { close().ignore(); }
@@ -99,11 +128,12 @@ class DosFileHandle : public FileHandle {
   Expected<std::size_t> read(char* buffer, std::size_t size) override {
     // NUL gives no bytes; DOSBox's would give the buffer back as it was.
     if (kind_ == FileKind::nullDevice) return std::size_t{0};
+    if (typedAtConsole_) return readTyped(buffer, size);
     if (block_.segment == 0) return readDirect(buffer, size);
     if (next_ == end_) {
       takeCriticalError();
       const Result count = readFileFar(handle_, block_.at(0), blockBytes_);
-      if (!count.ok()) return failureOf(count.error, FileOperation::transfer, false, "read");
+      if (!count.ok()) return failureOfDosCall(count.error, FileOperation::transfer, false, "read");
       next_ = 0;
       end_ = count.value;
       if (count.value == 0) return std::size_t{0};
@@ -121,7 +151,7 @@ class DosFileHandle : public FileHandle {
     if (Status status = moveTo(0); !status.ok()) return status;
     takeCriticalError();
     const Result cut = truncateFile(handle_);
-    if (!cut.ok()) return failureOf(cut.error, FileOperation::transfer, false, "truncate");
+    if (!cut.ok()) return failureOfDosCall(cut.error, FileOperation::transfer, false, "truncate");
     return Status();
   }
 
@@ -162,7 +192,7 @@ class DosFileHandle : public FileHandle {
         }
         return Status();
       }
-      status = failureOf(error, FileOperation::transfer, false, "commit");
+      status = failureOfDosCall(error, FileOperation::transfer, false, "commit");
     }
     if (oldOneGone) {
       return Failure(status.failure().number(), "commit", "the new catalog is " + r.beside);
@@ -207,7 +237,7 @@ class DosFileHandle : public FileHandle {
     const Result closed = closeFile(handle_);
     if (!written.ok()) return written;
     if (!closed.ok()) {
-      return failureOf(closed.error, FileOperation::transfer, isCharacterDevice(), "close");
+      return failureOfDosCall(closed.error, FileOperation::transfer, isCharacterDevice(), "close");
     }
     return Status();
   }
@@ -234,7 +264,7 @@ class DosFileHandle : public FileHandle {
     if (count == 0 || diskFull_) return Status();
     takeCriticalError();
     const Result written = writeFileFar(handle_, block_.at(0), count);
-    if (!written.ok()) return failureOf(written.error, FileOperation::transfer, false, place);
+    if (!written.ok()) return failureOfDosCall(written.error, FileOperation::transfer, false, place);
     if (written.value < count) diskFull_ = true;
     return Status();
   }
@@ -244,9 +274,30 @@ class DosFileHandle : public FileHandle {
     const Result written =
         writeFile(handle_, data, static_cast<uint16_t>(std::min(size, kLargestTransfer)));
     if (!written.ok()) {
-      return {0, failureOf(written.error, FileOperation::transfer, isCharacterDevice(), "write")};
+      return {0, failureOfDosCall(written.error, FileOperation::transfer, isCharacterDevice(), "write")};
     }
     return {written.value, Status()};
+  }
+
+  // A list typed at the console ends at a Ctrl-Z, as COPY CON's does, and
+  // the rest of its line (the Enter that sent it) goes with it. DOS hands
+  // a Ctrl-C typed there to INT 23h, whose note ends the run at the next
+  // safe point; DOSBox hands it over as a byte, which ends the run there.
+  Expected<std::size_t> readTyped(char* buffer, std::size_t size) {
+    if (endedAtMark_) return std::size_t{0};
+    Expected<std::size_t> count = readDirect(buffer, size);
+    if (!count.ok()) return count;
+    for (std::size_t i = 0; i < *count; ++i) {
+      if (buffer[i] == kCtrlC) {
+        requestInterrupt(kInterruptSignal);
+        return actAtSafePoint();
+      }
+      if (buffer[i] == kEndOfFileMark) {
+        endedAtMark_ = true;
+        return i;
+      }
+    }
+    return count;
   }
 
   Expected<std::size_t> readDirect(char* buffer, std::size_t size) {
@@ -254,7 +305,7 @@ class DosFileHandle : public FileHandle {
     const Result count =
         readFile(handle_, buffer, static_cast<uint16_t>(std::min(size, kLargestTransfer)));
     if (!count.ok()) {
-      return failureOf(count.error, FileOperation::transfer, isCharacterDevice(), "read");
+      return failureOfDosCall(count.error, FileOperation::transfer, isCharacterDevice(), "read");
     }
     return std::size_t{count.value};
   }
@@ -263,7 +314,7 @@ class DosFileHandle : public FileHandle {
     takeCriticalError();
     const SeekResult moved =
         seekFile(handle_, static_cast<int32_t>(static_cast<uint32_t>(offset)), SeekOrigin::start);
-    if (!moved.ok()) return failureOf(moved.error, FileOperation::transfer, false, "seek");
+    if (!moved.ok()) return failureOfDosCall(moved.error, FileOperation::transfer, false, "seek");
     return Status();
   }
 
@@ -282,6 +333,9 @@ class DosFileHandle : public FileHandle {
   // Writing: the disk took fewer bytes than it was handed.
   bool diskFull_ = false;
   Replacement replacement_;
+  // Reading the keyboard (CON); and a Ctrl-Z has ended what was typed.
+  const bool typedAtConsole_;
+  bool endedAtMark_ = false;
 };
 
 std::optional<FileIdentity> identityOfName(const std::string& name) {
@@ -295,11 +349,13 @@ std::optional<FileIdentity> identityOfName(const std::string& name) {
 // beside another).
 Expected<std::unique_ptr<FileHandle>> handleFor(Handle handle, const std::string& name,
                                                 bool writing, const char* place,
-                                                Replacement replacement = {}) {
+                                                Replacement replacement = {},
+                                                bool givesNothing = false) {
   const Result information = deviceInformation(handle);
   FileKind kind = FileKind::diskFile;
   if (information.ok() && (information.value & kCharacterDevice) != 0) {
-    kind = (information.value & kNullDevice) != 0 ? FileKind::nullDevice : FileKind::device;
+    const bool null = (information.value & kNullDevice) != 0 || givesNothing;
+    kind = null ? FileKind::nullDevice : FileKind::device;
   }
   uint32_t size = 0;
   // A device is the same as no other file: the handle stands for it.
@@ -309,7 +365,7 @@ Expected<std::unique_ptr<FileHandle>> handleFor(Handle handle, const std::string
     const SeekResult start = seekFile(handle, 0, SeekOrigin::start);
     if (!end.ok() || !start.ok()) {
       const uint16_t error = end.ok() ? start.error : end.error;
-      Failure failure = failureOf(error, FileOperation::transfer, false, place);
+      Failure failure = failureOfDosCall(error, FileOperation::transfer, false, place);
       closeFile(handle);
       if (!replacement.beside.empty()) deleteFile(replacement.beside.c_str());
       return failure;
@@ -318,10 +374,29 @@ Expected<std::unique_ptr<FileHandle>> handleFor(Handle handle, const std::string
     if (std::optional<FileIdentity> known = identityOfName(name)) identity = *known;
   }
   return std::unique_ptr<FileHandle>(std::make_unique<DosFileHandle>(
-      handle, kind, identity, size, writing, std::move(replacement)));
+      handle, kind, identity, size, writing, std::move(replacement),
+      !writing && kind == FileKind::device && (information.value & kConsoleInputDevice) != 0));
 }
 
 }  // namespace
+
+// The error code is the reason where its number is only the operation's
+// default.
+Failure failureOfDosCall(uint16_t error, FileOperation operation, bool characterDevice,
+                         const char* place) {
+  const CriticalError critical = takeCriticalError();
+  if (critical.kind != CriticalKind::none) {
+    return Failure(failureNumberForCriticalError(critical.code, characterDevice), place);
+  }
+  std::string reason;
+  if (!hasRowForDosError(error)) reason = "DOS error " + std::to_string(error);
+  // A transfer to or from a device fails as a device does, whatever DOS
+  // said (its critical errors aside).
+  if (characterDevice && operation == FileOperation::transfer) {
+    return Failure(kDeviceIoError, place, std::move(reason));
+  }
+  return Failure(failureNumberForDosError(error, operation), place, std::move(reason));
+}
 
 FileIdentity identityOfTrueName(std::string_view trueName) {
   // FNV-1a, and a multiplicative hash beside it with another seed.
@@ -357,8 +432,8 @@ Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForReading(const std::s
   const std::string name = dosName(path);
   takeCriticalError();
   const Result opened = openFile(name.c_str(), Access::read);
-  if (!opened.ok()) return failureOf(opened.error, FileOperation::openForReading, false, kPlace);
-  return handleFor(opened.value, name, false, kPlace);
+  if (!opened.ok()) return failureOfDosCall(opened.error, FileOperation::openForReading, false, kPlace);
+  return handleFor(opened.value, name, false, kPlace, {}, namesPrinter(name));
 }
 
 Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForWriting(const std::string& path) {
@@ -369,7 +444,10 @@ Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForWriting(const std::s
   takeCriticalError();
   const Result opened = openFile(name.c_str(), Access::write);
   if (!opened.ok() && opened.error != kFileNotFound) {
-    return failureOf(opened.error, FileOperation::openForWriting, false, kPlace);
+    Failure failure = failureOfDosCall(opened.error, FileOperation::openForWriting, false, kPlace);
+    const char* why = opened.error == kAccessDenied ? whyNotWritable(name) : "";
+    if (*why != '\0') failure.addToReason(why);
+    return failure;
   }
   Replacement replacement{{}, name, opened.ok(), kArchiveAttribute};
   if (opened.ok()) {
@@ -377,7 +455,9 @@ Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForWriting(const std::s
     if (information.ok() && (information.value & kCharacterDevice) != 0) {
       return handleFor(opened.value, name, true, kPlace);
     }
+    const bool isStandardOutput = writesStandardOutput(opened.value);
     closeFile(opened.value);
+    if (isStandardOutput) return sameFileAsStandardOutput(kPlace);
     const Result attributes = fileAttributes(name.c_str());
     replacement.attributes = attributes.ok() ? attributes.value : kArchiveAttribute;
   }
@@ -412,7 +492,7 @@ Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForWriting(const std::s
   if (created.error == kAccessDenied || created.error == kFileExists) {
     return Failure(kTooManyFiles, kPlace);
   }
-  if (!created.ok()) return failureOf(created.error, FileOperation::openForWriting, false, kPlace);
+  if (!created.ok()) return failureOfDosCall(created.error, FileOperation::openForWriting, false, kPlace);
   return handleFor(created.value, name, true, kPlace, std::move(replacement));
 }
 

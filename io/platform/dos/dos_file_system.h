@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/failure.h"
 #include "io/platform/file_system.h"
 
 namespace feldo::dos {
@@ -43,6 +44,12 @@ class DosFileSystem : public FileSystem {
 constexpr std::size_t kReadBufferBytes = 8 * 1024;
 constexpr std::size_t kWriteBufferBytes = 4 * 1024;
 constexpr std::size_t kFileBlockBytes = 60 * 1024;
+
+// DOS's report of a refused call (its error code) as a failure: the
+// critical error INT 24h was told of meanwhile comes first, and a transfer
+// to or from a character device fails as a device does (57).
+Failure failureOfDosCall(std::uint16_t error, FileOperation operation, bool characterDevice,
+                         const char* place);
 
 // Which file a canonical name is: two 64-bit hashes of its bytes.
 FileIdentity identityOfTrueName(std::string_view trueName);

@@ -1,5 +1,6 @@
 #include "io/platform/dos/dos_hooks.h"
 
+#include "io/platform/dos/dos_far_memory.h"
 #include "io/platform/dos/dos_runtime.h"
 #include "io/platform/dos/dos_services.h"
 
@@ -55,6 +56,57 @@ FarAddress previousTimer() {
   return {static_cast<uint16_t>(value), static_cast<uint16_t>(value >> 16)};
 }
 
+// The BIOS keyboard buffer in its data area: the offsets of its first key
+// and of the place after its last (40:1Ah, 40:1Ch), in a ring of 16 keys
+// from 40:1Eh, which 40:80h and 40:82h bound.
+struct KeyBuffer {
+  uint16_t head;
+  uint16_t tail;
+  uint16_t keys[16];
+};
+constexpr FarAddress kKeyBuffer{0x1A, 0x40};
+constexpr FarAddress kKeyBufferBounds{0x80, 0x40};
+constexpr uint16_t kFirstKey = 0x1E;
+constexpr uint16_t kPastKeys = 0x3E;
+
+uint16_t nextKeyAt(uint16_t offset) {
+  return offset + 2 == kPastKeys ? kFirstKey : static_cast<uint16_t>(offset + 2);
+}
+
+// A Ctrl-C or Ctrl-Break key waiting anywhere among the keys typed ahead
+// (DIR, Enter, then Ctrl-C) is taken out, the keys after it moved up in
+// its place: the others stay, in their order, for the shell. With the
+// keyboard's interrupt held off, so that no key comes in meanwhile.
+bool takeBreakKeyTypedAhead() {
+  uint16_t bounds[2];
+  copyFromFar(bounds, kKeyBufferBounds, sizeof bounds);
+  // A buffer the BIOS keeps elsewhere: only its first key is looked at.
+  if (bounds[0] != kFirstKey || bounds[1] != kPastKeys) {
+    const std::optional<uint16_t> key = peekKey();
+    if (!key || (*key != kCtrlCKey && *key != kCtrlBreakKey)) return false;
+    readKey();
+    return true;
+  }
+  KeyBuffer buffer;
+  bool found = false;
+  asm volatile("cli" ::: "memory");
+  copyFromFar(&buffer, kKeyBuffer, sizeof buffer);
+  for (uint16_t at = buffer.head; at != buffer.tail; at = nextKeyAt(at)) {
+    const uint16_t key = buffer.keys[(at - kFirstKey) / 2];
+    if (!found && key != kCtrlCKey && key != kCtrlBreakKey) continue;
+    found = true;
+    const uint16_t next = nextKeyAt(at);
+    if (next == buffer.tail) {
+      buffer.tail = at;
+      break;
+    }
+    buffer.keys[(at - kFirstKey) / 2] = buffer.keys[(next - kFirstKey) / 2];
+  }
+  if (found) copyToFar(kKeyBuffer, &buffer, sizeof buffer);
+  asm volatile("sti" ::: "memory");
+  return found;
+}
+
 }  // namespace
 
 void installHooks() {
@@ -102,13 +154,7 @@ void setTickMark(volatile void* mark) {
 bool takeBreak() {
   bool seen = __dos_break_seen != 0;
   __dos_break_seen = 0;
-  // Keys typed ahead stay; a break key waiting is taken.
-  std::optional<uint16_t> key = peekKey();
-  if (key && (*key == kCtrlCKey || *key == kCtrlBreakKey)) {
-    readKey();
-    seen = true;
-  }
-  return seen;
+  return takeBreakKeyTypedAhead() || seen;
 }
 
 CriticalKind criticalKind(uint8_t code) {

@@ -25,8 +25,9 @@ void setTickMark(volatile void* mark);
 
 // Whether Ctrl-C or Ctrl-Break came since the last call: through INT 23h
 // or INT 1Bh, or (what DOS does not see while the program makes no console
-// calls, and DOSBox not at all) as the first key waiting in the BIOS
-// keyboard buffer, which is then taken out of it.
+// calls, and DOSBox not at all) as a key waiting in the BIOS keyboard
+// buffer, before or after other keys typed ahead, which is then taken out
+// of it; the other keys stay.
 bool takeBreak();
 
 // The last critical error since the last call: DOS's code (what the INT 21h

@@ -80,7 +80,12 @@ FailingAllocationsGiveNull::~FailingAllocationsGiveNull() = default;
 
 // DOS has no death by a signal: the exit status, 130 for Ctrl-C or
 // Ctrl-Break, is what a batch file's ERRORLEVEL reads.
+// The status tells a batch file; the line tells the user, whose screen
+// would otherwise show a run that stopped with nothing said.
 int endByInterrupt(int signal) {
+  static constexpr char kLine[] =
+      "feldo: Interrupted by Ctrl-C or Ctrl-Break (the catalog is as it was)\r\n";
+  dos::writeFile(dos::kStandardError, kLine, sizeof kLine - 1);
   return exitStatusForInterrupt(signal);
 }
 

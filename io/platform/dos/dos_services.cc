@@ -1,5 +1,8 @@
 #include "io/platform/dos/dos_services.h"
 
+#include "io/platform/dos/dos_far_memory.h"
+#include "io/platform/dos/dos_runtime.h"
+
 // Each call states what the service reads and writes. DOS and the BIOS keep
 // every register they do not answer in, and DS = ES holds throughout the
 // program; a call that needs another DS or ES sets it and puts it back.
@@ -132,6 +135,58 @@ Result trueName(const char* name, char (&canonical)[kTrueNameBytes]) {
                : "memory");
   if (carry) return {ax, 0};
   return {};
+}
+
+bool OpenFileKey::operator==(const OpenFileKey& other) const {
+  for (size_t i = 0; i < sizeof bytes; ++i) {
+    if (bytes[i] != other.bytes[i]) return false;
+  }
+  return true;
+}
+
+std::optional<OpenFileKey> openFileKey(Handle handle) {
+  // AH=30h: AL the major version, AH the minor one.
+  uint16_t version = 0x3000;
+  asm volatile("int $0x21" : "+a"(version) : : "bx", "cx");
+  const uint8_t major = static_cast<uint8_t>(version);
+  const uint8_t minor = static_cast<uint8_t>(version >> 8);
+  if (major < 3 || (major == 3 && minor < 10)) return std::nullopt;
+  // The handle's entry in the program's handle table (PSP:34h points to
+  // it) is the number of its SFT entry, 0FFh for a closed handle.
+  FarAddress table;
+  copyFromFar(&table, {0x34, pspSegment()}, sizeof table);
+  uint8_t entry = 0xFF;
+  copyFromFar(&entry, {static_cast<uint16_t>(table.offset + handle), table.segment}, 1);
+  if (entry == 0xFF) return std::nullopt;
+  // INT 2Fh AX=1216h: ES:DI the SFT entry. DOSBox clears the carry for
+  // entries it does not fill, so DI must also have moved off its mark.
+  uint16_t segment;
+  uint16_t offset = 0xFFFF;
+  uint16_t ax = 0x1216;
+  bool carry;
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x2f\n\t"
+      "movw %%es, %[segment]\n\t"
+      "popw %%es"
+      : "+D"(offset), "+a"(ax), "=@ccc"(carry), [segment] "=r"(segment)
+      : "b"(static_cast<uint16_t>(entry))
+      : "memory");
+  if (carry || offset == 0xFFFF) return std::nullopt;
+  uint8_t sft[0x2B];
+  copyFromFar(sft, {offset, segment}, sizeof sft);
+  // The device information word (05h): bit 7 a device, bits 0-5 the drive.
+  const uint8_t information = sft[0x05];
+  if ((information & kCharacterDevice) != 0) return std::nullopt;
+  // From 1Bh on, DOS 4 and later keep the directory entry's sector (four
+  // bytes), its number in the sector (1Fh) and the name (20h to 2Ah); DOS 3
+  // keeps the sector from 1Dh (two bytes), after a cluster that changes
+  // as the file is read.
+  const size_t from = major >= 4 ? 0x1B : 0x1D;
+  OpenFileKey key;
+  key.bytes[0] = information & 0x3F;
+  for (size_t i = from; i < sizeof sft; ++i) key.bytes[1 + i - 0x1B] = sft[i];
+  return key;
 }
 
 uint8_t currentDrive() {

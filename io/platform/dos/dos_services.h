@@ -74,6 +74,8 @@ Result deleteFile(const char* name);
 Result renameFile(const char* from, const char* to);
 // AX=4300h and AX=4301h: a file's attributes (read-only, hidden, system,
 // archive); the value is them.
+constexpr uint16_t kReadOnlyAttribute = 0x01;
+constexpr uint16_t kDirectoryAttribute = 0x10;
 constexpr uint16_t kArchiveAttribute = 0x20;
 Result fileAttributes(const char* name);
 Result setFileAttributes(const char* name, uint16_t attributes);
@@ -109,6 +111,17 @@ Result deviceInformation(Handle handle);
 // files.
 constexpr size_t kTrueNameBytes = 128;
 Result trueName(const char* name, char (&canonical)[kTrueNameBytes]);
+
+// Which disk file a handle reaches, as DOS's table of open files (the SFT)
+// records it: the drive, the directory entry (DOS 3.1 and later) and the
+// name in eight-plus-three form. Two handles opened on one file each have
+// an entry of their own with the same key. Nothing for a device, a closed
+// handle, or a DOS that has no such table to show (before 3.1).
+struct OpenFileKey {
+  uint8_t bytes[17] = {};
+  bool operator==(const OpenFileKey& other) const;
+};
+std::optional<OpenFileKey> openFileKey(Handle handle);
 
 // AH=19h: the current drive, 0 for A:.
 uint8_t currentDrive();
