@@ -69,8 +69,12 @@ set(FELDO_DOS_SOURCES
 
 # The conversion's loop, with the text files' inline paths that it takes
 # for every line, is built for speed: a quarter off the 16-bit work of a
-# list in DOSBox for 3.4 KB of code (io/platform/dos/README.md).
-set_source_files_properties(convert/file_list_converter.cc PROPERTIES COMPILE_OPTIONS "-O2")
+# list in DOSBox for 3.4 KB of code (io/platform/dos/README.md). The build
+# without LTO, which is there for the tests of its calls and not for its
+# speed, keeps those 3.4 KB of room.
+if(FELDO_DOS_LTO)
+  set_source_files_properties(convert/file_list_converter.cc PROPERTIES COMPILE_OPTIONS "-O2")
+endif()
 
 # The libcalls are looked for only once LTO has made the code: they must be
 # in a plain object then (see dos_libcalls.cc), compiled as the functions

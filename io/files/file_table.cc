@@ -62,8 +62,9 @@ Expected<TextWriter*> FileTable::openForWriting(std::string_view name, int numbe
   if (file != nullptr || (output && *output == identity)) {
     // Nothing was written through it; the refusal to open is what counts.
     (*handle)->close().ignore();
-    return aboutName(file != nullptr ? alreadyOpen(*file) : sameFileAsStandardOutput("openForWriting"), name,
-                     fs_.nameRules());
+    return aboutName(
+        file != nullptr ? alreadyOpen(*file) : sameFileAsStandardOutput("openForWriting"), name,
+        fs_.nameRules());
   }
   return install(
       number, std::make_unique<TextWriter>(std::move(*handle), fullName->text, std::string(name)),

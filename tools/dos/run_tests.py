@@ -356,6 +356,18 @@ def mid_run(screen_name):
     return check
 
 
+def typed_list(o):
+    """The list typed at CON: its catalog, the lines as typed below the
+    completion line, the cursor below them, the Enter after Ctrl-Z taken."""
+    expect(o.file("TYPED.CAT") == o.expected["TYPED"][1], f"TYPED.CAT holds {o.file('TYPED.CAT')!r}")
+    screen = o.screen("TYPED.BIN")
+    expect_text(screen, PROGRESS_ROW, DONE, LIGHT_GREEN, "TYPED.BIN")
+    rows = screen.rows()[PROGRESS_ROW + 1:PROGRESS_ROW + 3]
+    expect(rows == ["A.ZIP", "B.ZIP"], f"the lines typed show as {rows}")
+    expect(screen.cursor[0] >= PROGRESS_ROW + 3, f"the cursor at {screen.cursor}, on a line typed")
+    expect(o.file("TYPED.TXT") == b"", f"keys left for the shell: {o.file('TYPED.TXT')!r}")
+
+
 def floppy_unchanged(drive, name, data):
     return lambda o: expect(o.floppy_file(drive, name) == data, f"{drive}:{name} was changed")
 
@@ -641,10 +653,10 @@ def cases(version, free):
              after=["SCRDUMP /W AHEAD.BIN", "SCRDUMP /K AHEAD.TXT"]))
 
     # A list typed at the console: Ctrl-Z ends it, Ctrl-C ends the run.
-    add(Case("a list typed at CON ends at Ctrl-Z", "FELDO CON TYPED.CAT", 0,
-             lambda o: expect(o.file("TYPED.CAT") == o.expected["TYPED"][1],
-                              f"TYPED.CAT holds {o.file('TYPED.CAT')!r}"),
-             before=["SCRDUMP /P A.ZIP~B.ZIP~^Z~"], after=["SCRDUMP /K TYPED.TXT"]))
+    add(Case("a list typed at CON ends at Ctrl-Z, the lines typed shown below the drawing",
+             "FELDO CON TYPED.CAT", 0, typed_list,
+             before=["CLS", "SCRDUMP /P A.ZIP~B.ZIP~^Z~"],
+             after=["SCRDUMP TYPED.BIN", "SCRDUMP /K TYPED.TXT"]))
     add(Case("Ctrl-C typed into a list at CON: 130, no catalog", "FELDO CON TYPEDC.CAT", 130,
              absent("TYPEDC.CAT"), before=["SCRDUMP /P A.ZIP~^C"], after=["SCRDUMP /K TYPEDC.TXT"]))
 

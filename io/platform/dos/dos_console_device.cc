@@ -25,11 +25,23 @@ constexpr FarAddress kBiosTicks{0x6C, 0x40};
 constexpr uint16_t kConsoleInput = 0x01;
 constexpr uint16_t kConsoleOutput = 0x02;
 
+// DOS's echo of typed keys: light grey on black.
+constexpr uint8_t kTypedAttribute = 0x07;
+
 // The pause before the key prompt waits, in timer ticks (about 0.3 s).
 constexpr uint16_t kPauseTicks = 6;
 
 uint16_t startShape = 0;
 bool taken = false;
+uint8_t screenLastRow = kScreenRows - 1;
+
+// Keys typed as the file list (the list read from CON) echo on the rows
+// below the drawing, one line under the other as COPY CON shows them:
+// where the next key typed goes (row 0 until one is; DOS may be asked for
+// one key at a time), and where the console's hidden cursor waited
+// meanwhile.
+Cursor typing;
+Cursor waiting;
 
 template <typename T>
 T biosValue(FarAddress at) {
@@ -53,7 +65,8 @@ Status writeAll(Handle handle, std::string_view bytes) {
     const auto count = static_cast<uint16_t>(bytes.size() > 0xFFF0 ? 0xFFF0 : bytes.size());
     takeCriticalError();
     const Result written = writeFile(handle, bytes.data(), count);
-    if (!written.ok()) return failureOfDosCall(written.error, FileOperation::transfer, device, "write");
+    if (!written.ok())
+      return failureOfDosCall(written.error, FileOperation::transfer, device, "write");
     if (written.value == 0) return Failure(device ? kDeviceIoError : kDiskFull, "write");
     bytes.remove_prefix(written.value);
   }
@@ -84,6 +97,7 @@ std::optional<ConsoleDevice::Screen> DosConsoleDevice::openScreen() {
   screen.columns = biosValue<uint16_t>(kBiosColumns);
   const uint8_t lastRow = biosValue<uint8_t>(kBiosLastRow);
   screen.rows = lastRow != 0 ? lastRow + 1 : kScreenRows;
+  screenLastRow = static_cast<uint8_t>(screen.rows - 1);
   if (!fits(screen)) return std::nullopt;
   const Cursor start = cursor();
   screen.cursorRow = start.row + 1;
@@ -115,6 +129,11 @@ Status DosConsoleDevice::present(int row, int column) {
 void DosConsoleDevice::giveBackScreen(int, int) {}
 
 Status DosConsoleDevice::restoreCursor(int row, int column) {
+  // Below the lines typed, should they reach further down than the drawing.
+  if (typing.row >= row) {
+    row = typing.row + 1;
+    column = 1;
+  }
   placeCursor(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
   giveCursorBack();
   return Status();
@@ -162,6 +181,27 @@ void DosConsoleDevice::waitForKey() {
     uint16_t call = 0x1680;
     asm volatile("int $0x2f" : "+a"(call) : : "memory");
   }
+}
+
+void beginTypedLine() {
+  if (!taken) return;
+  waiting = cursor();
+  if (typing.row <= waiting.row) typing = {static_cast<uint8_t>(waiting.row + 1), 0, 0};
+  // A line end on the last row would scroll the whole screen, the drawing
+  // with it: the typed lines scroll above that row instead.
+  if (typing.row >= screenLastRow) {
+    scrollRowsUp(waiting.row + 1, screenLastRow - 1, 1, cell(' ', kTypedAttribute));
+    typing.row = static_cast<uint8_t>(screenLastRow - 1);
+  }
+  placeCursor(typing.row, typing.column);
+  setCursorShape(startShape);
+}
+
+void endTypedLine() {
+  if (!taken) return;
+  typing = cursor();
+  setCursorShape(kHiddenCursor);
+  placeCursor(waiting.row, waiting.column);
 }
 
 void DosConsoleDevice::release() {

@@ -33,6 +33,14 @@ class DosConsoleDevice : public ConsoleDevice {
   void release() override;
 };
 
+// Around a read of keys typed as the file list (CON), while the screen is
+// the program's: the line is typed, with the cursor showing, on the row
+// below the drawing or below the line typed before; then the cursor is
+// hidden where the console had it waiting. The cursor given back at the
+// end stands below the lines typed.
+void beginTypedLine();
+void endTypedLine();
+
 // Gives the cursor its look at the start back, once the program has taken
 // it (hidden): every way out does, the run time's own ends too.
 void giveCursorBack();

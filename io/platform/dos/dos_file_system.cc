@@ -1,9 +1,11 @@
 #include "io/platform/dos/dos_file_system.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "io/failure.h"
+#include "io/platform/dos/dos_console_device.h"
 #include "io/platform/dos/dos_errors.h"
 #include "io/platform/dos/dos_far_memory.h"
 #include "io/platform/dos/dos_hooks.h"
@@ -39,8 +41,8 @@ bool namesPrinter(const std::string& name) {
   while (!part.empty() && part.back() == ':') part.remove_suffix(1);
   part.remove_prefix(std::min(part.size(), part.find_last_of("\\:") + 1));
   part = part.substr(0, part.find('.'));
-  return part == "PRN" || (part.size() == 4 && part.substr(0, 3) == "LPT" && part[3] >= '1' &&
-                           part[3] <= '3');
+  return part == "PRN" ||
+         (part.size() == 4 && part.substr(0, 3) == "LPT" && part[3] >= '1' && part[3] <= '3');
 }
 
 // Whether standard output was redirected to the file the handle reaches
@@ -264,7 +266,8 @@ class DosFileHandle : public FileHandle {
     if (count == 0 || diskFull_) return Status();
     takeCriticalError();
     const Result written = writeFileFar(handle_, block_.at(0), count);
-    if (!written.ok()) return failureOfDosCall(written.error, FileOperation::transfer, false, place);
+    if (!written.ok())
+      return failureOfDosCall(written.error, FileOperation::transfer, false, place);
     if (written.value < count) diskFull_ = true;
     return Status();
   }
@@ -274,7 +277,8 @@ class DosFileHandle : public FileHandle {
     const Result written =
         writeFile(handle_, data, static_cast<uint16_t>(std::min(size, kLargestTransfer)));
     if (!written.ok()) {
-      return {0, failureOfDosCall(written.error, FileOperation::transfer, isCharacterDevice(), "write")};
+      return {0, failureOfDosCall(written.error, FileOperation::transfer, isCharacterDevice(),
+                                  "write")};
     }
     return {written.value, Status()};
   }
@@ -285,7 +289,9 @@ class DosFileHandle : public FileHandle {
   // safe point; DOSBox hands it over as a byte, which ends the run there.
   Expected<std::size_t> readTyped(char* buffer, std::size_t size) {
     if (endedAtMark_) return std::size_t{0};
+    beginTypedLine();
     Expected<std::size_t> count = readDirect(buffer, size);
+    endTypedLine();
     if (!count.ok()) return count;
     for (std::size_t i = 0; i < *count; ++i) {
       if (buffer[i] == kCtrlC) {
@@ -294,10 +300,21 @@ class DosFileHandle : public FileHandle {
       }
       if (buffer[i] == kEndOfFileMark) {
         endedAtMark_ = true;
+        if (std::memchr(buffer + i, '\r', *count - i) == nullptr) skipToLineEnd();
         return i;
       }
     }
     return count;
+  }
+
+  void skipToLineEnd() {
+    beginTypedLine();
+    char byte = 0;
+    while (byte != '\r') {
+      const Result count = readFile(handle_, &byte, 1);
+      if (!count.ok() || count.value == 0) break;
+    }
+    endTypedLine();
   }
 
   Expected<std::size_t> readDirect(char* buffer, std::size_t size) {
@@ -432,7 +449,8 @@ Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForReading(const std::s
   const std::string name = dosName(path);
   takeCriticalError();
   const Result opened = openFile(name.c_str(), Access::read);
-  if (!opened.ok()) return failureOfDosCall(opened.error, FileOperation::openForReading, false, kPlace);
+  if (!opened.ok())
+    return failureOfDosCall(opened.error, FileOperation::openForReading, false, kPlace);
   return handleFor(opened.value, name, false, kPlace, {}, namesPrinter(name));
 }
 
@@ -492,7 +510,8 @@ Expected<std::unique_ptr<FileHandle>> DosFileSystem::openForWriting(const std::s
   if (created.error == kAccessDenied || created.error == kFileExists) {
     return Failure(kTooManyFiles, kPlace);
   }
-  if (!created.ok()) return failureOfDosCall(created.error, FileOperation::openForWriting, false, kPlace);
+  if (!created.ok())
+    return failureOfDosCall(created.error, FileOperation::openForWriting, false, kPlace);
   return handleFor(created.value, name, true, kPlace, std::move(replacement));
 }
 
