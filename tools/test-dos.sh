@@ -1,5 +1,7 @@
 #!/bin/sh
-# Cross-builds the dos preset and runs the DOS suite in DOSBox, headless
+# Cross-builds the dos preset, checks that FELDO.EXE's instructions before
+# it knows the processor is a 386 are 8086 code
+# (tools/dos/check_start_code.py), and runs the DOS suite in DOSBox, headless
 # (no display, no sound), in one session: tools/dos/run_tests.py makes the
 # batch file of every case, runs DOSBox once (ended after 60 s at the
 # latest) and checks on the host what each case left: exit statuses,
@@ -20,10 +22,12 @@ cmake -S . -B build/dos-host -G Ninja -DFELDO_TESTS=OFF -DFELDO_BENCH=ON >build/
   { cat build/dos-host.log >&2; exit 1; }
 cmake --preset dos
 cmake --build --preset dos
+python3 tools/dos/check_start_code.py build/dos/FELDO.elf
 python3 tools/dos/run_tests.py build/dos build/dos-host/feldo </dev/null
 
 cmake --preset dos -B build/dos-nolto -DFELDO_DOS_LTO=OFF >/dev/null
 cmake --build build/dos-nolto >/dev/null
+python3 tools/dos/check_start_code.py build/dos-nolto/FELDO.elf
 echo "test-dos: without link-time optimization"
 python3 tools/dos/run_tests.py build/dos-nolto build/dos-host/feldo </dev/null
 
