@@ -59,7 +59,7 @@ def main():
         if opcode is None or opcode in LATER_OPCODES:
             later.append(f"  {address:04x}: {code.hex(' ')}  {text}")
     if count == 0:
-        print(f"check_start_code: no instructions between _start and __dos_start_checked",
+        print("check_start_code: no instructions between _start and __dos_start_checked",
               file=sys.stderr)
         return 1
     if later:
