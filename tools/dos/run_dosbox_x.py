@@ -257,7 +257,7 @@ def main():
         expected["missing folder"] = host_status(host, [SAMPLE_LIST, "NODIR/X.CAT"], work)
         table = sessions(expected, files)
         started = time.monotonic()
-        workers = min(len(table), os.cpu_count() or 1)
+        workers = min(len(table), len(os.sched_getaffinity(0)))
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
             runs = list(pool.map(lambda s: run_session(s, files, dist, work), table))
         seconds = time.monotonic() - started
