@@ -100,13 +100,13 @@ def colour_banner(screen_name):
 
 
 def monochrome_banner(screen_name):
-    """The banner's and the completion line's text, every cell of the screen
-    normal or bright (none underlined, which foreground 1 is there), the
-    banner's colours and the completion line's bright."""
+    """The banner's and the completion line's text; every cell of the screen
+    normal or bright (none underlined, as foreground 1 is there), the
+    banner's rows and the completion line bright."""
     def check(o):
         screen = o.screen(screen_name)
         rows = screen.rows()
-        expect(rows[1:4] == [run_tests.TITLE, run_tests.PURPOSE, rows[3]] and len(rows[3]) == 42,
+        expect(rows[1] == run_tests.TITLE and rows[2] == run_tests.PURPOSE and len(rows[3]) == 42,
                f"the banner reads {rows[:5]}")
         expect(rows[run_tests.PROGRESS_ROW] == run_tests.DONE.rstrip(),
                f"the completion line reads {rows[run_tests.PROGRESS_ROW]!r}")
@@ -122,11 +122,13 @@ def monochrome_banner(screen_name):
 
 
 def files_in(folder):
+    """The names of the files under `folder`, as DOS writes them."""
     names = []
     for top, _, files in os.walk(folder):
         relative = os.path.relpath(top, folder)
         for name in files:
-            names.append(name if relative == "." else os.path.join(relative, name).replace(os.sep, "\\"))
+            path = name if relative == "." else os.path.join(relative, name)
+            names.append(path.replace(os.sep, "\\"))
     return names
 
 
