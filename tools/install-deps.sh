@@ -2,13 +2,14 @@
 # Installs what a fresh Debian machine lacks to build feldo (no argument), or
 # what the Windows build and its tests need (the argument "windows": the
 # mingw-w64 cross compiler, wine, GoogleTest's sources, and groff, zip and
-# unzip for the release archive), what the DOS build and its tests need
-# (the argument "dos"), or also what
+# unzip for the release archive), what the DOS build and its tests in two
+# emulators need (the argument "dos"), or also what
 # tools/test.sh needs (the argument "test"): the packaging tools and
 # checkers, the manual-page checkers, the Windows and DOS builds' packages, clang
 # and libFuzzer for the fuzzers, and clang-format and clang-tidy for
 # tools/lint.sh. Asks apt only when a
-# package is missing, so it costs nothing the second time.
+# package is missing, and npm only when build/emulators lacks the pinned
+# version, so it costs nothing the second time.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,12 @@ windows="$windows groff-base zip unzip"
 # binutils) and its tests in DOSBox, with FAT floppy images for a full disk,
 # against the catalogs of the Linux build (g++).
 dos="clang lld binutils libstdc++-12-dev-i386-cross libc6-dev-i386-cross dosbox dosfstools mtools python3 g++"
+# The DOS suite's second emulator: DOSBox-X built to WebAssembly, from the
+# npm package "emulators" (GPL-2.0) at this version, run by Node.js; the
+# package goes into build/emulators, not into the sources.
+dos="$dos nodejs"
+emulators_version=8.4.2
+emulators_folder=build/emulators
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
 elif [ "${1:-}" = dos ]; then
@@ -47,10 +54,28 @@ for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing="$missing $package"
 done
-[ -z "$missing" ] && exit 0
+# npm is a package of its own in Debian; a Node.js from elsewhere brings it.
+case " $packages " in
+  *" nodejs "*) command -v npm >/dev/null 2>&1 || missing="$missing npm" ;;
+esac
 
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-echo "Installing:$missing"
-$sudo apt-get update -qq
-# shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  echo "Installing:$missing"
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+case " $packages " in
+  *" nodejs "*)
+    installed=$(node -p "require('./$emulators_folder/node_modules/emulators/package.json').version" \
+      2>/dev/null || true)
+    if [ "$installed" != "$emulators_version" ]; then
+      echo "Installing: emulators@$emulators_version (npm) into $emulators_folder"
+      mkdir -p "$emulators_folder"
+      npm install --prefix "$emulators_folder" --no-save --no-package-lock --no-audit --no-fund \
+        --loglevel=error "emulators@$emulators_version"
+    fi
+    ;;
+esac

@@ -6,7 +6,7 @@
 # build with the address and undefined-behaviour sanitizers; the fuzzers for
 # a short while; the Windows
 # build with its tests under wine; and the DOS build with its tests in
-# DOSBox.
+# DOSBox and in DOSBox-X.
 # The end-to-end tests mount a small tmpfs, which needs root; without it
 # they are skipped.
 set -eu

@@ -2,11 +2,13 @@
 //
 //   SCRDUMP FILE                    the screen now: B800:0000's cells (4000
 //                                   bytes for 80x25, 8000 for 80x50, as the
-//                                   BIOS data area says), then the cursor's
+//                                   BIOS data area says; B000:0000's in the
+//                                   monochrome text mode), then the cursor's
 //                                   row, column (a byte each) and shape (a
 //                                   word), into FILE
 //   SCRDUMP /T ROWS                 colour text mode with 25 rows, or with
-//                                   50 (the 8x8 font), the screen cleared
+//                                   50 (the 8x8 font), the screen cleared;
+//                                   on a monochrome card its text mode
 //   SCRDUMP /C ROW                  the cursor to column 0 of ROW (from 0)
 //   SCRDUMP /R TICKS [KEYTICKS [B|K]] stays resident: TICKS timer ticks on
 //                                   (18.2 a second), in whatever program runs
@@ -76,7 +78,9 @@ int dumpNow(const char* name) {
   constexpr size_t kLargest = 132 * 60 * 2 + 4;
   if (cells * 2 + 4 > kLargest) return kNotWritten;
   unsigned char* copy = new unsigned char[kLargest];
-  copyFromFar(copy, {0, kTextSegment}, static_cast<uint16_t>(cells * 2));
+  const bool monochrome = videoState().mode == kMonochromeTextMode;
+  copyFromFar(copy, {0, monochrome ? kMonochromeSegment : kTextSegment},
+              static_cast<uint16_t>(cells * 2));
   Cursor now = cursor();
   unsigned char* at = copy + cells * 2;
   at[0] = now.row;
@@ -87,6 +91,11 @@ int dumpNow(const char* name) {
 
 int setRows(uint16_t rows) {
   if (rows != 25 && rows != 50) return kBadTail;
+  if (videoState().mode == kMonochromeTextMode) {
+    if (rows != 25) return kBadTail;
+    setVideoMode(kMonochromeTextMode);
+    return 0;
+  }
   setVideoMode(kColourTextMode);
   // The 8x8 font of the EGA and VGA makes 50 rows of 400 lines.
   if (rows == 50) asm volatile("int $0x10" : : "a"(0x1112), "b"(0) : "memory", "cx", "dx");

@@ -42,6 +42,14 @@ uint8_t screenLastRow = kScreenRows - 1;
 // meanwhile.
 Cursor typing;
 Cursor waiting;
+bool monochrome = false;
+
+// A monochrome card (MDA, Hercules) shows foreground 1 (blue) underlined:
+// there every colour is shown as normal or bright, by its intensity bit,
+// and blinks as it did.
+uint8_t shownAttribute(uint8_t attribute) {
+  return monochrome ? static_cast<uint8_t>((attribute & 0x88) | 0x07) : attribute;
+}
 
 template <typename T>
 T biosValue(FarAddress at) {
@@ -89,6 +97,7 @@ std::optional<ConsoleDevice::Screen> DosConsoleDevice::openScreen() {
     segment = kTextSegment;
   } else if (video.mode == kMonochromeTextMode) {
     segment = kMonochromeSegment;
+    monochrome = true;
   } else {
     // A graphics mode has no cells: DOS writes the text there.
     return std::nullopt;
@@ -114,11 +123,11 @@ void DosConsoleDevice::takeScreen(int) {
 
 void DosConsoleDevice::putCells(int row, int column, std::string_view bytes,
                                 std::uint8_t attribute) {
-  dos::putCells(row - 1, column - 1, bytes.data(), bytes.size(), attribute);
+  dos::putCells(row - 1, column - 1, bytes.data(), bytes.size(), shownAttribute(attribute));
 }
 
 void DosConsoleDevice::scrollWindow(int bottom, std::uint8_t attribute) {
-  scrollRowsUp(0, bottom - 1, 1, cell(' ', attribute));
+  scrollRowsUp(0, bottom - 1, 1, cell(' ', shownAttribute(attribute)));
 }
 
 Status DosConsoleDevice::present(int row, int column) {

@@ -266,9 +266,10 @@ VideoState videoState() {
 }
 
 void setVideoMode(uint8_t mode) {
-  // Some BIOSes lose BP and SI in a mode set.
+  // AH=00h with the mode in AL. Some BIOSes lose BP and SI in a mode set.
+  uint16_t call = mode;
   asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-               : "+a"(mode)
+               : "+a"(call)
                :
                : "bx", "cx", "dx", "si", "di", "memory");
 }

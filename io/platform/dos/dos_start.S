@@ -7,7 +7,10 @@
         .section .text.dos_start, "ax", @progbits
         .globl  _start
 _start:
-        // Only 8086 instructions until the processor is known to be a 386:
+        // Only 8086 instructions until the processor is known to be a 386,
+        // the refusals included: a 386's long conditional jumps (0Fh 8xh)
+        // are a 286's invalid opcode and an 8086's POP CS, so every jump
+        // here stays within a short jump's 127 bytes.
         // FLAGS bits 12-15 are stuck at 1 on an 8086 and at 0 on a 286 in
         // real mode; a 386 lets bit 14 (NT) change.
         pushf
@@ -29,8 +32,18 @@ _start:
         int     $0x21
         cmp     $3, %al
         mov     $.LneedsDos3, %dx
-        jb      .Lrefuse
-
+        jae     __dos_start_checked
+        // A refusal: the message at DS:DX through AH=09h, then exit code 1.
+.Lrefuse:
+        push    %cs
+        pop     %ds
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4c01, %ax
+        int     $0x21
+        // From here on a 386 runs DOS 3.0 or later. The label bounds the
+        // stretch tools/dos/check_start_code.py reads as 8086 code.
+__dos_start_checked:
         // The data group is as large as DOS's block lets it be, up to 64 KB
         // (the header asks for no more than its data, bss, stack and the
         // smallest heap): DX its paragraphs, from the block's end in the
@@ -87,14 +100,7 @@ _start:
         calll   main
         calll   _ZN5feldo3dos11exitProgramEi
 
-        // The refusals: a message through AH=09h, in the code segment.
-.Lrefuse:
-        push    %cs
-        pop     %ds
-        mov     $0x09, %ah
-        int     $0x21
-        mov     $0x4c01, %ax
-        int     $0x21
+        // The refusals' messages, in the code segment.
 .Lneeds386:
         .ascii  "This program needs a 386 or later.\r\n$"
 .LneedsDos3:
