@@ -21,6 +21,9 @@ windows="$windows groff-base zip unzip"
 # binutils) and its tests in DOSBox, with FAT floppy images for a full disk,
 # against the catalogs of the Linux build (g++).
 dos="clang lld binutils libstdc++-12-dev-i386-cross libc6-dev-i386-cross dosbox dosfstools mtools python3 g++"
+# The DOS archive: its manual as text (groff), written by zip, checked with
+# unzip.
+dos="$dos groff-base zip unzip"
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
 elif [ "${1:-}" = dos ]; then
