@@ -118,3 +118,30 @@ feldo_dos_executable(RTCHECK ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/r
 feldo_dos_executable(TAIL ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} tools/dos/run_with_tail.cc)
 feldo_dos_executable(IOFLOOR ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/io_floor.cc)
 feldo_dos_executable(FARACC ${FELDO_DOS_RUNTIME} ${FELDO_DOS_LAYER} bench/dos/far_access.cc)
+
+# The release archive, build/dos/feldo-<version>-dos.zip (the target
+# dos-zip, part of every build): FELDO.EXE with its documents, written by
+# packaging/dos-zip.cmake. Its files are made in release/, so that the top
+# of the build tree holds the programs and the archive alone.
+find_program(FELDO_GROFF groff)
+find_program(FELDO_ICONV iconv)
+if(NOT FELDO_GROFF OR NOT FELDO_ICONV)
+  message(FATAL_ERROR "groff and iconv are needed for the DOS archive (sh tools/install-deps.sh dos)")
+endif()
+set(FELDO_DOS_RELEASE ${PROJECT_BINARY_DIR}/release)
+configure_file(man/feldo.1.in ${PROJECT_BINARY_DIR}/man/feldo.1 @ONLY)
+configure_file(packaging/FILE_ID.DIZ.in ${FELDO_DOS_RELEASE}/FILE_ID.DIZ @ONLY)
+set(FELDO_DOS_ARCHIVE ${PROJECT_BINARY_DIR}/feldo-${FELDO_VERSION}-dos.zip)
+add_custom_command(OUTPUT ${FELDO_DOS_ARCHIVE}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DEXE=${PROJECT_BINARY_DIR}/FELDO.EXE
+    -DMANUAL=${PROJECT_BINARY_DIR}/man/feldo.1 -DFILE_ID=${FELDO_DOS_RELEASE}/FILE_ID.DIZ
+    -DGROFF=${FELDO_GROFF} -DICONV=${FELDO_ICONV} -DSTAGE=${FELDO_DOS_RELEASE}/files
+    -DARCHIVE=${FELDO_DOS_ARCHIVE} -DEPOCH=${FELDO_SOURCE_DATE_EPOCH}
+    -P ${PROJECT_SOURCE_DIR}/packaging/dos-zip.cmake
+  DEPENDS FELDO ${PROJECT_BINARY_DIR}/man/feldo.1 ${FELDO_DOS_RELEASE}/FILE_ID.DIZ
+    ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    ${PROJECT_SOURCE_DIR}/packaging/dos-zip.cmake ${PROJECT_SOURCE_DIR}/packaging/documents.cmake
+    ${PROJECT_SOURCE_DIR}/packaging/zip-writer.cmake
+  COMMENT "Making the DOS release archive"
+  VERBATIM)
+add_custom_target(dos-zip ALL DEPENDS ${FELDO_DOS_ARCHIVE})

@@ -41,7 +41,7 @@ add_custom_command(OUTPUT ${FELDO_WINDOWS_DOCS}
     -DOUTPUT_DIR=${FELDO_DOC_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/windows-docs.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/man/feldo.1
-    ${CMAKE_CURRENT_LIST_DIR}/windows-docs.cmake
+    ${CMAKE_CURRENT_LIST_DIR}/windows-docs.cmake ${CMAKE_CURRENT_LIST_DIR}/documents.cmake
   COMMENT "Making the Windows archive's documents"
   VERBATIM)
 add_custom_target(feldo_doc ALL DEPENDS ${FELDO_WINDOWS_DOCS})

@@ -28,6 +28,9 @@ dos="clang lld binutils libstdc++-12-dev-i386-cross libc6-dev-i386-cross dosbox 
 dos="$dos nodejs"
 emulators_version=8.4.2
 emulators_folder=build/emulators
+# The DOS archive: its manual as text (groff), written by zip, checked with
+# unzip.
+dos="$dos groff-base zip unzip"
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
 elif [ "${1:-}" = dos ]; then

@@ -14,8 +14,10 @@
 # Both suites run again on a build without link-time optimization, which
 # inlines the run time's functions into their callers and so hides a call
 # that does not pass its arguments the way the function takes them. Last,
-# a second build elsewhere (tools/build-elsewhere.sh) must make the same
-# FELDO.EXE, byte for byte.
+# the release archive is checked (its members, their times, the texts'
+# code page, line ends and widths), and a second build elsewhere
+# (tools/build-elsewhere.sh) must make the same FELDO.EXE and archive, byte
+# for byte.
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh dos
@@ -42,9 +44,43 @@ python3 tools/dos/run_dosbox_x.py build/dos-nolto build/dos-host/feldo \
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/feldo-dos.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+# The release archive: eight-plus-three names at its top, in the order of
+# their names, dated as the newest version of CHANGELOG.md; the build's
+# FELDO.EXE; texts in code page 437 (the manual in ASCII) with CR LF line
+# ends and at most 80 columns; FILE_ID.DIZ 10 lines of 45 characters at
+# most. The suite above ran the archive's FELDO.EXE in DOSBox.
+version=$(build/dos-host/feldo --version | cut -d' ' -f2)
+zip=build/dos/feldo-$version-dos.zip
+[ -f "$zip" ] || { echo "test-dos: the build made no $zip" >&2; exit 1; }
+members=$(unzip -Z1 "$zip" | tr '\n' ' ')
+[ "$members" = "FELDO.DOC FELDO.EXE FILE_ID.DIZ LICENSE.TXT WHATSNEW.TXT " ] ||
+  { echo "test-dos: $zip holds '$members'" >&2; exit 1; }
+newest=$(sed -n 's/^## [0-9][^ ]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
+epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$newest" +%s)}
+day=$(TZ=UTC0 date -d "@$epoch" '+%Y%m%d.%H%M')
+undated=$(unzip -Z -T "$zip" | grep '^-' | grep -v " $day[0-9][0-9] " || true)
+[ -z "$undated" ] || { echo "test-dos: $zip: members not dated $day: $undated" >&2; exit 1; }
+unzip -q "$zip" -d "$scratch/archive"
+cmp build/dos/FELDO.EXE "$scratch/archive/FELDO.EXE" ||
+  { echo "test-dos: $zip holds another FELDO.EXE than the build's" >&2; exit 1; }
+for text in FELDO.DOC FILE_ID.DIZ LICENSE.TXT WHATSNEW.TXT; do
+  file=$scratch/archive/$text
+  lines=$(tr -cd '\n' <"$file" | wc -c)
+  [ "$lines" -gt 0 ] && [ "$lines" = "$(grep -c "$(printf '\r')\$" "$file")" ] ||
+    { echo "test-dos: $zip: $text is empty or has lines without CR LF" >&2; exit 1; }
+  iconv -f CP437 -t UTF-8 "$file" | tr -d '\r' | awk -v text="$text" '
+    length > 80 { print "test-dos: " text ":" NR ": " length " columns" > "/dev/stderr"; wide = 1 }
+    END { exit wide }' || exit 1
+done
+tr -d '\r' <"$scratch/archive/FILE_ID.DIZ" | awk 'length > 45 || NR > 10 { exit 1 }' ||
+  { echo "test-dos: $zip: FILE_ID.DIZ does not fit 10 lines of 45 characters" >&2; exit 1; }
+python3 tools/check-manual-text.py "$scratch/archive/FELDO.DOC" dos build/dos/man/feldo.1
+echo "test-dos: $zip: FELDO.EXE $version and its documents, dated $(TZ=UTC0 date -d "@$epoch")"
+
 sh tools/build-elsewhere.sh "$scratch/elsewhere" dos
-if ! cmp build/dos/FELDO.EXE "$scratch/elsewhere/out/FELDO.EXE"; then
-  echo "test-dos: a second build elsewhere made another FELDO.EXE" >&2
-  exit 1
-fi
-echo "test-dos: FELDO.EXE the same from a second build elsewhere"
+for file in FELDO.EXE "feldo-$version-dos.zip"; do
+  cmp "build/dos/$file" "$scratch/elsewhere/out/$file" ||
+    { echo "test-dos: a second build elsewhere made another $file" >&2; exit 1; }
+done
+echo "test-dos: FELDO.EXE and the release archive the same from a second build elsewhere"

@@ -103,9 +103,10 @@ for text in CHANGELOG.md LICENSE.txt MANUAL.txt README.md; do
     [ "$(tr -cd '\n' <"$file" | wc -c)" = "$(grep -c "$(printf '\r')\$" "$file")" ] ||
     { echo "$zip: $text is empty or has lines without CR LF" >&2; exit 1; }
 done
-grep -q '^EXIT STATUS' "$scratch/archive/$name/MANUAL.txt" &&
-  ! grep -q "$(printf '[\b\033]')" "$scratch/archive/$name/MANUAL.txt" ||
-  { echo "$zip: MANUAL.txt is not the manual page as plain text" >&2; exit 1; }
+grep -q '^EXIT STATUS' "$scratch/archive/$name/MANUAL.txt" ||
+  { echo "$zip: MANUAL.txt is not the manual" >&2; exit 1; }
+python3 tools/check-manual-text.py "$scratch/archive/$name/MANUAL.txt" windows \
+  build/windows/man/feldo.1
 x86_64-w64-mingw32-objdump -h "$scratch/archive/$name/feldo.exe" | grep -q '\.debug_' &&
   { echo "$zip: feldo.exe is not stripped" >&2; exit 1; }
 check_exe "$scratch/archive/$name/feldo.exe"

@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 import dosbox
 
@@ -488,6 +489,13 @@ def cases(version, free):
     add(Case("/VERSION prints the version on standard output", "FELDO /version > VERSION.TXT", 0,
              lambda o: expect(o.file("VERSION.TXT") == f"feldo {version}\r\n".encode(),
                               f"{o.file('VERSION.TXT')!r}")))
+    # FELDO.EXE as the release archive holds it, in a directory of its own.
+    add(Case("the release archive's FELDO.EXE prints the hosts' version",
+             "RELEASE\\FELDO --version > RELVER.TXT", 0,
+             lambda o: expect(o.file("RELVER.TXT") == f"feldo {version}\r\n".encode(),
+                              f"{o.file('RELVER.TXT')!r}")))
+    add(Case("the release archive's FELDO.EXE converts a list", "RELEASE\\FELDO FILES.LST RELEASE.CAT",
+             None, converts("", "FILES.LST", "RELEASE.CAT")))
     add(Case("the star of the pass that fails, the usage screen below, the old catalog kept",
              "FELDO STAR.LST STAR.CAT", 5,
              lambda o: (unchanged("STAR.CAT", OLD_CATALOG)(o),
@@ -755,6 +763,14 @@ def memory_to_leave(program):
     return (image + extra + 256 + 1024 + 6144 + 1023) // 1024
 
 
+def release_archive(build):
+    """The DOS release archive the build made (its target dos-zip)."""
+    archives = [name for name in os.listdir(build) if re.fullmatch(r"feldo-.*-dos\.zip", name)]
+    if len(archives) != 1:
+        raise SystemExit(f"test-dos: {build} holds {len(archives)} release archives, not one")
+    return os.path.join(build, archives[0])
+
+
 def main():
     build, host = sys.argv[1], os.path.abspath(sys.argv[2])
     version = subprocess.run([host, "--version"], capture_output=True, text=True,
@@ -767,6 +783,9 @@ def main():
         drive = folders["c"]
         for program in ("FELDO.EXE", "SCRDUMP.EXE", "FAULT.EXE", "RTCHECK.EXE", "TAIL.EXE"):
             shutil.copy(os.path.join(build, program), drive)
+        os.mkdir(os.path.join(drive, "RELEASE"))
+        with zipfile.ZipFile(release_archive(build)) as archive:
+            archive.extract("FELDO.EXE", os.path.join(drive, "RELEASE"))
 
         lists = {f"C{n:02}.LST": data for n, (_, data) in enumerate(CONVERSIONS)}
         lists["FILES.LST"] = SAMPLE
