@@ -160,6 +160,10 @@ def sessions(expected, given):
              run_tests.converts("", "EMPTY.LST", "EMPTY.CAT")),
         Case("a missing folder", f"FELDO {SAMPLE_LIST} NODIR\\X.CAT", expected["missing folder"],
              run_tests.absent("NODIR")),
+        # DOSBox-X's table of open files, as DOSBox 0.74's, tells a file
+        # standard output was redirected to.
+        Case("the catalog as standard output: 55", f"FELDO {SAMPLE_LIST} SAMEOUT.TXT > SAMEOUT.TXT",
+             55),
     ]
     table = [Session("a 386 or later, a colour card", {}, colour)]
     for machine in ("mda", "hercules"):
