@@ -129,9 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
         // takes the letters as typed.
         RunCase{"DefaultFileListInAnyCase", typed(" Catalog.Txt"), "FILES.LST", kList,
                 completedRunLines(), 0, "Catalog.Txt"},
-        // Every blank after the first belongs to the catalog's name.
+        // Runs of blanks and tabs separate the names, as every Windows
+        // program splits its command line; quotes group.
         RunCase{"TwoBlanksBetweenTheNames", typed(" list.lst  CATALOG.TXT"), "LIST.LST", kList,
-                completedRunLines(), 0, " CATALOG.TXT"},
+                completedRunLines(), 0, "CATALOG.TXT"},
+        RunCase{"TabBetweenTheNames", typed(" LIST.LST\tCATALOG.TXT"), "LIST.LST", kList,
+                completedRunLines(), 0, "CATALOG.TXT"},
+        RunCase{"QuotedNamesTwoBlanksApart", typed(" \"LIST.LST\"  \"q2.cat\""), "LIST.LST", kList,
+                completedRunLines(), 0, "q2.cat"},
+        RunCase{"CatalogOfTwoWords", typed(" LIST.LST my   catalog.txt"), "LIST.LST", kList,
+                completedRunLines(), 0, "my catalog.txt"},
+        RunCase{"QuotedBlanksStay", typed(" LIST.LST \" q 3.cat\""), "LIST.LST", kList,
+                completedRunLines(), 0, " q 3.cat"},
         // Windows drops the blanks at the end of a name: the file made has
         // none, and the file list is still recognised under such a name.
         RunCase{"BlanksAfterTheCatalogsName", typed(" LIST.LST CATALOG.TXT  "), "LIST.LST", kList,
@@ -212,6 +221,24 @@ INSTANTIATE_TEST_SUITE_P(
                           "the drive's root, write \\feldotestswitch)")},
         RunCase{"UnknownOption", typed(" -x out.cat"), "files.lst", kList, refused(), 64, nullptr,
                 errorLine("feldo: -x: Bad file name (no such switch; for a file, write .\\-x)")},
+        // Options anywhere before "--", as on Linux; after it every word is
+        // a name. A '/' switch given with names, after them too, takes none.
+        RunCase{"HelpAfterAName", typed(" LIST.LST --help"), "LIST.LST", kList, refused(), 0,
+                nullptr},
+        RunCase{"SwitchAfterAName", typed(" LIST.LST /version"), "LIST.LST", kList, refused(), 64,
+                nullptr,
+                errorLine("feldo: /version: Bad file name (it takes no names; type it alone)")},
+        RunCase{"UnknownSwitchAfterAName", typed(" LIST.LST /x"), "LIST.LST", kList, refused(), 64,
+                nullptr,
+                errorLine("feldo: /x: Bad file name (no such switch; for the file in the drive's "
+                          "root, write \\x)")},
+        RunCase{"DashAfterAName", typed(" LIST.LST -"), "LIST.LST", kList, refused(), 64, nullptr,
+                errorLine("feldo: -: Bad file name (no such switch; Windows has no name for "
+                          "standard input")},
+        RunCase{"EndOfOptions", typed(" -- out1.cat"), "files.lst", kList, completedRunLines(), 0,
+                "out1.cat"},
+        RunCase{"DashNameAfterTheEndOfOptions", typed(" LIST.LST -- -out.cat"), "LIST.LST", kList,
+                completedRunLines(), 0, "-out.cat"},
         // Switches in any letter case; one given with names takes none, and
         // nothing suggests a name that would be refused.
         RunCase{"DashCapitalH", typed(" -H"), nullptr, "", refused(), 0, nullptr},
