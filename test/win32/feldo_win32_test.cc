@@ -301,6 +301,23 @@ TEST(LongName, IsCountedInCharacters) {
                 "\r\n");
 }
 
+// A service or a scheduler may start the program with no standard handles:
+// what the screen would show goes nowhere, and the status is the run's own.
+TEST(NoStandardHandles, TheRunStillEndsWithItsOwnStatus) {
+  for (const NoHandles how :
+       {NoHandles::detached, NoHandles::null, NoHandles::invalid, NoHandles::notOpen}) {
+    SCOPED_TRACE("started without handles, case " + std::to_string(static_cast<int>(how)));
+    ScratchDir dir;
+    writeFile(dir / "LIST.LST", kList);
+    EXPECT_EQ(runWithoutHandles(dir.path(), " LIST.LST CATALOG.TXT", how), 0);
+    EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
+    EXPECT_EQ(runWithoutHandles(dir.path(), " --version", how), 0);
+    EXPECT_EQ(runWithoutHandles(dir.path(), "", how), 0);
+    EXPECT_EQ(runWithoutHandles(dir.path(), " MISSING.LST OTHER.TXT", how), 53);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"LIST.LST", "CATALOG.TXT"}));
+  }
+}
+
 TEST(ReadOnlyCatalog, IsRefusedAndKept) {
   ScratchDir dir;
   writeFile(dir / "LIST.LST", kList);

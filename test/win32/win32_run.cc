@@ -195,6 +195,41 @@ RedirectedRun runFeldo(const std::string& directory, const std::string& tail, Re
   return runProcess(directory, L"\"" + feldoBeside() + L"\"" + wideOf(tail), to);
 }
 
+int runWithoutHandles(const std::string& directory, const std::string& tail, NoHandles how) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  DWORD flags = 0;
+  HANDLE given = nullptr;
+  switch (how) {
+    case NoHandles::detached: flags = DETACHED_PROCESS; break;
+    case NoHandles::null: given = nullptr; break;
+    case NoHandles::invalid: given = INVALID_HANDLE_VALUE; break;
+    // Nothing is inherited, so no value is open in the new process.
+    case NoHandles::notOpen: given = reinterpret_cast<HANDLE>(ULONG_PTR{0x7ff0}); break;
+  }
+  if (how != NoHandles::detached) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = given;
+  }
+  std::wstring commandLine = L"\"" + feldoBeside() + L"\"" + wideOf(tail);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                      wideOf(directory).c_str(), &startup, &process)) {
+    throw std::runtime_error("cannot start " + utf8Of(commandLine));
+  }
+  CloseHandle(process.hThread);
+  Handle child;
+  child.h = process.hProcess;
+  if (WaitForSingleObject(child.h, kGuardMilliseconds) != WAIT_OBJECT_0) {
+    TerminateProcess(child.h, 255);
+    WaitForSingleObject(child.h, INFINITE);
+    return -1;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(child.h, &status);
+  return static_cast<int>(status);
+}
+
 RedirectedRun runThroughCmd(const std::string& directory, const std::string& line) {
   std::wstring command = wideOf(line);
   const std::wstring placeholder = L"FELDO";
