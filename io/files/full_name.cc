@@ -42,6 +42,19 @@ bool startsWithDevicePrefix(std::string_view name) {
   return std::find(std::begin(kDevices), std::end(kDevices), prefix) != std::end(kDevices);
 }
 
+// "NUL:", "CON:", "PRN:", "AUX:", "COM1:" to "COM9:" and "LPT1:" to
+// "LPT9:", in any letter case: a device, where there are drives, written
+// with the colon MS-DOS allows after a device's name.
+bool isDeviceWithColon(std::string_view name) {
+  if (name.size() < 4 || name.size() > 5 || name.back() != ':') return false;
+  const std::string device = upperCased(name.substr(0, name.size() - 1));
+  if (device.size() == 3) {
+    return device == "NUL" || device == "CON" || device == "PRN" || device == "AUX";
+  }
+  const std::string kind = device.substr(0, 3);
+  return (kind == "COM" || kind == "LPT") && device[3] >= '1' && device[3] <= '9';
+}
+
 // A name may not hold what would change what it does (wildcards,
 // redirection, quoting) or what no file system here can hold. Where there
 // are drives a colon may follow a drive letter alone, which the caller has
@@ -293,6 +306,7 @@ std::size_t longestFullName(NameRules rules) {
 Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
   if (typed.empty()) return Failure(kBadFileNameOrNumber, kPlace);
   const NameRules rules = fs.nameRules();
+  if (rules != NameRules::posix && isDeviceWithColon(typed)) typed.remove_suffix(1);
   if (rules != NameRules::posix && startsWithDevicePrefix(typed)) {
     return Failure(kDeviceUnavailable, kPlace,
                    "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");

@@ -191,8 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                 errorLine("feldo: NUL: Input past end of file")},
         RunCase{"NameWithAWildcard", typed(" LIST.LST CAT*.TXT"), "LIST.LST", kList, refused(), 64,
                 nullptr, errorLine("feldo: CAT*.TXT: Bad file name (a name may not hold \"*\")")},
-        RunCase{"DevicePrefix", typed(" LIST.LST lpt1:"), "LIST.LST", kList, refused(), 68, nullptr,
-                errorLine("feldo: lpt1:: Device unavailable")},
+        RunCase{"DevicePrefix", typed(" LIST.LST lpt1:x"), "LIST.LST", kList, refused(), 68,
+                nullptr, errorLine("feldo: lpt1:x: Device unavailable")},
+        // A device's name with a colon, as MS-DOS users write it, is the
+        // device.
+        RunCase{"CatalogIsTheNullDeviceWithAColon", typed(" LIST.LST NUL:"), "LIST.LST", kList,
+                completedRunLines(), 0, nullptr},
+        RunCase{"FileListIsTheNullDeviceWithAColon", typed(" nul: CATALOG.TXT"), nullptr, "",
+                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62, nullptr,
+                errorLine("feldo: nul:: Input past end of file")},
         // Names of long-name file systems: dots anywhere, the characters
         // eight-plus-three names lacked.
         RunCase{"NamesWithSeveralDots", typed(" files.1995.lst .catalog.txt.bak"), "files.1995.lst",
@@ -315,6 +322,23 @@ TEST(NoStandardHandles, TheRunStillEndsWithItsOwnStatus) {
     EXPECT_EQ(runWithoutHandles(dir.path(), "", how), 0);
     EXPECT_EQ(runWithoutHandles(dir.path(), " MISSING.LST OTHER.TXT", how), 53);
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"LIST.LST", "CATALOG.TXT"}));
+  }
+}
+
+// With no console, the console's names say so, as the file list and as the
+// catalog, and nothing is made.
+TEST(ConsoleNames, WithNoConsoleSaySo) {
+  for (const std::string name : {"CON", "con", "CON:", "CONOUT$", "CONIN$", ".\\CON"}) {
+    for (const bool asCatalog : {true, false}) {
+      SCOPED_TRACE(name + (asCatalog ? " as the catalog" : " as the file list"));
+      ScratchDir dir;
+      writeFile(dir / "LIST.LST", kList);
+      RedirectedRun run =
+          runWithoutConsole(dir.path(), asCatalog ? " LIST.LST " + name : " " + name + " OUT.CAT");
+      EXPECT_EQ(run.status, 68);
+      EXPECT_EQ(run.err, "feldo: " + name + ": Device unavailable (there is no console)\r\n");
+      EXPECT_EQ(listing(dir.path()), std::set<std::string>{"LIST.LST"});
+    }
   }
 }
 

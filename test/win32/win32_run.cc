@@ -129,7 +129,8 @@ struct CapturedStream {
   Handle handle;
 };
 
-RedirectedRun runProcess(const std::string& directory, std::wstring commandLine, Redirect to) {
+RedirectedRun runProcess(const std::string& directory, std::wstring commandLine, Redirect to,
+                         DWORD creationFlags = 0) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   Handle input;
   input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -155,7 +156,7 @@ RedirectedRun runProcess(const std::string& directory, std::wstring commandLine,
   startup.hStdOutput = outputFile ? outputFile->handle.h : output.h;
   startup.hStdError = error.handle.h;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, creationFlags, nullptr,
                       wideOf(directory).c_str(), &startup, &process)) {
     throw std::runtime_error("cannot start " + utf8Of(commandLine));
   }
@@ -193,6 +194,11 @@ std::wstring quoted(const std::wstring& path) {
 
 RedirectedRun runFeldo(const std::string& directory, const std::string& tail, Redirect to) {
   return runProcess(directory, L"\"" + feldoBeside() + L"\"" + wideOf(tail), to);
+}
+
+RedirectedRun runWithoutConsole(const std::string& directory, const std::string& tail) {
+  return runProcess(directory, L"\"" + feldoBeside() + L"\"" + wideOf(tail), Redirect::file,
+                    DETACHED_PROCESS);
 }
 
 int runWithoutHandles(const std::string& directory, const std::string& tail, NoHandles how) {

@@ -51,6 +51,10 @@ struct RedirectedRun {
 RedirectedRun runFeldo(const std::string& directory, const std::string& tail,
                        Redirect to = Redirect::file);
 
+// The same, from a process that has no console (DETACHED_PROCESS), as a
+// service or a task of the scheduler runs.
+RedirectedRun runWithoutConsole(const std::string& directory, const std::string& tail);
+
 // Runs `line` through the command interpreter (cmd /s /c), as a user or a
 // batch file types it, with FELDO standing for feldo.exe's path: the
 // interpreter's redirections, pipes and `&` act on the line.

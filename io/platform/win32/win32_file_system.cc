@@ -276,7 +276,21 @@ class ReplacementHandle : public Win32FileHandle {
   bool done_ = false;
 };
 
-Failure openingFailure(DWORD error, FileOperation operation, const char* place) {
+// Whether the last part of `path` names the console: CON, CONIN$ or
+// CONOUT$, in any letter case, with any extension.
+bool namesTheConsole(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  const std::wstring last = path.substr(separator == std::wstring::npos ? 0 : separator + 1);
+  const std::string base = upperCased(utf8FromWide(last.substr(0, last.find(L'.'))));
+  return base == "CON" || base == "CONIN$" || base == "CONOUT$";
+}
+
+Failure openingFailure(DWORD error, FileOperation operation, const char* place,
+                       const std::wstring& path) {
+  // The console's names open nothing in a process that has no console.
+  if (error == ERROR_INVALID_HANDLE && namesTheConsole(path)) {
+    return Failure(kDeviceUnavailable, place, "there is no console");
+  }
   return Failure(failureNumberForWindowsError(error, operation), place,
                  reasonForWindowsError(error));
 }
@@ -341,7 +355,7 @@ Expected<std::unique_ptr<FileHandle>> createBeside(const std::wstring& target,
         attempt = -1;
         continue;
       }
-      return openingFailure(error, FileOperation::openForWriting, kPlace);
+      return openingFailure(error, FileOperation::openForWriting, kPlace, path);
     }
     std::optional<FileIdentity> identity;
     if (old != nullptr) {
@@ -357,15 +371,12 @@ Expected<std::unique_ptr<FileHandle>> createBeside(const std::wstring& target,
 Expected<std::unique_ptr<FileHandle>> openFile(const std::string& path, DWORD access, DWORD sharing,
                                                DWORD disposition, FileOperation operation,
                                                const char* place) {
-  const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr, disposition,
+  const std::wstring name = systemPath(path);
+  const HANDLE handle = CreateFileW(name.c_str(), access, sharing, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory is refused with "access denied", as no text file can be
   // read from or written to it.
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    return Failure(failureNumberForWindowsError(error, operation), place,
-                   reasonForWindowsError(error));
-  }
+  if (handle == INVALID_HANDLE_VALUE) return openingFailure(GetLastError(), operation, place, name);
   return std::unique_ptr<FileHandle>(std::make_unique<Win32FileHandle>(handle));
 }
 
@@ -453,7 +464,7 @@ Expected<std::unique_ptr<FileHandle>> Win32FileSystem::openForWriting(const std:
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return openingFailure(error, kOperation, kPlace);
+    if (error != ERROR_FILE_NOT_FOUND) return openingFailure(error, kOperation, kPlace, name);
     return createBeside(name, nullptr);
   }
   BY_HANDLE_FILE_INFORMATION old;
