@@ -16,13 +16,18 @@ else()
   set(FELDO_VERSION_FLAGS 0)
 endif()
 set(FELDO_FILE_DESCRIPTION "feldo: ${PROJECT_DESCRIPTION}")
+# The application manifest, which the resource script takes in: its
+# version is the four numbers of the version resource.
+string(REPLACE "," "." FELDO_MANIFEST_VERSION "${FELDO_VERSION_NUMBERS}")
+set(FELDO_MANIFEST ${PROJECT_BINARY_DIR}/feldo.exe.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/feldo.exe.manifest.in ${FELDO_MANIFEST} @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/feldo.rc.in ${PROJECT_BINARY_DIR}/feldo.rc @ONLY)
 # Compiled by windres on its own, as the compile options of the C++ sources
 # are no windres options.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/feldo_rc.o
   COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
     -i ${PROJECT_BINARY_DIR}/feldo.rc -o ${PROJECT_BINARY_DIR}/feldo_rc.o
-  DEPENDS ${PROJECT_BINARY_DIR}/feldo.rc
+  DEPENDS ${PROJECT_BINARY_DIR}/feldo.rc ${FELDO_MANIFEST}
   COMMENT "Compiling feldo.exe's version resource"
   VERBATIM)
 target_sources(feldo PRIVATE ${PROJECT_BINARY_DIR}/feldo_rc.o)

@@ -24,6 +24,10 @@ constexpr std::size_t kPathLimit = 260;
 #endif
 // An MS-DOS full name: drive, colon, path and name.
 constexpr std::size_t kDosNameLimit = 129;
+// Where there are drives, the longest full name past the usual limit: the
+// system's 32,767 UTF-16 units, its terminating NUL and the literal prefix
+// "\\?\" counted.
+constexpr std::size_t kLongNameLimit = 32767 - 1 - 4;
 // The fields of an eight-plus-three name.
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
@@ -311,6 +315,11 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
     return Failure(kDeviceUnavailable, kPlace,
                    "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
   }
+  // The literal prefix asks for the long names the system takes with it.
+  const bool longNames =
+      rules == NameRules::drives &&
+      (typed.substr(0, kLiteralPrefix.size()) == kLiteralPrefix || fs.takesLongNames());
+  const std::size_t limit = longNames ? kLongNameLimit : longestFullName(rules);
   std::string_view rest = typed;
   Expected<Location> start = startOf(rest, fs);
   if (!start.ok()) return start.takeStatus();
@@ -323,10 +332,10 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
   // name as typed is what must fit one call.
   const std::size_t length =
       rules == NameRules::posix ? fs.lengthOf(typed) : pathLength(location, endsWithSeparator, fs);
-  if (length > longestFullName(rules)) {
+  if (length > limit) {
     // Where there are drives, a name's characters are what the limit counts.
     return Failure(kBadFileName, kPlace,
-                   "longer than " + std::to_string(longestFullName(rules)) +
+                   "longer than " + std::to_string(limit) +
                        (rules == NameRules::drives ? " characters" : " bytes"));
   }
 

@@ -318,6 +318,24 @@ TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
   EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
 }
 
+// Past the usual limit with the literal prefix, or where the system takes
+// long names without it, up to the system's own: 32,767 units, its NUL and
+// the prefix counted.
+TEST_F(DriveNameTest, LongNamesWithTheLiteralPrefixOrWhereTheSystemTakesThem) {
+  const std::string longer = "C:/" + std::string(longestFullName() - 2, 'x');
+  EXPECT_EQ(failureOf(longer), kBadFileName);
+  EXPECT_EQ(built("\\\\?\\" + longer, NameUse::reading, fs_).path, longer);
+  EXPECT_EQ(built("\\\\?\\UNC\\srv\\data\\" + std::string(300, 'x'), NameUse::reading, fs_).text,
+            "//SRV/DATA/" + std::string(300, 'X'));
+  const std::string longest = "C:/" + std::string(32762 - 3, 'x');
+  EXPECT_EQ(built("\\\\?\\" + longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(failureOf("\\\\?\\" + longest + "x"), kBadFileName);
+  fs_.takeLongNames();
+  EXPECT_EQ(built(longer, NameUse::reading, fs_).path, longer);
+  EXPECT_EQ(built(longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
+}
+
 TEST_F(FullNameTest, CurrentDirectoryPartsNeedNotKeepTheNameRules) {
   fs_.setCurrentDirectory("/srv/cache:1/a|b");
   EXPECT_EQ(built("out.txt", NameUse::reading, fs_).text, "/srv/cache:1/a|b/out.txt");

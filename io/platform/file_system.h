@@ -147,6 +147,11 @@ class FileSystem {
   // (longestFullName()): its bytes, unless the system counts otherwise.
   virtual std::size_t lengthOf(std::string_view path) const { return path.size(); }
 
+  // Where there are drives: whether the system takes full names longer than
+  // its usual limit without the literal prefix "\\?\" (on Windows, where
+  // long paths are enabled for the program).
+  virtual bool takesLongNames() const { return false; }
+
   // The current directory as an absolute '/'-separated path (after its
   // drive, where there are drives, or its network share "//server/share"),
   // or nothing when it cannot be read.

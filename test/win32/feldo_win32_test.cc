@@ -308,6 +308,60 @@ TEST(LongName, IsCountedInCharacters) {
                 "\r\n");
 }
 
+// Whether the system's policy enables long paths, which feldo.exe's manifest
+// declares it aware of.
+bool longPathsEnabled() {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  return RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\FileSystem",
+                      L"LongPathsEnabled", RRF_RT_REG_DWORD, nullptr, &value,
+                      &size) == ERROR_SUCCESS &&
+         value == 1;
+}
+
+// Past 259 characters: with the literal prefix \\?\ always; without it,
+// only where long paths are enabled.
+TEST(LongName, TheLiteralPrefixTakesItPastTheUsualLimit) {
+  ScratchDir dir;
+  const std::string prefix = "\\\\?\\";
+  std::string deep;
+  while (wideOf(dir / deep).size() < 1000) {
+    deep += (deep.empty() ? "" : "\\") + std::string(100, 'd');
+    ASSERT_TRUE(CreateDirectoryW(wideOf(prefix + (dir / deep)).c_str(), nullptr));
+  }
+  writeFile(prefix + (dir / deep) + "\\LIST.LST", kList);
+
+  RedirectedRun literal = runFeldo(dir.path(), " " + prefix + (dir / deep) + "\\LIST.LST " +
+                                                   prefix + (dir / deep) + "\\CATALOG.TXT");
+  EXPECT_EQ(literal.status, 0) << literal.err;
+  EXPECT_EQ(readFile(prefix + (dir / deep) + "\\CATALOG.TXT"), model::catalogFor(kList));
+  // The catalog replaced, beside it in the deep folder.
+  RedirectedRun again = runFeldo(dir.path(), " " + prefix + (dir / deep) + "\\LIST.LST " + prefix +
+                                                 (dir / deep) + "\\catalog.txt");
+  EXPECT_EQ(again.status, 0) << again.err;
+  std::set<std::string> names;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(wideOf(prefix + (dir / deep) + "\\*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      names.insert(utf8Of(entry.cFileName));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  EXPECT_EQ(names, (std::set<std::string>{"LIST.LST", "CATALOG.TXT"}));
+
+  // Without the prefix, by the full name or from the current directory.
+  for (const std::string& name : {dir / deep + "\\OTHER.TXT", deep + "\\OTHER.TXT"}) {
+    RedirectedRun plain = runFeldo(dir.path(), " " + prefix + (dir / deep) + "\\LIST.LST " + name);
+    if (longPathsEnabled()) {
+      EXPECT_EQ(plain.status, 0) << plain.err;
+    } else {
+      EXPECT_EQ(plain.status, 64);
+      EXPECT_EQ(plain.err, "feldo: " + name + ": Bad file name (longer than 259 characters)\r\n");
+    }
+  }
+}
+
 // A service or a scheduler may start the program with no standard handles:
 // what the screen would show goes nowhere, and the status is the run's own.
 TEST(NoStandardHandles, TheRunStillEndsWithItsOwnStatus) {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace feldo::e2e {
@@ -69,13 +68,35 @@ ScratchDir::ScratchDir() {
   }
 }
 
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  // A test may have left a file read-only.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(wideOf(path_), ignored)) {
-    SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+namespace {
+
+// Removes `directory` and everything in it, however deep: through the
+// literal prefix, which takes names past 259 characters. A test may have
+// left a file read-only.
+void removeTree(const std::wstring& directory) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = directory + L"\\" + name;
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        removeTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
   }
-  std::filesystem::remove_all(wideOf(path_), ignored);
+  RemoveDirectoryW(directory.c_str());
+}
+
+}  // namespace
+
+ScratchDir::~ScratchDir() {
+  removeTree(L"\\\\?\\" + wideOf(path_));
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

@@ -24,11 +24,18 @@ namespace {
 // The most one ReadFile or WriteFile is handed.
 constexpr std::size_t kLargestTransfer = 1 << 30;
 
-// "C:/WORK/X" (or "//SERVER/SHARE/X") as the system spells it.
+// "C:/WORK/X" (or "//SERVER/SHARE/X") as the system spells it. A full name
+// longer than the system's usual limit gets the literal prefix, which
+// takes it up to 32,767 units wherever long paths are not enabled too; the
+// system then no longer drops the blanks and dots at the end of the name,
+// so they are dropped here.
 std::wstring systemPath(const std::string& path) {
   std::wstring wide = wideFromUtf8(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  return wide;
+  if (wide.size() < MAX_PATH) return wide;
+  while (wide.back() == L' ' || wide.back() == L'.') wide.pop_back();
+  const bool network = wide.compare(0, 2, L"\\\\") == 0;
+  return network ? L"\\\\?\\UNC" + wide.substr(1) : L"\\\\?\\" + wide;
 }
 
 // A directory as the system gives it (c:\work\ or \\server\share\work) in
@@ -428,6 +435,15 @@ std::vector<std::string> Win32FileSystem::entriesFor(const std::string& director
 
 std::size_t Win32FileSystem::lengthOf(std::string_view path) const {
   return wideLength(path);
+}
+
+// Windows 10 1607 and later tell whether long paths are enabled, by the
+// system's policy, for a program whose manifest declares it aware of them.
+bool Win32FileSystem::takesLongNames() const {
+  using Query = BOOLEAN(WINAPI*)();
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlAreLongPathsEnabled")));
+  return query != nullptr && query() != 0;
 }
 
 std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path) {
