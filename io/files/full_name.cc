@@ -51,12 +51,16 @@ bool startsWithDevicePrefix(std::string_view name) {
 // with the colon MS-DOS allows after a device's name.
 bool isDeviceWithColon(std::string_view name) {
   if (name.size() < 4 || name.size() > 5 || name.back() != ':') return false;
-  const std::string device = upperCased(name.substr(0, name.size() - 1));
-  if (device.size() == 3) {
-    return device == "NUL" || device == "CON" || device == "PRN" || device == "AUX";
+  const bool numbered = name.size() == 5;
+  if (numbered && (name[3] < '1' || name[3] > '9')) return false;
+  // Three letters each, then a digit for the numbered ones.
+  for (const char* device = numbered ? "COMLPT" : "NULCONPRNAUX"; *device != '\0'; device += 3) {
+    if (upperCased(name[0]) == device[0] && upperCased(name[1]) == device[1] &&
+        upperCased(name[2]) == device[2]) {
+      return true;
+    }
   }
-  const std::string kind = device.substr(0, 3);
-  return (kind == "COM" || kind == "LPT") && device[3] >= '1' && device[3] <= '9';
+  return false;
 }
 
 // A name may not hold what would change what it does (wildcards,

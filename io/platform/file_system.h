@@ -197,6 +197,11 @@ class FileSystem {
 // The platform's file system.
 std::unique_ptr<FileSystem> makeFileSystem();
 
+// How to give a file list whose line ends lost their CR its CR LF ends
+// again with the platform's own tools, as the lines on standard error say
+// it.
+const char* howToRestoreCarriageReturns();
+
 // Where the program began with a standard stream closed, takes its number,
 // so that no file the program opens is given it and taken for that stream;
 // the stream still refuses what is asked of it, as a closed one does.

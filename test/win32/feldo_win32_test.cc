@@ -148,6 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"CatalogIsTheFileListWithBlanksAfterIt", typed(" LIST.LST LIST.LST "), "LIST.LST",
                 kList, refused(), 55, nullptr,
                 errorLine("feldo: LIST.LST: File already open (the same file as LIST.LST)")},
+        // A list whose CRs were lost converts as one line, and the warning
+        // names what Windows has to mend it.
+        RunCase{"ListWithoutCarriageReturns", typed(" LIST.LST CATALOG.TXT"), "LIST.LST",
+                "A.ZIP\nB.ZIP\n", completedRunLines(), 0, "CATALOG.TXT",
+                errorLine("feldo: LIST.LST: warning: no line ends with CR, so it was read as one "
+                          "line (PowerShell's Get-Content -Encoding Oem OLD.LST | Set-Content "
+                          "-Encoding Oem NEW.LST gives its lines CR LF ends)")},
         RunCase{"MissingFileList", typed(" MISSING.LST CATALOG.TXT"), nullptr, "", refused(), 53,
                 nullptr, errorLine("feldo: MISSING.LST: File not found")},
         RunCase{"MissingDirectory", typed(" NODIR\\LIST.LST CATALOG.TXT"), nullptr, "", refused(),

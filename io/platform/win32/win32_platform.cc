@@ -191,4 +191,11 @@ std::unique_ptr<FileSystem> makeFileSystem() {
   return std::make_unique<Win32FileSystem>();
 }
 
+// PowerShell reads lines ended by LF alone and writes them with CR LF; the
+// OEM code page takes every byte of the list through unchanged.
+const char* howToRestoreCarriageReturns() {
+  return "PowerShell's Get-Content -Encoding Oem OLD.LST | Set-Content -Encoding Oem NEW.LST "
+         "gives its lines CR LF ends";
+}
+
 }  // namespace feldo
