@@ -89,7 +89,8 @@ check_exe "$exe"
 # as text with CR LF line ends, in the order of their names, every member
 # dated as the newest version of CHANGELOG.md.
 (cd build/windows && cpack >/dev/null)
-name=feldo-$version-win64
+# (a "~" of the version as "-", which Explorer does not take for a short name's)
+name=feldo-$(echo "$version" | tr '~' -)-win64
 zip=build/windows/$name.zip
 [ -f "$zip" ] || { echo "cpack made no $zip" >&2; exit 1; }
 members=$(unzip -Z1 "$zip" | tr '\n' ' ')
