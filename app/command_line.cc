@@ -14,27 +14,13 @@ constexpr char kDefaultFileList[] = "files.lst";
 constexpr const char* kPlace = "commandLine";
 
 bool isTail(CommandSyntax syntax) {
-  return syntax != CommandSyntax::shellArguments;
+  return syntax == CommandSyntax::dosCommandTail;
 }
 
-// The bytes without the double quotes that group them.
-std::string withoutQuotes(std::string_view bytes) {
-  std::string result;
-  result.reserve(bytes.size());
-  for (char c : bytes) {
-    if (c != '"') result += c;
-  }
-  return result;
-}
-
-bool isHelpOption(std::string_view word) {
-  return word == "--help" || word == "-h" || word == "-?";
-}
-
-// A switch of a command tail, in any letter case as cmd and COMMAND users
-// write them.
+// An option, a switch or a name; what a switch or option asks for.
 enum class Switch { none, help, version, unknown };
 
+// A switch as cmd and COMMAND users write them, in any letter case.
 Switch switchOf(const std::string& word) {
   const bool dash = !word.empty() && word.front() == '-';
   // A '/' and a word, without a further separator: a path has one.
@@ -48,6 +34,14 @@ Switch switchOf(const std::string& word) {
   for (const char* version : {"/VERSION", "-VERSION", "--VERSION"}) {
     if (upper == version) return Switch::version;
   }
+  return Switch::unknown;
+}
+
+// A shell's option, in the letters given; a '/' begins a path there.
+Switch shellOptionOf(const std::string& word) {
+  if (word.empty() || word.front() != '-') return Switch::none;
+  if (word == "--help" || word == "-h" || word == "-?") return Switch::help;
+  if (word == "--version") return Switch::version;
   return Switch::unknown;
 }
 
@@ -74,15 +68,20 @@ Failure unknownOption(const std::string& word) {
   return refusedWord(word, "no such option; for a file, write ./" + word);
 }
 
-// A switch of a command tail that cannot be taken.
+// A switch that cannot be taken.
 Failure refusedSwitch(const std::string& word, Switch kind, CommandSyntax syntax) {
   if (kind != Switch::unknown) return refusedWord(word, "it takes no names; type it alone");
   const std::string rest = word.substr(1);
   if (word.front() == '-') {
-    const std::string path =
-        (syntax == CommandSyntax::windowsCommandLine ? ".\\" : "") + std::string(word);
-    if (syntax == CommandSyntax::windowsCommandLine && plainName(word)) {
-      return refusedWord(word, "no such switch; for a file, write " + path);
+    const bool windows = syntax == CommandSyntax::windowsArguments;
+    // Windows has no name that opens standard input whatever it is.
+    if (windows && word == "-") {
+      return refusedWord(word,
+                         "no such switch; Windows has no name for standard input: save it "
+                         "to a file and name that");
+    }
+    if (windows && plainName(word)) {
+      return refusedWord(word, "no such switch; for a file, write .\\" + word);
     }
     return refusedWord(word, "no such switch");
   }
@@ -135,8 +134,8 @@ CommandLine::CommandLine(std::string_view tail, CommandSyntax syntax) : syntax_(
   readTail();
 }
 
-CommandLine::CommandLine(std::vector<std::string> words)
-    : syntax_(CommandSyntax::shellArguments), words_(std::move(words)) {
+CommandLine::CommandLine(std::vector<std::string> words, CommandSyntax syntax)
+    : syntax_(syntax), words_(std::move(words)) {
   readWords();
 }
 
@@ -146,13 +145,7 @@ void CommandLine::readTail() {
   while (start < tail.size() && tail[start] == ' ') ++start;  // a tab is not skipped
   size_t end = start;
   while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
-  // The blanks before a redirection or a pipe stay in a Windows command
-  // line, and Windows takes them off every name anyway.
-  if (syntax_ == CommandSyntax::windowsCommandLine) {
-    while (end > start && tail[end - 1] == ' ') --end;
-  }
-  text_ = tail.substr(start, end - start);
-  if (syntax_ == CommandSyntax::dosCommandTail) text_ = upperCased(text_);
+  text_ = upperCased(tail.substr(start, end - start));
   if (text_.empty()) {
     request_ = Request::usage;
     return;
@@ -171,52 +164,55 @@ void CommandLine::readTail() {
 }
 
 void CommandLine::readWords() {
+  const bool windows = syntax_ == CommandSyntax::windowsArguments;
   bool namesOnly = false;
   bool help = false;
   bool version = false;
+  // The first '/' switch, which stands alone or is refused.
+  std::optional<std::pair<std::string, Switch>> slashSwitch;
   for (const std::string& word : words_) {
-    if (!text_.empty() || &word != &words_.front()) text_ += ' ';
+    if (&word != &words_.front()) text_ += ' ';
     text_ += word;
     if (!namesOnly && word == "--") {
       namesOnly = true;
-    } else if (!namesOnly && !word.empty() && word.front() == '-') {
-      if (isHelpOption(word)) {
-        help = true;
-      } else if (word == "--version") {
-        version = true;
-      } else if (!refused_) {
-        refused_ = unknownOption(word);
-      }
-    } else {
+      continue;
+    }
+    const Switch kind = namesOnly ? Switch::none : windows ? switchOf(word) : shellOptionOf(word);
+    if (kind == Switch::none) {
       names_.push_back(word);
+    } else if (word.front() == '/') {
+      if (!slashSwitch) slashSwitch.emplace(word, kind);
+    } else if (kind == Switch::help) {
+      help = true;
+    } else if (kind == Switch::version) {
+      version = true;
+    } else if (!refused_) {
+      refused_ = windows ? refusedSwitch(word, kind, syntax_) : unknownOption(word);
     }
   }
+  const bool alone = words_.size() == 1;
+  const Switch slashKind = slashSwitch ? slashSwitch->second : Switch::none;
   // "/?" alone asks for help as on the other systems.
-  if (help || (names_.size() == 1 && names_.front() == "/?" && !namesOnly && !refused_)) {
+  const bool shellHelp = !windows && alone && names_.size() == 1 && names_.front() == "/?";
+  if (help || shellHelp || (alone && slashKind == Switch::help)) {
     request_ = Request::usage;
-  } else if (version) {
+  } else if (version || (alone && slashKind == Switch::version)) {
     request_ = Request::version;
-  } else if (!refused_ && names_.empty()) {
+  } else if (refused_) {
+    return;
+  } else if (slashSwitch) {
+    refused_ = refusedSwitch(slashSwitch->first, slashKind, syntax_);
+  } else if (names_.empty()) {
     request_ = Request::usage;
   }
 }
 
 std::size_t CommandLine::separator() const {
-  if (syntax_ != CommandSyntax::windowsCommandLine) return text_.find(' ');
-  bool quoted = false;
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (text_[i] == '"') {
-      quoted = !quoted;
-    } else if (text_[i] == ' ' && !quoted) {
-      return i;
-    }
-  }
-  return std::string::npos;
+  return text_.find(' ');
 }
 
 std::string CommandLine::firstWord() const {
-  const std::string word = text_.substr(0, separator());
-  return syntax_ == CommandSyntax::windowsCommandLine ? withoutQuotes(word) : word;
+  return text_.substr(0, separator());
 }
 
 Expected<CommandLine::Names> CommandLine::split() const {
@@ -234,13 +230,9 @@ Expected<CommandLine::Names> CommandLine::split() const {
 }
 
 Expected<CommandLine::Names> CommandLine::namesOfTail() const {
-  const auto name = [&](std::string_view typed) {
-    return syntax_ == CommandSyntax::windowsCommandLine ? withoutQuotes(typed) : std::string(typed);
-  };
   const size_t blank = separator();
-  if (blank == std::string::npos) return Names{kDefaultFileList, name(text_), true};
-  return Names{name(std::string_view(text_).substr(0, blank)),
-               name(std::string_view(text_).substr(blank + 1))};
+  if (blank == std::string::npos) return Names{kDefaultFileList, text_, true};
+  return Names{text_.substr(0, blank), text_.substr(blank + 1)};
 }
 
 Expected<CommandLine::Names> CommandLine::namesOfWords() const {

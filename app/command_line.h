@@ -12,20 +12,20 @@ namespace feldo {
 
 // The command line as the system reads it, and the two names it gives.
 //
-// A command tail (Windows, MS-DOS) is taken without its leading blanks
-// (and, on a Windows command line, its trailing ones), up to the first CR
-// or NUL. The first blank separates the file list's name from the
-// catalog's, which is every byte after it; on a Windows command line a
-// blank inside double quotes separates nothing, and the quotes are no part
-// of a name. With no blank, the file list is "files.lst" and the whole line
-// the catalog's name. A first word that is a switch ('-', or '/' and a word)
-// asks for help or the version, in any letter case, and takes no names.
+// A command tail (MS-DOS) is taken without its leading blanks, up to the
+// first CR or NUL. The first blank separates the file list's name from the
+// catalog's, which is every byte after it. With no blank, the file list is
+// "files.lst" and the whole line the catalog's name. A first word that is a
+// switch ('-', or '/' and a word) asks for help or the version, in any
+// letter case, and takes no names.
 //
-// A shell's words (POSIX) are the names as the shell gave them: the first
-// the file list, the rest joined by one blank the catalog; a single one the
-// catalog. A word beginning with '-', in any place, is an option: help and
-// the version are asked for wherever they stand; after "--" every word is a
-// name.
+// Words (POSIX, Windows) are the names as the shell or the system's
+// splitting gave them: the first the file list, the rest joined by one
+// blank the catalog; a single one the catalog. A word beginning with '-',
+// in any place, is an option: help and the version are asked for wherever
+// they stand; after "--" every word is a name. On Windows the options are
+// taken in any letter case, and a '/' and a word is a switch, which stands
+// alone.
 //
 // Names keep the letters as typed, but on MS-DOS, where the letters a to z
 // are upper-cased: elsewhere letter case is the business of the names'
@@ -34,25 +34,28 @@ namespace feldo {
 class CommandLine {
  public:
   explicit CommandLine(const TypedCommand& typed);
-  // A command tail as typed (windowsCommandLine or dosCommandTail).
+  // A command tail as typed (dosCommandTail).
   CommandLine(std::string_view tail, CommandSyntax syntax);
-  // A shell's words (shellArguments).
-  explicit CommandLine(std::vector<std::string> words);
+  // Words (shellArguments or windowsArguments).
+  explicit CommandLine(std::vector<std::string> words,
+                       CommandSyntax syntax = CommandSyntax::shellArguments);
 
   // What the command line asks for.
   enum class Request {
     // Nothing typed, or help asked for: "--help", "-h", "-?"; and "/?"
-    // alone; as switches also "/h", "/help", "-help" in any letter case.
+    // alone; on Windows and MS-DOS also "-help", and "/h" and "/help"
+    // alone, in any letter case.
     usage,
-    // "--version" (as a switch also "/version", in any letter case).
+    // "--version" (on Windows and MS-DOS also "-version", and "/version"
+    // alone, in any letter case).
     version,
     // Names, which the split gives (or refuses).
     convert,
   };
   Request request() const { return request_; }
 
-  // The command tail as the system reads it; for a shell's words, the
-  // words joined by single blanks.
+  // The command tail as the system reads it; for words, the words joined
+  // by single blanks.
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty() && words_.empty(); }
 
@@ -80,7 +83,7 @@ class CommandLine {
 
   CommandSyntax syntax_;
   std::string text_;
-  // A shell's words, and the names among them.
+  // The words, and the names among them.
   std::vector<std::string> words_;
   std::vector<std::string> names_;
   Request request_ = Request::convert;

@@ -12,7 +12,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 using Request = CommandLine::Request;
-constexpr CommandSyntax kWindows = CommandSyntax::windowsCommandLine;
+constexpr CommandSyntax kWindows = CommandSyntax::windowsArguments;
 constexpr CommandSyntax kDos = CommandSyntax::dosCommandTail;
 
 std::string shown(const Words& words) {
@@ -24,13 +24,12 @@ std::string shown(const Words& words) {
 TEST(CommandLineTest, NothingOrBlanksIsEmpty) {
   EXPECT_TRUE(CommandLine(Words{}).empty());
   EXPECT_EQ(CommandLine(Words{}).request(), Request::usage);
-  for (CommandSyntax syntax : {kWindows, kDos}) {
-    for (const char* tail : {"", " ", "     ", "\r", "  \r junk"}) {
-      EXPECT_TRUE(CommandLine(tail, syntax).empty()) << '"' << tail << '"';
-      EXPECT_EQ(CommandLine(tail, syntax).request(), Request::usage) << tail;
-    }
-    EXPECT_FALSE(CommandLine("\t", syntax).empty()) << "a tab is not skipped";
+  EXPECT_EQ(CommandLine(Words{}, kWindows).request(), Request::usage);
+  for (const char* tail : {"", " ", "     ", "\r", "  \r junk"}) {
+    EXPECT_TRUE(CommandLine(tail, kDos).empty()) << '"' << tail << '"';
+    EXPECT_EQ(CommandLine(tail, kDos).request(), Request::usage) << tail;
   }
+  EXPECT_FALSE(CommandLine("\t", kDos).empty()) << "a tab is not skipped";
 }
 
 // Each word is a name as the shell gave it; the first is the file list, the
@@ -100,41 +99,35 @@ TEST(CommandLineTest, DosTailSplitsAtTheFirstBlank) {
   }
 }
 
-// A Windows command line keeps the blanks cmd leaves before a redirection,
-// and quotes group a name.
-TEST(CommandLineTest, WindowsCommandLineDropsTrailingBlanksAndGroupsQuotedNames) {
+// Windows's words are the names as the system split them, as a shell's
+// are; a '/' and a word is a switch there, but a path is none.
+TEST(CommandLineTest, WindowsWordsAreTheNames) {
   const struct {
-    std::string typed;
+    Words words;
     std::string fileList;
     std::string catalog;
   } cases[] = {
-      {"one.cat ", "files.lst", "one.cat"},
-      {"out.cat   ", "files.lst", "out.cat"},
-      {"in.lst out.cat ", "in.lst", "out.cat"},
-      {"in.lst  out.cat ", "in.lst", " out.cat"},
-      {"\"my list.lst\" out.cat", "my list.lst", "out.cat"},
-      {"files.lst \"my catalog.txt\"", "files.lst", "my catalog.txt"},
-      {"\"C:\\My Lists\\files.lst\" \"D:\\Cat alogs\\out.txt\"", "C:\\My Lists\\files.lst",
+      {{"in.lst", "out.cat"}, "in.lst", "out.cat"},
+      {{"in.lst", "my", "catalog.txt"}, "in.lst", "my catalog.txt"},
+      {{"C:\\My Lists\\files.lst", "D:\\Cat alogs\\out.txt"},
+       "C:\\My Lists\\files.lst",
        "D:\\Cat alogs\\out.txt"},
-      {"\"my catalog.txt\"", "files.lst", "my catalog.txt"},
-      {"in.lst my catalog.txt", "in.lst", "my catalog.txt"},
-      {"\"a\"b c", "ab", "c"},
-      {"\"unclosed name", "files.lst", "unclosed name"},
-      // A path is no switch.
-      {"/cats/out.cat", "files.lst", "/cats/out.cat"},
-      {"/cats\\out.cat", "files.lst", "/cats\\out.cat"},
-      {"\\s", "files.lst", "\\s"},
-      {"/", "files.lst", "/"},
+      {{"--", "-x"}, "files.lst", "-x"},
+      {{"--", "out1.cat"}, "files.lst", "out1.cat"},
+      {{"in.lst", "--", "/help"}, "in.lst", "/help"},
+      {{"/cats/out.cat"}, "files.lst", "/cats/out.cat"},
+      {{"/cats\\out.cat"}, "files.lst", "/cats\\out.cat"},
+      {{"\\s"}, "files.lst", "\\s"},
+      {{"/"}, "files.lst", "/"},
   };
   for (const auto& c : cases) {
-    const CommandLine line(c.typed, kWindows);
-    EXPECT_EQ(line.request(), Request::convert) << c.typed;
+    const CommandLine line(c.words, kWindows);
+    EXPECT_EQ(line.request(), Request::convert) << shown(c.words);
     Expected<CommandLine::Names> names = line.split();
-    ASSERT_TRUE(names.ok()) << c.typed;
-    EXPECT_EQ(names->fileList, c.fileList) << c.typed;
-    EXPECT_EQ(names->catalog, c.catalog) << c.typed;
+    ASSERT_TRUE(names.ok()) << shown(c.words);
+    EXPECT_EQ(names->fileList, c.fileList) << shown(c.words);
+    EXPECT_EQ(names->catalog, c.catalog) << shown(c.words);
   }
-  EXPECT_TRUE(CommandLine("   ", kWindows).empty());
 }
 
 // A shell's options are asked for wherever they stand; a switch of a
@@ -160,29 +153,44 @@ TEST(CommandLineTest, HelpAndVersion) {
   for (const auto& c : shell) {
     EXPECT_EQ(CommandLine(c.words).request(), c.request) << shown(c.words);
   }
+  // On Windows the options in any letter case, anywhere before "--" as on
+  // a shell; a '/' switch alone.
+  const struct {
+    Words words;
+    Request request;
+  } windows[] = {
+      {{"/?"}, Request::usage},
+      {{"/h"}, Request::usage},
+      {{"/HELP"}, Request::usage},
+      {{"--help"}, Request::usage},
+      {{"--HELP"}, Request::usage},
+      {{"-H"}, Request::usage},
+      {{"-?"}, Request::usage},
+      {{"-help"}, Request::usage},
+      {{"FILES.LST", "--help"}, Request::usage},
+      {{"FILES.LST", "out.cat", "-h"}, Request::usage},
+      {{"/x", "--help"}, Request::usage},
+      {{"--version"}, Request::version},
+      {{"/Version"}, Request::version},
+      {{"/VERSION"}, Request::version},
+      {{"in.lst", "--Version"}, Request::version},
+      {{"--version", "x"}, Request::version},
+      {{"--", "--help"}, Request::convert},
+      {{"in.lst", "--", "/?"}, Request::convert},
+  };
+  for (const auto& c : windows) {
+    EXPECT_EQ(CommandLine(c.words, kWindows).request(), c.request) << shown(c.words);
+  }
   const struct {
     const char* typed;
-    CommandSyntax syntax;
     Request request;
   } tails[] = {
-      {"/?", kWindows, Request::usage},
-      {"/h", kWindows, Request::usage},
-      {"/HELP", kWindows, Request::usage},
-      {"/Help ", kWindows, Request::usage},
-      {"--help", kWindows, Request::usage},
-      {"--HELP", kWindows, Request::usage},
-      {"-H", kWindows, Request::usage},
-      {"-?", kWindows, Request::usage},
-      {"-help", kWindows, Request::usage},
-      {"--version", kWindows, Request::version},
-      {"/Version", kWindows, Request::version},
-      {"/VERSION", kWindows, Request::version},
-      {"/?", kDos, Request::usage},
-      {"/h", kDos, Request::usage},
-      {"/version", kDos, Request::version},
+      {"/?", Request::usage},
+      {"/h", Request::usage},
+      {"/version", Request::version},
   };
   for (const auto& c : tails) {
-    EXPECT_EQ(CommandLine(c.typed, c.syntax).request(), c.request) << c.typed;
+    EXPECT_EQ(CommandLine(c.typed, kDos).request(), c.request) << c.typed;
   }
 }
 
@@ -213,26 +221,41 @@ TEST(CommandLineTest, WhatNamesNothingIsRefused) {
   for (const auto& c : shell) {
     EXPECT_EQ(failureOf(CommandLine(c.words).split()), c.failure) << shown(c.words);
   }
+  // On Windows a switch or an option anywhere before "--": a '/' switch
+  // given with names, after them too, takes none.
+  const struct {
+    Words words;
+    int failure;
+  } windows[] = {
+      {{"-x"}, kBadFileName},
+      {{"/s"}, kBadFileName},
+      {{"/help", "out.cat"}, kBadFileName},
+      {{"/?", "files.lst"}, kBadFileName},
+      {{"/HELP", "extra"}, kBadFileName},
+      {{"FILES.LST", "/version"}, kBadFileName},
+      {{"FILES.LST", "/x"}, kBadFileName},
+      {{"FILES.LST", "-"}, kBadFileName},
+      {{"FILES.LST", "out.cat", "-x"}, kBadFileName},
+      {{"in.lst", ""}, kBadFileNameOrNumber},
+      {{"in.lst", "x", ""}, kBadFileNameOrNumber},
+      {{"files.lst", "   "}, kBadFileNameOrNumber},
+      {{"--"}, kBadFileNameOrNumber},
+      {{"--", "/s"}, 0},
+      {{"files.lst", "--", "-"}, 0},
+  };
+  for (const auto& c : windows) {
+    EXPECT_EQ(failureOf(CommandLine(c.words, kWindows).split()), c.failure) << shown(c.words);
+  }
   const struct {
     const char* typed;
-    CommandSyntax syntax;
     int failure;
   } tails[] = {
-      {"-x", kWindows, kBadFileName},
-      {"/s", kWindows, kBadFileName},
-      {"\"/s\"", kWindows, kBadFileName},
-      {"/help out.cat", kWindows, kBadFileName},
-      {"/? files.lst", kWindows, kBadFileName},
-      {"--version x", kWindows, kBadFileName},
-      {"/HELP extra", kWindows, kBadFileName},
-      {"in.lst \"\"", kWindows, kBadFileNameOrNumber},
-      {"files.lst \"   \"", kWindows, kBadFileNameOrNumber},
-      {"/? files.lst", kDos, kBadFileName},
-      {"in.lst ", kDos, kBadFileNameOrNumber},
-      {"in.lst   ", kDos, kBadFileNameOrNumber},
+      {"/? files.lst", kBadFileName},
+      {"in.lst ", kBadFileNameOrNumber},
+      {"in.lst   ", kBadFileNameOrNumber},
   };
   for (const auto& c : tails) {
-    EXPECT_EQ(failureOf(CommandLine(c.typed, c.syntax).split()), c.failure) << c.typed;
+    EXPECT_EQ(failureOf(CommandLine(c.typed, kDos).split()), c.failure) << c.typed;
   }
 }
 
@@ -241,21 +264,22 @@ TEST(CommandLineTest, WhatNamesNothingIsRefused) {
 TEST(CommandLineTest, RefusalSaysWhatToDo) {
   const struct {
     Words words;
-    const char* typed;  // a Windows command line, when there are no words
+    CommandSyntax syntax;
     std::string subject;
     std::string hint;    // in the reason
     std::string absent;  // not in the reason
   } cases[] = {
-      {{"-x", "out.cat"}, nullptr, "-x", "./-x", ""},
-      {{"-"}, nullptr, "-", "/dev/stdin", ""},
-      {{}, "/s", "/s", "\\s", ""},
-      {{}, "-x", "-x", ".\\-x", ""},
-      {{}, "/? files.lst", "/?", "takes no names", "\\?"},
-      {{}, "/*x", "/*x", "no such switch", "\\*x"},
+      {{"-x", "out.cat"}, CommandSyntax::shellArguments, "-x", "./-x", ""},
+      {{"-"}, CommandSyntax::shellArguments, "-", "/dev/stdin", ""},
+      {{"/s"}, kWindows, "/s", "\\s", ""},
+      {{"-x"}, kWindows, "-x", ".\\-x", ""},
+      {{"in.lst", "-"}, kWindows, "-", "no name for standard input", "/dev/stdin"},
+      {{"/?", "files.lst"}, kWindows, "/?", "takes no names", "\\?"},
+      {{"files.lst", "/version"}, kWindows, "/version", "takes no names", ""},
+      {{"/*x"}, kWindows, "/*x", "no such switch", "\\*x"},
   };
   for (const auto& c : cases) {
-    Expected<CommandLine::Names> names =
-        c.typed ? CommandLine(c.typed, kWindows).split() : CommandLine(c.words).split();
+    Expected<CommandLine::Names> names = CommandLine(c.words, c.syntax).split();
     ASSERT_FALSE(names.ok()) << c.subject;
     EXPECT_EQ(names.failure().subject(), c.subject);
     const std::string& reason = names.failure().reason();

@@ -6,6 +6,7 @@
 #include "convert/file_list_converter.h"
 #include "convert/progress_indicator.h"
 #include "io/files/text_reader.h"
+#include "io/platform/file_system.h"
 #include "io/platform/safe_point.h"
 
 namespace feldo {
@@ -126,7 +127,7 @@ void RunSequence::addWarnings(RunOutcome& outcome) const {
   if (!listLostItsCarriageReturns_) return;
   outcome.errorLines.push_back("feldo: " + quotedForMessage(listName_) +
                                ": warning: no line ends with CR, so it was read as one line (" +
-                               kHowToRestoreCarriageReturns + ")");
+                               howToRestoreCarriageReturns() + ")");
 }
 
 Status RunSequence::printBanner() {

@@ -169,7 +169,7 @@ TEST_F(RunSequenceTest, ListWithoutCarriageReturnsConvertsWithAWarning) {
   ASSERT_EQ(errorLines_.size(), 1u);
   EXPECT_EQ(errorLines_[0].rfind("feldo: lf.lst: warning: no line ends with CR", 0), 0u)
       << errorLines_[0];
-  EXPECT_NE(errorLines_[0].find("unix2dos"), std::string::npos);
+  EXPECT_NE(errorLines_[0].find(howToRestoreCarriageReturns()), std::string::npos);
   EXPECT_EQ(run("one.lst out.txt"), kExitNormal);
   EXPECT_TRUE(errorLines_.empty());
 }

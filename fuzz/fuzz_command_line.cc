@@ -5,16 +5,15 @@
 // cut at the first CR or NUL, the letters a to z upper-cased and nothing
 // else changed; the first blank separates the file list's name from the
 // catalog's, and with no blank the file list is "files.lst", in lower case.
-// On a Windows command line trailing blanks go too, a quoted blank
-// separates nothing, and no name keeps a quote. A name that is empty or
-// blanks only is refused with 52.
+// A name that is empty or blanks only is refused with 52.
 //
-// A shell's words (POSIX): every word that does not begin with '-' (or any
-// word after "--") is a name; the first is the file list, the rest joined
-// by one blank the catalog, a single one the catalog.
+// Words (POSIX, Windows): every word that is no option (or any word after
+// "--") is a name; the first is the file list, the rest joined by one blank
+// the catalog, a single one the catalog. An option begins with '-'; on
+// Windows a '/' and a word without a further separator is a switch too.
 //
 // Input: the bytes of the command tail. The same bytes, cut at NULs into
-// words, are also taken as the shell's words.
+// words, are also taken as a shell's words and as Windows's.
 
 #include <algorithm>
 #include <cctype>
@@ -33,15 +32,7 @@ namespace feldo::fuzz {
 namespace {
 
 constexpr feldo::CommandSyntax kDos = feldo::CommandSyntax::dosCommandTail;
-constexpr feldo::CommandSyntax kWindows = feldo::CommandSyntax::windowsCommandLine;
-
-std::string withoutQuotes(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c != '"') result += c;
-  }
-  return result;
-}
+constexpr feldo::CommandSyntax kWindows = feldo::CommandSyntax::windowsArguments;
 
 bool namesNothing(const std::string& name) {
   return name.find_first_not_of(' ') == std::string::npos;
@@ -112,38 +103,23 @@ void checkDosTail(const std::string& tail) {
   FUZZ_CHECK(names.catalog == catalog, "the catalog's spelling " << shown(names.catalog));
 }
 
-// The same tail as a Windows command line.
-void checkWindowsTail(const std::string& tail) {
-  const feldo::CommandLine line(tail, kWindows);
-  std::size_t start = 0;
-  while (start < tail.size() && tail[start] == ' ') ++start;
-  std::size_t end = start;
-  while (end < tail.size() && tail[end] != '\r' && tail[end] != '\0') ++end;
-  while (end > start && tail[end - 1] == ' ') --end;
-  const std::string typed = tail.substr(start, end - start);
-  FUZZ_CHECK(line.text() == typed, "command line " << shown(line.text()));
-  if (line.empty()) return;
-
-  feldo::CommandLine::Names names;
-  if (!trySplit(line, names)) return;
-  FUZZ_CHECK(names.catalog.find('"') == std::string::npos, "a quote in the catalog");
-  FUZZ_CHECK(names.fileList.find('"') == std::string::npos, "a quote in the file list");
-  const std::string unquoted = withoutQuotes(typed);
-  if (names.fileList == "files.lst" && names.catalog == unquoted) return;
-  FUZZ_CHECK(names.fileList + " " + names.catalog == unquoted,
-             "the two names do not make up the line without its quotes");
+// Whether `word`, before "--", is an option or a switch.
+bool isOption(const std::string& word, feldo::CommandSyntax syntax) {
+  if (!word.empty() && word.front() == '-') return true;
+  return syntax == kWindows && word.size() > 1 && word.front() == '/' &&
+         word.find_first_of("/\\", 1) == std::string::npos;
 }
 
-// The words as a shell's.
-void checkWords(const std::vector<std::string>& words) {
-  const feldo::CommandLine line(words);
+// The words as a shell's, or as Windows's.
+void checkWords(const std::vector<std::string>& words, feldo::CommandSyntax syntax) {
+  const feldo::CommandLine line(words, syntax);
   std::vector<std::string> names;
   bool options = false;
   bool namesOnly = false;
   for (const std::string& word : words) {
     if (!namesOnly && word == "--") {
       namesOnly = true;
-    } else if (!namesOnly && !word.empty() && word.front() == '-') {
+    } else if (!namesOnly && isOption(word, syntax)) {
       options = true;
     } else {
       names.push_back(word);
@@ -151,7 +127,8 @@ void checkWords(const std::vector<std::string>& words) {
   }
   feldo::CommandLine::Names split;
   const bool taken = trySplit(line, split);
-  if (options || names.empty() || (names.size() == 1 && names.front() == "/?" && !namesOnly)) {
+  const bool helpAlone = words.size() == 1 && words.front() == "/?";
+  if (options || names.empty() || helpAlone) {
     FUZZ_CHECK(!taken || line.request() != feldo::CommandLine::Request::convert,
                "options or nothing taken for names");
     return;
@@ -175,7 +152,6 @@ void checkWords(const std::vector<std::string>& words) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string tail(reinterpret_cast<const char*>(data), size);
   checkDosTail(tail);
-  checkWindowsTail(tail);
 
   // The same bytes as the shell's words: the words between NULs.
   std::vector<std::string> words;
@@ -186,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       from = i + 1;
     }
   }
-  checkWords(words);
+  checkWords(words, feldo::CommandSyntax::shellArguments);
+  checkWords(words, kWindows);
   // The words as the platform hands them over.
   std::vector<std::string> argv = {"feldo"};
   argv.insert(argv.end(), words.begin(), words.end());

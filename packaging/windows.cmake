@@ -1,8 +1,9 @@
 # feldo.exe's version resource, and the Windows release archive: `cpack` in
 # the windows preset's build tree (build/windows) writes
-# feldo-<version>-win64.zip there, whose one folder holds feldo.exe
-# (stripped) and its documents (packaging/windows-docs.cmake). `cmake
-# --install` lays out the same folder under its prefix.
+# feldo-<version>-win64.zip there ("-" for a "~" in the version), whose one
+# folder holds feldo.exe (stripped) and its documents
+# (packaging/windows-docs.cmake). `cmake --install` lays out the same folder
+# under its prefix.
 
 # The version resource: the build's version, numbered for Windows and marked
 # as a pre-release when it is one, and the copyright line of LICENSE.
@@ -16,13 +17,18 @@ else()
   set(FELDO_VERSION_FLAGS 0)
 endif()
 set(FELDO_FILE_DESCRIPTION "feldo: ${PROJECT_DESCRIPTION}")
+# The application manifest, which the resource script takes in: its
+# version is the four numbers of the version resource.
+string(REPLACE "," "." FELDO_MANIFEST_VERSION "${FELDO_VERSION_NUMBERS}")
+set(FELDO_MANIFEST ${PROJECT_BINARY_DIR}/feldo.exe.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/feldo.exe.manifest.in ${FELDO_MANIFEST} @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/feldo.rc.in ${PROJECT_BINARY_DIR}/feldo.rc @ONLY)
 # Compiled by windres on its own, as the compile options of the C++ sources
 # are no windres options.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/feldo_rc.o
   COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
     -i ${PROJECT_BINARY_DIR}/feldo.rc -o ${PROJECT_BINARY_DIR}/feldo_rc.o
-  DEPENDS ${PROJECT_BINARY_DIR}/feldo.rc
+  DEPENDS ${PROJECT_BINARY_DIR}/feldo.rc ${FELDO_MANIFEST}
   COMMENT "Compiling feldo.exe's version resource"
   VERBATIM)
 target_sources(feldo PRIVATE ${PROJECT_BINARY_DIR}/feldo_rc.o)
@@ -53,7 +59,10 @@ set(CPACK_PACKAGE_NAME feldo)
 set(CPACK_PACKAGE_VENDOR "feldo maintainers")
 set(CPACK_PACKAGE_VERSION "${FELDO_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_FILE_NAME "feldo-${FELDO_VERSION}-win64")
+# Explorer reads a "~" in a name as a short name's: the archive and its folder
+# take the version with "-" in its place ("1.0.1-dev").
+string(REPLACE "~" "-" FELDO_ARCHIVE_VERSION "${FELDO_VERSION}")
+set(CPACK_PACKAGE_FILE_NAME "feldo-${FELDO_ARCHIVE_VERSION}-win64")
 set(CPACK_GENERATOR ZIP)
 # The same sources make the same archive: feldo.exe stripped with no time
 # stamp, the members' modes set, the archive written anew in a fixed order,

@@ -57,7 +57,8 @@ trap 'rm -rf "$scratch"; wineserver -k 2>/dev/null || true' EXIT
 
 # One version: what feldo.exe prints, its version resource (the numbers and
 # the strings Windows shows in the file's properties, a pre-release flagged
-# as one) and the archive's name. No time stamp in the PE header.
+# as one) and the archive's name. An application manifest. No time stamp in
+# the PE header.
 version=$(wine "$exe" --version </dev/null | tr -d '\r' | sed -n 's/^feldo //p')
 [ -n "$version" ] || { echo "feldo.exe --version gives no version" >&2; exit 1; }
 # check_exe FILE: the version resource and the header's time stamp of FILE.
@@ -72,6 +73,12 @@ check_exe() {
     echo "$resource" | grep -Fxq "$line" ||
       { echo "$1: the version resource lacks '$line':" >&2; echo "$resource" >&2; exit 1; }
   done
+  # The application manifest: run as the user, long paths where enabled.
+  for entry in 'requestedExecutionLevel level=""asInvoker""' \
+    '<longPathAware xmlns=""http://schemas.microsoft.com/SMI/2016/WindowsSettings"">true</longPathAware>'; do
+    echo "$resource" | grep -Fq "$entry" ||
+      { echo "$1: the application manifest lacks '$entry'" >&2; exit 1; }
+  done
   stamp=$(TZ=UTC0 x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Time\/Date[[:space:]]*//p')
   [ "$stamp" = "Thu Jan  1 00:00:00 1970" ] ||
     { echo "$1 has a time stamp in its PE header: $stamp" >&2; exit 1; }
@@ -82,7 +89,8 @@ check_exe "$exe"
 # as text with CR LF line ends, in the order of their names, every member
 # dated as the newest version of CHANGELOG.md.
 (cd build/windows && cpack >/dev/null)
-name=feldo-$version-win64
+# (a "~" of the version as "-", which Explorer does not take for a short name's)
+name=feldo-$(echo "$version" | tr '~' -)-win64
 zip=build/windows/$name.zip
 [ -f "$zip" ] || { echo "cpack made no $zip" >&2; exit 1; }
 members=$(unzip -Z1 "$zip" | tr '\n' ' ')

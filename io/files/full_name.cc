@@ -24,6 +24,10 @@ constexpr std::size_t kPathLimit = 260;
 #endif
 // An MS-DOS full name: drive, colon, path and name.
 constexpr std::size_t kDosNameLimit = 129;
+// Where there are drives, the longest full name past the usual limit: the
+// system's 32,767 UTF-16 units, its terminating NUL and the literal prefix
+// "\\?\" counted.
+constexpr std::size_t kLongNameLimit = 32767 - 1 - 4;
 // The fields of an eight-plus-three name.
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
@@ -40,6 +44,23 @@ bool startsWithDevicePrefix(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return false;
   const std::string prefix = upperCased(name.substr(0, 4));
   return std::find(std::begin(kDevices), std::end(kDevices), prefix) != std::end(kDevices);
+}
+
+// "NUL:", "CON:", "PRN:", "AUX:", "COM1:" to "COM9:" and "LPT1:" to
+// "LPT9:", in any letter case: a device, where there are drives, written
+// with the colon MS-DOS allows after a device's name.
+bool isDeviceWithColon(std::string_view name) {
+  if (name.size() < 4 || name.size() > 5 || name.back() != ':') return false;
+  const bool numbered = name.size() == 5;
+  if (numbered && (name[3] < '1' || name[3] > '9')) return false;
+  // Three letters each, then a digit for the numbered ones.
+  for (const char* device = numbered ? "COMLPT" : "NULCONPRNAUX"; *device != '\0'; device += 3) {
+    if (upperCased(name[0]) == device[0] && upperCased(name[1]) == device[1] &&
+        upperCased(name[2]) == device[2]) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // A name may not hold what would change what it does (wildcards,
@@ -293,10 +314,16 @@ std::size_t longestFullName(NameRules rules) {
 Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem& fs) {
   if (typed.empty()) return Failure(kBadFileNameOrNumber, kPlace);
   const NameRules rules = fs.nameRules();
+  if (rules != NameRules::posix && isDeviceWithColon(typed)) typed.remove_suffix(1);
   if (rules != NameRules::posix && startsWithDevicePrefix(typed)) {
     return Failure(kDeviceUnavailable, kPlace,
                    "\"" + std::string(typed.substr(0, 5)) + "\" names a DOS device");
   }
+  // The literal prefix asks for the long names the system takes with it.
+  const bool longNames =
+      rules == NameRules::drives &&
+      (typed.substr(0, kLiteralPrefix.size()) == kLiteralPrefix || fs.takesLongNames());
+  const std::size_t limit = longNames ? kLongNameLimit : longestFullName(rules);
   std::string_view rest = typed;
   Expected<Location> start = startOf(rest, fs);
   if (!start.ok()) return start.takeStatus();
@@ -309,10 +336,10 @@ Expected<FullName> buildFullName(std::string_view typed, NameUse use, FileSystem
   // name as typed is what must fit one call.
   const std::size_t length =
       rules == NameRules::posix ? fs.lengthOf(typed) : pathLength(location, endsWithSeparator, fs);
-  if (length > longestFullName(rules)) {
+  if (length > limit) {
     // Where there are drives, a name's characters are what the limit counts.
     return Failure(kBadFileName, kPlace,
-                   "longer than " + std::to_string(longestFullName(rules)) +
+                   "longer than " + std::to_string(limit) +
                        (rules == NameRules::drives ? " characters" : " bytes"));
   }
 

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         // There are no drives, nor DOS's device prefixes: a colon is an
         // ordinary character.
         NameCase{"nightly-23:15.cat", "/home/bob/work/nightly-23:15.cat", 0},
-        NameCase{"kybd:", "/home/bob/work/kybd:", 0},
+        NameCase{"kybd:", "/home/bob/work/kybd:", 0}, NameCase{"nul:", "/home/bob/work/nul:", 0},
         NameCase{"lpt1:x", "/home/bob/work/lpt1:x", 0},
         NameCase{"c:files.lst", "/home/bob/work/c:files.lst", 0},
         NameCase{"C:\\x.txt", "/home/bob/work/C:/x.txt", 0},
@@ -159,11 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Q:\\x", "", kDeviceUnavailable}, NameCase{"1:x", "", kDeviceUnavailable},
         // The device prefixes are still no drives.
         // Device prefixes in any case.
-        NameCase{"lpt1:", "", kDeviceUnavailable}, NameCase{"kybd:", "", kDeviceUnavailable},
+        NameCase{"lpt1:x", "", kDeviceUnavailable}, NameCase{"kybd:", "", kDeviceUnavailable},
         NameCase{"Scrn:x", "", kDeviceUnavailable}, NameCase{"CONS:", "", kDeviceUnavailable},
-        NameCase{"com1:", "", kDeviceUnavailable}, NameCase{"COM2:", "", kDeviceUnavailable},
-        NameCase{"LpT2:", "", kDeviceUnavailable}, NameCase{"lpt3:", "", kDeviceUnavailable},
-        NameCase{"pipe:a", "", kDeviceUnavailable}, NameCase{"com3:", "", kBadFileName},
+        NameCase{"com1:9600", "", kDeviceUnavailable}, NameCase{"pipe:a", "", kDeviceUnavailable},
+        // A device's name with a colon is the device.
+        NameCase{"nul:", "C:/BBS/NUL", 0}, NameCase{"CON:", "C:/BBS/CON", 0},
+        NameCase{"Prn:", "C:/BBS/PRN", 0}, NameCase{"aux:", "C:/BBS/AUX", 0},
+        NameCase{"com1:", "C:/BBS/COM1", 0}, NameCase{"COM9:", "C:/BBS/COM9", 0},
+        NameCase{"LpT2:", "C:/BBS/LPT2", 0}, NameCase{"lpt3:", "C:/BBS/LPT3", 0},
+        NameCase{"com0:", "", kBadFileName}, NameCase{"nul::", "", kBadFileName},
+        NameCase{"nul:x", "", kBadFileName}, NameCase{"sub\\nul:", "", kBadFileName},
         // A network name starts at its share, however it is written, and
         // ".." stays there; it is never a name on the current drive.
         NameCase{"\\\\srv\\data\\files.lst", "//SRV/DATA/FILES.LST", 0},
@@ -235,9 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"d:x:y", "", kBadFileName}, NameCase{"*.lst", "", kBadFileName},
         NameCase{"a|b", "", kBadFileName}, NameCase{"a\"b", "", kBadFileName},
         NameCase{"a\tb", "", kBadFileName},
-        // Device prefixes and drives that cannot be used.
-        NameCase{"lpt1:", "", kDeviceUnavailable}, NameCase{"Kybd:x", "", kDeviceUnavailable},
-        NameCase{"e:x", "", kDeviceUnavailable}, NameCase{"Q:\\x", "", kDeviceUnavailable}));
+        // Device prefixes and drives that cannot be used; a device's name
+        // with a colon is the device.
+        NameCase{"lpt1:x", "", kDeviceUnavailable}, NameCase{"Kybd:x", "", kDeviceUnavailable},
+        NameCase{"lpt1:", "C:/BBS/LPT1", 0}, NameCase{"NUL:", "C:/BBS/NUL", 0},
+        NameCase{"prn:", "C:/BBS/PRN", 0}, NameCase{"e:x", "", kDeviceUnavailable},
+        NameCase{"Q:\\x", "", kDeviceUnavailable}));
 
 // MS-DOS matches the names itself: the path is the full name, whatever
 // the entries' letters.
@@ -306,6 +314,24 @@ TEST_F(DriveNameTest, CurrentDirectoryOnANetworkShare) {
 
 TEST_F(DriveNameTest, LengthLimitCountsTheDrive) {
   const std::string longest = "C:/" + std::string(longestFullName() - 3, 'x');
+  EXPECT_EQ(built(longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
+}
+
+// Past the usual limit with the literal prefix, or where the system takes
+// long names without it, up to the system's own: 32,767 units, its NUL and
+// the prefix counted.
+TEST_F(DriveNameTest, LongNamesWithTheLiteralPrefixOrWhereTheSystemTakesThem) {
+  const std::string longer = "C:/" + std::string(longestFullName() - 2, 'x');
+  EXPECT_EQ(failureOf(longer), kBadFileName);
+  EXPECT_EQ(built("\\\\?\\" + longer, NameUse::reading, fs_).path, longer);
+  EXPECT_EQ(built("\\\\?\\UNC\\srv\\data\\" + std::string(300, 'x'), NameUse::reading, fs_).text,
+            "//SRV/DATA/" + std::string(300, 'X'));
+  const std::string longest = "C:/" + std::string(32762 - 3, 'x');
+  EXPECT_EQ(built("\\\\?\\" + longest, NameUse::reading, fs_).path, longest);
+  EXPECT_EQ(failureOf("\\\\?\\" + longest + "x"), kBadFileName);
+  fs_.takeLongNames();
+  EXPECT_EQ(built(longer, NameUse::reading, fs_).path, longer);
   EXPECT_EQ(built(longest, NameUse::reading, fs_).path, longest);
   EXPECT_EQ(failureOf(longest + "x"), kBadFileName);
 }

@@ -79,7 +79,7 @@ Expected<std::string_view> TextReader::readAnyLine() {
       // run together.
       if (linesRead_ == 0 && std::memchr(line_.view().data(), '\n', line_.size()) != nullptr) {
         reason += std::string("; no line ends with CR, so its lines ran together: ") +
-                  kHowToRestoreCarriageReturns;
+                  howToRestoreCarriageReturns();
       }
       return lineFailure(Failure(kIllegalFunctionCall, kPlace, std::move(reason)));
     }

@@ -14,11 +14,6 @@
 
 namespace feldo {
 
-// How to give a list whose line ends lost their CR its CR LF ends again, as
-// the lines on standard error say it.
-inline constexpr const char* kHowToRestoreCarriageReturns =
-    "unix2dos, or sed 's/$/\\r/', gives its lines CR LF ends";
-
 // A text file open for reading: read line by line through a buffer, with
 // the end-of-file test. The usual line, ended by CR LF and lying whole in
 // the buffer, is handed out by an inline path; everything else, and every

@@ -147,6 +147,11 @@ class FileSystem {
   // (longestFullName()): its bytes, unless the system counts otherwise.
   virtual std::size_t lengthOf(std::string_view path) const { return path.size(); }
 
+  // Where there are drives: whether the system takes full names longer than
+  // its usual limit without the literal prefix "\\?\" (on Windows, where
+  // long paths are enabled for the program).
+  virtual bool takesLongNames() const { return false; }
+
   // The current directory as an absolute '/'-separated path (after its
   // drive, where there are drives, or its network share "//server/share"),
   // or nothing when it cannot be read.
@@ -191,6 +196,11 @@ class FileSystem {
 
 // The platform's file system.
 std::unique_ptr<FileSystem> makeFileSystem();
+
+// How to give a file list whose line ends lost their CR its CR LF ends
+// again with the platform's own tools, as the lines on standard error say
+// it.
+const char* howToRestoreCarriageReturns();
 
 // Where the program began with a standard stream closed, takes its number,
 // so that no file the program opens is given it and taken for that stream;

@@ -66,6 +66,9 @@ class MemoryFileSystem : public FileSystem {
 
   // Names as MS-DOS has them (NameRules::dos), with the drives given.
   void useDosNames() { dosNames_ = true; }
+  // Full names longer than the usual limit without the literal prefix.
+  void takeLongNames() { longNames_ = true; }
+  bool takesLongNames() const override { return longNames_; }
 
   // Drives once a drive has been given a directory.
   NameRules nameRules() const override {
@@ -107,6 +110,7 @@ class MemoryFileSystem : public FileSystem {
   std::shared_ptr<Node> root_;
   std::optional<std::string> currentDirectory_;
   std::map<char, std::optional<std::string>> driveDirectories_;
+  bool longNames_ = false;
   std::uint64_t lastInode_ = 0;
   std::optional<FileIdentity> standardOutput_;
   // The files being written in the place of others, by the others' paths.

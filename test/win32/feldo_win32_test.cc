@@ -129,9 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
         // takes the letters as typed.
         RunCase{"DefaultFileListInAnyCase", typed(" Catalog.Txt"), "FILES.LST", kList,
                 completedRunLines(), 0, "Catalog.Txt"},
-        // Every blank after the first belongs to the catalog's name.
+        // Runs of blanks and tabs separate the names, as every Windows
+        // program splits its command line; quotes group.
         RunCase{"TwoBlanksBetweenTheNames", typed(" list.lst  CATALOG.TXT"), "LIST.LST", kList,
-                completedRunLines(), 0, " CATALOG.TXT"},
+                completedRunLines(), 0, "CATALOG.TXT"},
+        RunCase{"TabBetweenTheNames", typed(" LIST.LST\tCATALOG.TXT"), "LIST.LST", kList,
+                completedRunLines(), 0, "CATALOG.TXT"},
+        RunCase{"QuotedNamesTwoBlanksApart", typed(" \"LIST.LST\"  \"q2.cat\""), "LIST.LST", kList,
+                completedRunLines(), 0, "q2.cat"},
+        RunCase{"CatalogOfTwoWords", typed(" LIST.LST my   catalog.txt"), "LIST.LST", kList,
+                completedRunLines(), 0, "my catalog.txt"},
+        RunCase{"QuotedBlanksStay", typed(" LIST.LST \" q 3.cat\""), "LIST.LST", kList,
+                completedRunLines(), 0, " q 3.cat"},
         // Windows drops the blanks at the end of a name: the file made has
         // none, and the file list is still recognised under such a name.
         RunCase{"BlanksAfterTheCatalogsName", typed(" LIST.LST CATALOG.TXT  "), "LIST.LST", kList,
@@ -139,6 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"CatalogIsTheFileListWithBlanksAfterIt", typed(" LIST.LST LIST.LST "), "LIST.LST",
                 kList, refused(), 55, nullptr,
                 errorLine("feldo: LIST.LST: File already open (the same file as LIST.LST)")},
+        // A list whose CRs were lost converts as one line, and the warning
+        // names what Windows has to mend it.
+        RunCase{"ListWithoutCarriageReturns", typed(" LIST.LST CATALOG.TXT"), "LIST.LST",
+                "A.ZIP\nB.ZIP\n", completedRunLines(), 0, "CATALOG.TXT",
+                errorLine("feldo: LIST.LST: warning: no line ends with CR, so it was read as one "
+                          "line (PowerShell's Get-Content -Encoding Oem OLD.LST | Set-Content "
+                          "-Encoding Oem NEW.LST gives its lines CR LF ends)")},
         RunCase{"MissingFileList", typed(" MISSING.LST CATALOG.TXT"), nullptr, "", refused(), 53,
                 nullptr, errorLine("feldo: MISSING.LST: File not found")},
         RunCase{"MissingDirectory", typed(" NODIR\\LIST.LST CATALOG.TXT"), nullptr, "", refused(),
@@ -182,8 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
                 errorLine("feldo: NUL: Input past end of file")},
         RunCase{"NameWithAWildcard", typed(" LIST.LST CAT*.TXT"), "LIST.LST", kList, refused(), 64,
                 nullptr, errorLine("feldo: CAT*.TXT: Bad file name (a name may not hold \"*\")")},
-        RunCase{"DevicePrefix", typed(" LIST.LST lpt1:"), "LIST.LST", kList, refused(), 68, nullptr,
-                errorLine("feldo: lpt1:: Device unavailable")},
+        RunCase{"DevicePrefix", typed(" LIST.LST lpt1:x"), "LIST.LST", kList, refused(), 68,
+                nullptr, errorLine("feldo: lpt1:x: Device unavailable")},
+        // A device's name with a colon, as MS-DOS users write it, is the
+        // device.
+        RunCase{"CatalogIsTheNullDeviceWithAColon", typed(" LIST.LST NUL:"), "LIST.LST", kList,
+                completedRunLines(), 0, nullptr},
+        RunCase{"FileListIsTheNullDeviceWithAColon", typed(" nul: CATALOG.TXT"), nullptr, "",
+                concat(concat(bannerLines(), {{kLabel, kLightRed}}), usageLines()), 62, nullptr,
+                errorLine("feldo: nul:: Input past end of file")},
         // Names of long-name file systems: dots anywhere, the characters
         // eight-plus-three names lacked.
         RunCase{"NamesWithSeveralDots", typed(" files.1995.lst .catalog.txt.bak"), "files.1995.lst",
@@ -212,6 +235,24 @@ INSTANTIATE_TEST_SUITE_P(
                           "the drive's root, write \\feldotestswitch)")},
         RunCase{"UnknownOption", typed(" -x out.cat"), "files.lst", kList, refused(), 64, nullptr,
                 errorLine("feldo: -x: Bad file name (no such switch; for a file, write .\\-x)")},
+        // Options anywhere before "--", as on Linux; after it every word is
+        // a name. A '/' switch given with names, after them too, takes none.
+        RunCase{"HelpAfterAName", typed(" LIST.LST --help"), "LIST.LST", kList, refused(), 0,
+                nullptr},
+        RunCase{"SwitchAfterAName", typed(" LIST.LST /version"), "LIST.LST", kList, refused(), 64,
+                nullptr,
+                errorLine("feldo: /version: Bad file name (it takes no names; type it alone)")},
+        RunCase{"UnknownSwitchAfterAName", typed(" LIST.LST /x"), "LIST.LST", kList, refused(), 64,
+                nullptr,
+                errorLine("feldo: /x: Bad file name (no such switch; for the file in the drive's "
+                          "root, write \\x)")},
+        RunCase{"DashAfterAName", typed(" LIST.LST -"), "LIST.LST", kList, refused(), 64, nullptr,
+                errorLine("feldo: -: Bad file name (no such switch; Windows has no name for "
+                          "standard input")},
+        RunCase{"EndOfOptions", typed(" -- out1.cat"), "files.lst", kList, completedRunLines(), 0,
+                "out1.cat"},
+        RunCase{"DashNameAfterTheEndOfOptions", typed(" LIST.LST -- -out.cat"), "LIST.LST", kList,
+                completedRunLines(), 0, "-out.cat"},
         // Switches in any letter case; one given with names takes none, and
         // nothing suggests a name that would be refused.
         RunCase{"DashCapitalH", typed(" -H"), nullptr, "", refused(), 0, nullptr},
@@ -272,6 +313,94 @@ TEST(LongName, IsCountedInCharacters) {
   EXPECT_EQ(refused.err,
             redirectedError("feldo: " + tooLong + ": Bad file name (longer than 259 characters)") +
                 "\r\n");
+}
+
+// Whether the system's policy enables long paths, which feldo.exe's manifest
+// declares it aware of.
+bool longPathsEnabled() {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  return RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\FileSystem",
+                      L"LongPathsEnabled", RRF_RT_REG_DWORD, nullptr, &value,
+                      &size) == ERROR_SUCCESS &&
+         value == 1;
+}
+
+// Past 259 characters: with the literal prefix \\?\ always; without it,
+// only where long paths are enabled.
+TEST(LongName, TheLiteralPrefixTakesItPastTheUsualLimit) {
+  ScratchDir dir;
+  const std::string prefix = "\\\\?\\";
+  std::string deep;
+  while (wideOf(dir / deep).size() < 1000) {
+    deep += (deep.empty() ? "" : "\\") + std::string(100, 'd');
+    ASSERT_TRUE(CreateDirectoryW(wideOf(prefix + (dir / deep)).c_str(), nullptr));
+  }
+  writeFile(prefix + (dir / deep) + "\\LIST.LST", kList);
+
+  RedirectedRun literal = runFeldo(dir.path(), " " + prefix + (dir / deep) + "\\LIST.LST " +
+                                                   prefix + (dir / deep) + "\\CATALOG.TXT");
+  EXPECT_EQ(literal.status, 0) << literal.err;
+  EXPECT_EQ(readFile(prefix + (dir / deep) + "\\CATALOG.TXT"), model::catalogFor(kList));
+  // The catalog replaced, beside it in the deep folder.
+  RedirectedRun again = runFeldo(dir.path(), " " + prefix + (dir / deep) + "\\LIST.LST " + prefix +
+                                                 (dir / deep) + "\\catalog.txt");
+  EXPECT_EQ(again.status, 0) << again.err;
+  std::set<std::string> names;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(wideOf(prefix + (dir / deep) + "\\*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      names.insert(utf8Of(entry.cFileName));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  EXPECT_EQ(names, (std::set<std::string>{"LIST.LST", "CATALOG.TXT"}));
+
+  // Without the prefix, by the full name or from the current directory.
+  for (const std::string& name : {dir / deep + "\\OTHER.TXT", deep + "\\OTHER.TXT"}) {
+    RedirectedRun plain = runFeldo(dir.path(), " " + prefix + (dir / deep) + "\\LIST.LST " + name);
+    if (longPathsEnabled()) {
+      EXPECT_EQ(plain.status, 0) << plain.err;
+    } else {
+      EXPECT_EQ(plain.status, 64);
+      EXPECT_EQ(plain.err, "feldo: " + name + ": Bad file name (longer than 259 characters)\r\n");
+    }
+  }
+}
+
+// A service or a scheduler may start the program with no standard handles:
+// what the screen would show goes nowhere, and the status is the run's own.
+TEST(NoStandardHandles, TheRunStillEndsWithItsOwnStatus) {
+  for (const NoHandles how :
+       {NoHandles::detached, NoHandles::null, NoHandles::invalid, NoHandles::notOpen}) {
+    SCOPED_TRACE("started without handles, case " + std::to_string(static_cast<int>(how)));
+    ScratchDir dir;
+    writeFile(dir / "LIST.LST", kList);
+    EXPECT_EQ(runWithoutHandles(dir.path(), " LIST.LST CATALOG.TXT", how), 0);
+    EXPECT_EQ(readFile(dir / "CATALOG.TXT"), model::catalogFor(kList));
+    EXPECT_EQ(runWithoutHandles(dir.path(), " --version", how), 0);
+    EXPECT_EQ(runWithoutHandles(dir.path(), "", how), 0);
+    EXPECT_EQ(runWithoutHandles(dir.path(), " MISSING.LST OTHER.TXT", how), 53);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"LIST.LST", "CATALOG.TXT"}));
+  }
+}
+
+// With no console, the console's names say so, as the file list and as the
+// catalog, and nothing is made.
+TEST(ConsoleNames, WithNoConsoleSaySo) {
+  for (const std::string name : {"CON", "con", "CON:", "CONOUT$", "CONIN$", ".\\CON"}) {
+    for (const bool asCatalog : {true, false}) {
+      SCOPED_TRACE(name + (asCatalog ? " as the catalog" : " as the file list"));
+      ScratchDir dir;
+      writeFile(dir / "LIST.LST", kList);
+      RedirectedRun run =
+          runWithoutConsole(dir.path(), asCatalog ? " LIST.LST " + name : " " + name + " OUT.CAT");
+      EXPECT_EQ(run.status, 68);
+      EXPECT_EQ(run.err, "feldo: " + name + ": Device unavailable (there is no console)\r\n");
+      EXPECT_EQ(listing(dir.path()), std::set<std::string>{"LIST.LST"});
+    }
+  }
 }
 
 TEST(ReadOnlyCatalog, IsRefusedAndKept) {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace feldo::e2e {
@@ -69,13 +68,35 @@ ScratchDir::ScratchDir() {
   }
 }
 
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  // A test may have left a file read-only.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(wideOf(path_), ignored)) {
-    SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+namespace {
+
+// Removes `directory` and everything in it, however deep: through the
+// literal prefix, which takes names past 259 characters. A test may have
+// left a file read-only.
+void removeTree(const std::wstring& directory) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = directory + L"\\" + name;
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        removeTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
   }
-  std::filesystem::remove_all(wideOf(path_), ignored);
+  RemoveDirectoryW(directory.c_str());
+}
+
+}  // namespace
+
+ScratchDir::~ScratchDir() {
+  removeTree(L"\\\\?\\" + wideOf(path_));
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -129,7 +150,8 @@ struct CapturedStream {
   Handle handle;
 };
 
-RedirectedRun runProcess(const std::string& directory, std::wstring commandLine, Redirect to) {
+RedirectedRun runProcess(const std::string& directory, std::wstring commandLine, Redirect to,
+                         DWORD creationFlags = 0) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   Handle input;
   input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -155,7 +177,7 @@ RedirectedRun runProcess(const std::string& directory, std::wstring commandLine,
   startup.hStdOutput = outputFile ? outputFile->handle.h : output.h;
   startup.hStdError = error.handle.h;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, creationFlags, nullptr,
                       wideOf(directory).c_str(), &startup, &process)) {
     throw std::runtime_error("cannot start " + utf8Of(commandLine));
   }
@@ -193,6 +215,46 @@ std::wstring quoted(const std::wstring& path) {
 
 RedirectedRun runFeldo(const std::string& directory, const std::string& tail, Redirect to) {
   return runProcess(directory, L"\"" + feldoBeside() + L"\"" + wideOf(tail), to);
+}
+
+RedirectedRun runWithoutConsole(const std::string& directory, const std::string& tail) {
+  return runProcess(directory, L"\"" + feldoBeside() + L"\"" + wideOf(tail), Redirect::file,
+                    DETACHED_PROCESS);
+}
+
+int runWithoutHandles(const std::string& directory, const std::string& tail, NoHandles how) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  DWORD flags = 0;
+  HANDLE given = nullptr;
+  switch (how) {
+    case NoHandles::detached: flags = DETACHED_PROCESS; break;
+    case NoHandles::null: given = nullptr; break;
+    case NoHandles::invalid: given = INVALID_HANDLE_VALUE; break;
+    // Nothing is inherited, so no value is open in the new process.
+    case NoHandles::notOpen: given = reinterpret_cast<HANDLE>(ULONG_PTR{0x7ff0}); break;
+  }
+  if (how != NoHandles::detached) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = given;
+  }
+  std::wstring commandLine = L"\"" + feldoBeside() + L"\"" + wideOf(tail);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                      wideOf(directory).c_str(), &startup, &process)) {
+    throw std::runtime_error("cannot start " + utf8Of(commandLine));
+  }
+  CloseHandle(process.hThread);
+  Handle child;
+  child.h = process.hProcess;
+  if (WaitForSingleObject(child.h, kGuardMilliseconds) != WAIT_OBJECT_0) {
+    TerminateProcess(child.h, 255);
+    WaitForSingleObject(child.h, INFINITE);
+    return -1;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(child.h, &status);
+  return static_cast<int>(status);
 }
 
 RedirectedRun runThroughCmd(const std::string& directory, const std::string& line) {

@@ -51,9 +51,23 @@ struct RedirectedRun {
 RedirectedRun runFeldo(const std::string& directory, const std::string& tail,
                        Redirect to = Redirect::file);
 
+// The same, from a process that has no console (DETACHED_PROCESS), as a
+// service or a task of the scheduler runs.
+RedirectedRun runWithoutConsole(const std::string& directory, const std::string& tail);
+
 // Runs `line` through the command interpreter (cmd /s /c), as a user or a
 // batch file types it, with FELDO standing for feldo.exe's path: the
 // interpreter's redirections, pipes and `&` act on the line.
 RedirectedRun runThroughCmd(const std::string& directory, const std::string& line);
+
+// How a service, a scheduler or a program that starts another may leave it
+// without standard handles: started detached from any console, given null
+// handles, INVALID_HANDLE_VALUE, or values that are no open handle in it.
+enum class NoHandles { detached, null, invalid, notOpen };
+
+// Runs feldo.exe in `directory` with `tail` after the program's name, and no
+// standard handles as `how` says; gives its exit code (-1 when it had to be
+// ended).
+int runWithoutHandles(const std::string& directory, const std::string& tail, NoHandles how);
 
 }  // namespace feldo::e2e

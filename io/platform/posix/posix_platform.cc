@@ -82,4 +82,8 @@ std::unique_ptr<FileSystem> makeFileSystem() {
   return std::make_unique<PosixFileSystem>();
 }
 
+const char* howToRestoreCarriageReturns() {
+  return "unix2dos, or sed 's/$/\\r/', gives its lines CR LF ends";
+}
+
 }  // namespace feldo

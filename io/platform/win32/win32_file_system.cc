@@ -24,11 +24,18 @@ namespace {
 // The most one ReadFile or WriteFile is handed.
 constexpr std::size_t kLargestTransfer = 1 << 30;
 
-// "C:/WORK/X" (or "//SERVER/SHARE/X") as the system spells it.
+// "C:/WORK/X" (or "//SERVER/SHARE/X") as the system spells it. A full name
+// longer than the system's usual limit gets the literal prefix, which
+// takes it up to 32,767 units wherever long paths are not enabled too; the
+// system then no longer drops the blanks and dots at the end of the name,
+// so they are dropped here.
 std::wstring systemPath(const std::string& path) {
   std::wstring wide = wideFromUtf8(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  return wide;
+  if (wide.size() < MAX_PATH) return wide;
+  while (wide.back() == L' ' || wide.back() == L'.') wide.pop_back();
+  const bool network = wide.compare(0, 2, L"\\\\") == 0;
+  return network ? L"\\\\?\\UNC" + wide.substr(1) : L"\\\\?\\" + wide;
 }
 
 // A directory as the system gives it (c:\work\ or \\server\share\work) in
@@ -276,7 +283,21 @@ class ReplacementHandle : public Win32FileHandle {
   bool done_ = false;
 };
 
-Failure openingFailure(DWORD error, FileOperation operation, const char* place) {
+// Whether the last part of `path` names the console: CON, CONIN$ or
+// CONOUT$, in any letter case, with any extension.
+bool namesTheConsole(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  const std::wstring last = path.substr(separator == std::wstring::npos ? 0 : separator + 1);
+  const std::string base = upperCased(utf8FromWide(last.substr(0, last.find(L'.'))));
+  return base == "CON" || base == "CONIN$" || base == "CONOUT$";
+}
+
+Failure openingFailure(DWORD error, FileOperation operation, const char* place,
+                       const std::wstring& path) {
+  // The console's names open nothing in a process that has no console.
+  if (error == ERROR_INVALID_HANDLE && namesTheConsole(path)) {
+    return Failure(kDeviceUnavailable, place, "there is no console");
+  }
   return Failure(failureNumberForWindowsError(error, operation), place,
                  reasonForWindowsError(error));
 }
@@ -341,7 +362,7 @@ Expected<std::unique_ptr<FileHandle>> createBeside(const std::wstring& target,
         attempt = -1;
         continue;
       }
-      return openingFailure(error, FileOperation::openForWriting, kPlace);
+      return openingFailure(error, FileOperation::openForWriting, kPlace, path);
     }
     std::optional<FileIdentity> identity;
     if (old != nullptr) {
@@ -357,15 +378,12 @@ Expected<std::unique_ptr<FileHandle>> createBeside(const std::wstring& target,
 Expected<std::unique_ptr<FileHandle>> openFile(const std::string& path, DWORD access, DWORD sharing,
                                                DWORD disposition, FileOperation operation,
                                                const char* place) {
-  const HANDLE handle = CreateFileW(systemPath(path).c_str(), access, sharing, nullptr, disposition,
+  const std::wstring name = systemPath(path);
+  const HANDLE handle = CreateFileW(name.c_str(), access, sharing, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   // A directory is refused with "access denied", as no text file can be
   // read from or written to it.
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    return Failure(failureNumberForWindowsError(error, operation), place,
-                   reasonForWindowsError(error));
-  }
+  if (handle == INVALID_HANDLE_VALUE) return openingFailure(GetLastError(), operation, place, name);
   return std::unique_ptr<FileHandle>(std::make_unique<Win32FileHandle>(handle));
 }
 
@@ -419,6 +437,15 @@ std::size_t Win32FileSystem::lengthOf(std::string_view path) const {
   return wideLength(path);
 }
 
+// Windows 10 1607 and later tell whether long paths are enabled, by the
+// system's policy, for a program whose manifest declares it aware of them.
+bool Win32FileSystem::takesLongNames() const {
+  using Query = BOOLEAN(WINAPI*)();
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlAreLongPathsEnabled")));
+  return query != nullptr && query() != 0;
+}
+
 std::optional<FileIdentity> Win32FileSystem::identityOf(const std::string& path) {
   const HANDLE handle = CreateFileW(systemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -453,7 +480,7 @@ Expected<std::unique_ptr<FileHandle>> Win32FileSystem::openForWriting(const std:
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return openingFailure(error, kOperation, kPlace);
+    if (error != ERROR_FILE_NOT_FOUND) return openingFailure(error, kOperation, kPlace, name);
     return createBeside(name, nullptr);
   }
   BY_HANDLE_FILE_INFORMATION old;

@@ -23,6 +23,9 @@ class Win32FileSystem : public FileSystem {
   // Names are UTF-8 here (win32_text.h); the system's path limit counts
   // their UTF-16 units.
   std::size_t lengthOf(std::string_view path) const override;
+  // Where the system's policy enables long paths (the program's manifest
+  // declares it aware of them).
+  bool takesLongNames() const override;
   // On a drive or a network share (\\server\share\...).
   std::optional<std::string> currentDirectory() override;
   std::optional<std::string> driveDirectory(char letter) override;

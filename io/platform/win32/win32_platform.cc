@@ -4,6 +4,9 @@
 
 #include <csignal>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "io/platform/command_tail.h"
 #include "io/platform/console_device.h"
@@ -73,6 +76,42 @@ std::wstring_view afterProgramName(std::wstring_view commandLine) {
   return commandLine.substr(end);
 }
 
+std::vector<std::wstring> argumentsOf(std::wstring_view tail) {
+  const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+  std::vector<std::wstring> words;
+  std::size_t i = 0;
+  while (true) {
+    while (i < tail.size() && isBlank(tail[i])) ++i;
+    if (i == tail.size()) return words;
+    std::wstring word;
+    bool quoted = false;
+    while (i < tail.size() && (quoted || !isBlank(tail[i]))) {
+      if (tail[i] == L'\\') {
+        const std::size_t run = tail.find_first_not_of(L'\\', i);
+        const std::size_t count = (run == std::wstring_view::npos ? tail.size() : run) - i;
+        i += count;
+        const bool beforeQuote = i < tail.size() && tail[i] == L'"';
+        word.append(beforeQuote ? count / 2 : count, L'\\');
+        if (beforeQuote && count % 2 == 1) {
+          word += L'"';
+          ++i;
+        }
+      } else if (tail[i] == L'"') {
+        if (quoted && i + 1 < tail.size() && tail[i + 1] == L'"') {
+          word += L'"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        word += tail[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+}
+
 InterruptibleWait::InterruptibleWait(bool frameMayCut) {
   WaitState& state = waitState();
   const std::lock_guard<std::mutex> hold(state.lock);
@@ -111,13 +150,14 @@ void cutShortWait(bool onlyLongWaits) {
   state.cut = true;
 }
 
-// The arguments the C run-time library split off lose the blanks between
-// the words, and its ANSI ones every character the code page lacks; the
-// command line as typed, in UTF-16, keeps both.
+// The C run-time library's ANSI arguments lose every character the code
+// page lacks: the command line is split here from its UTF-16 form.
 TypedCommand typedCommand(int, char**) {
   TypedCommand typed;
-  typed.syntax = CommandSyntax::windowsCommandLine;
-  typed.tail = utf8FromWide(afterProgramName(GetCommandLineW()));
+  typed.syntax = CommandSyntax::windowsArguments;
+  for (const std::wstring& word : argumentsOf(afterProgramName(GetCommandLineW()))) {
+    typed.words.push_back(utf8FromWide(word));
+  }
   return typed;
 }
 
@@ -149,6 +189,13 @@ std::unique_ptr<ConsoleDevice> makeConsoleDevice() {
 
 std::unique_ptr<FileSystem> makeFileSystem() {
   return std::make_unique<Win32FileSystem>();
+}
+
+// PowerShell reads lines ended by LF alone and writes them with CR LF; the
+// OEM code page takes every byte of the list through unchanged.
+const char* howToRestoreCarriageReturns() {
+  return "PowerShell's Get-Content -Encoding Oem OLD.LST | Set-Content -Encoding Oem NEW.LST "
+         "gives its lines CR LF ends";
 }
 
 }  // namespace feldo

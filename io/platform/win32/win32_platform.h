@@ -2,13 +2,23 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace feldo {
 
 // The part of a command line after the program's name: a name in double
 // quotes ends at the next quote, any other at the first blank or tab.
 std::wstring_view afterProgramName(std::wstring_view commandLine);
+
+// The words of the rest of a command line, as Windows programs split it
+// (the rules of Microsoft's C run-time library): runs of blanks and tabs
+// separate them; double quotes group, blanks and tabs included, and are no
+// part of a word; two double quotes within quotes are one. Backslashes are
+// themselves, but before a double quote: 2n of them stand for n and the
+// quote groups, 2n+1 for n and the quote itself.
+std::vector<std::wstring> argumentsOf(std::wstring_view tail);
 
 // The console's control handler: Ctrl-C and Ctrl-Break are recorded as
 // SIGINT, closing the console window as a hang-up, on the thread the system

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "io/failure.h"
 #include "io/platform/command_tail.h"
@@ -35,6 +36,39 @@ TEST(Win32PlatformTest, CommandTailIsWhatFollowsTheProgramsName) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(afterProgramName(c.line), c.tail);
+  }
+}
+
+// As every Windows program splits its command line: a blank the user did
+// not quote never reaches a name, a tab separates as a blank does.
+TEST(Win32PlatformTest, ArgumentsAreSplitAsWindowsProgramsSplitThem) {
+  using Words = std::vector<std::wstring>;
+  struct {
+    const wchar_t* tail;
+    Words words;
+  } const cases[] = {
+      {L"", {}},
+      {L"  \t ", {}},
+      {L" FILES.LST  two.cat", {L"FILES.LST", L"two.cat"}},
+      {L" FILES.LST  two.cat  ", {L"FILES.LST", L"two.cat"}},
+      {L"\tin.lst\tout.cat\t", {L"in.lst", L"out.cat"}},
+      {L" \"FILES.LST\"  \"q2.cat\"", {L"FILES.LST", L"q2.cat"}},
+      {L" \"my list.lst\" \"D:\\Cat alogs\\out.txt\"", {L"my list.lst", L"D:\\Cat alogs\\out.txt"}},
+      {L" \" out.cat \"", {L" out.cat "}},
+      {L" a\"b c\"d e", {L"ab cd", L"e"}},
+      {L" \"\" x", {L"", L"x"}},
+      {L" \"unclosed name", {L"unclosed name"}},
+      // Backslashes are themselves, but before a quote.
+      {L" C:\\BBS\\ \\\\srv\\x", {L"C:\\BBS\\", L"\\\\srv\\x"}},
+      {L" a\\\"b", {L"a\"b"}},
+      {L" a\\\\\"b c\"", {L"a\\b c"}},
+      {L" a\\\\\\\"b", {L"a\\\"b"}},
+      {L" \"C:\\Cats\\\" x", {L"C:\\Cats\" x"}},
+      // Two quotes within quotes are one.
+      {L" \"a\"\"b\" c", {L"a\"b", L"c"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(argumentsOf(c.tail), c.words) << utf8FromWide(c.tail);
   }
 }
 

@@ -86,6 +86,14 @@ bool someoneSeesTheConsole() {
   return seen;
 }
 
+// Whether a standard handle is one: a process may be started with none (a
+// service, a scheduler, DETACHED_PROCESS), a null one, or a value that is no
+// open handle in it.
+bool isOpenHandle(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() != ERROR_INVALID_HANDLE;
+}
+
 // NO_COLOR set and not empty: no colours. (Windows keeps no empty variables.)
 bool coloursWanted() {
   wchar_t value[2];
@@ -121,7 +129,9 @@ const Win32Terminal* screenHeld = nullptr;
 }  // namespace
 
 Win32Terminal::Win32Terminal()
-    : output_(GetStdHandle(STD_OUTPUT_HANDLE)), input_(GetStdHandle(STD_INPUT_HANDLE)) {}
+    : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      input_(GetStdHandle(STD_INPUT_HANDLE)),
+      outputExists_(isOpenHandle(output_)) {}
 
 Win32Terminal::~Win32Terminal() {
   release();
@@ -190,6 +200,8 @@ std::optional<ConsoleDevice::Screen> Win32Terminal::takeAgain() {
 }
 
 Status Win32Terminal::write(std::string_view bytes) {
+  // With no standard output, the text goes nowhere: the run is the job.
+  if (!outputExists_) return Status();
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   while (size > 0) {

@@ -15,7 +15,8 @@ namespace feldo {
 // back at the end, and a frame clock on a timer-queue timer, which also
 // looks at the window's size on every tick. Standard output that is no
 // console (a file, a pipe, NUL) is standard-output mode, and so is a
-// console that takes no escape sequences.
+// console that takes no escape sequences; with no standard output at all
+// (no handle, or one that is not open), what would be written is dropped.
 class Win32Terminal : public Terminal {
  public:
   Win32Terminal();
@@ -51,6 +52,7 @@ class Win32Terminal : public Terminal {
 
   HANDLE output_;
   HANDLE input_;
+  const bool outputExists_;
   bool screen_ = false;
   bool colours_ = true;
   // The window's size as last taken (the frame clock's thread compares).

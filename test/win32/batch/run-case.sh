@@ -11,7 +11,9 @@
 # The scratch folder holds, besides the two: files.lst (the sample), copies
 # of it named файлы.lst and 文件.lst, folders архив, Łódź and 文件夹 with a
 # files.lst each, toolong.txt (the sample five times, then a line too long),
-# and server\share\files.lst, the local look-alike of \\server\share.
+# server\share\files.lst, the local look-alike of \\server\share, and
+# long\D\D\D\files.lst, where D is 100 letters d, a full name longer than
+# 259 characters.
 #
 # NAME.expect has one line a fact, "kind: value"; '#' begins a comment:
 #   disk: K         a tmpfs of K KiB is mounted at disk\ (the case is
@@ -64,6 +66,9 @@ for folder in архив Łódź 文件夹 server/share; do
   mkdir -p "$scratch/$folder"
   cp "$sample" "$scratch/$folder/files.lst"
 done
+d=$(printf '%0100d' 0 | tr 0 d)
+mkdir -p "$scratch/long/$d/$d/$d"
+cp "$sample" "$scratch/long/$d/$d/$d/files.lst"
 {
   for _ in 1 2 3 4 5; do cat "$sample"; done
   head -c 40000 /dev/zero | tr '\0' 'L'

@@ -1,7 +1,8 @@
 @echo off
-rem Switches as cmd users type them, in any letter case and alone; one
-rem given with names takes none and suggests no name that is refused; a
-rem name of blanks only names nothing. IF ERRORLEVEL tells them apart.
+rem Switches as cmd users type them, in any letter case and alone; a /
+rem switch given with names takes none and suggests no name that is
+rem refused, while --version is an option, taken anywhere; a name of
+rem blanks only names nothing. IF ERRORLEVEL tells them apart.
 chcp 437 >nul
 %~d0
 cd \
