@@ -669,9 +669,10 @@ def cases(version, free):
              absent("TYPEDC.CAT"), before=["SCRDUMP /P A.ZIP~^C"], after=["SCRDUMP /K TYPEDC.TXT"]))
 
     # The printer gives nothing to read, never the same bytes again and again.
-    for typed in ("PRN", "LPT1"):
+    for typed in ("PRN", "LPT1", "PRN:", "lpt1:"):
         add(Case(f"the list {typed}, a printer: 62, no catalog", f"FELDO {typed} PRINTER.CAT", 62,
                  absent("PRINTER.CAT")))
+    add(Case("the catalog NUL:, which is NUL", "FELDO FILES.LST NUL:", 0))
 
     add(Case("standard output a device that refuses writes: 57", "FELDO FILES.LST COM.CAT > COM1",
              57))
