@@ -1,9 +1,11 @@
 # Cross-builds feldo for another Debian architecture of Linux with Debian's
 # cross compiler for FELDO_TARGET, the GNU triplet the preset names
 # (aarch64-linux-gnu from g++-aarch64-linux-gnu, arm-linux-gnueabihf,
-# s390x-linux-gnu, i686-linux-gnu). The target's libraries (libvterm for
-# the end-to-end tests) come from Debian's multiarch packages of that
-# architecture, in /usr/lib/<multiarch triplet>.
+# s390x-linux-gnu, i686-linux-gnu). The target's libraries (the C and C++
+# run-times of the tests, libvterm for the end-to-end tests) come from
+# Debian's multiarch packages of that architecture, in /usr/lib/<multiarch
+# triplet>; where there are none (s390x), QEMU_LD_PREFIX points qemu at
+# the cross compiler's own (the linux-s390x test preset sets it).
 #
 # The tests run under qemu-user (qemu-user-static), which the kernel also
 # starts by itself for the programs the end-to-end tests start, once its
@@ -29,10 +31,7 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${multiarch}/pkgconfig:/usr/share/pkgconfig)
 
 if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
   find_program(FELDO_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR}-static)
-  if(FELDO_QEMU AND EXISTS /usr/lib/${multiarch}/libc.so.6)
+  if(FELDO_QEMU)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${FELDO_QEMU})
-  elseif(FELDO_QEMU)
-    # No multiarch C library of the target: the cross compiler's own.
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${FELDO_QEMU} -L /usr/${FELDO_TARGET})
   endif()
 endif()
