@@ -177,8 +177,7 @@ TEST(LargeListOnAFullDisk, LeavesNoCatalog) {
 class StreamedCatalog {
  public:
   // The catalog is `block`, `times` over, then `tail`.
-  StreamedCatalog(const std::string& path, std::string block, std::uint64_t times,
-                  std::string tail)
+  StreamedCatalog(const std::string& path, std::string block, std::uint64_t times, std::string tail)
       : block_(std::move(block)), times_(times), tail_(std::move(tail)) {
     if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
     // Open for writing too, so that opening never waits and a run that

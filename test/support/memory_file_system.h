@@ -76,7 +76,7 @@ class MemoryFileSystem : public FileSystem {
   std::optional<std::string> currentDirectory() override;
   std::optional<std::string> driveDirectory(char letter) override;
   Expected<std::vector<std::string>> entriesFor(const std::string& directory,
-                                                  const std::string& part) override;
+                                                const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::optional<FileIdentity> standardOutputFile() override { return standardOutput_; }
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;

@@ -345,7 +345,7 @@ std::optional<std::string> DosFileSystem::driveDirectory(char letter) {
 }
 
 Expected<std::vector<std::string>> DosFileSystem::entriesFor(const std::string&,
-                                                            const std::string& part) {
+                                                             const std::string& part) {
   return std::vector<std::string>{part};
 }
 
