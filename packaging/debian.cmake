@@ -49,6 +49,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-dev package: libc6 alone, as the C++ run-time is linked in
 # (FELDO_STATIC_CXX_RUNTIME).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross-build's package is for its target's architecture (arm64 for
+# aarch64-linux-gnu), not the build machine's, which CPack would take.
+if(CMAKE_CROSSCOMPILING AND FELDO_TARGET)
+  execute_process(COMMAND dpkg-architecture -t ${FELDO_TARGET} -q DEB_HOST_ARCH
+    OUTPUT_VARIABLE FELDO_DEBIAN_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT FELDO_DEBIAN_ARCH)
+    message(FATAL_ERROR "dpkg-architecture (dpkg-dev) names no Debian architecture for ${FELDO_TARGET}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${FELDO_DEBIAN_ARCH})
+endif()
 
 # Debian keeps manual pages and changelogs compressed, and its binaries
 # without the compiler's notes: the staged files are made so before the

@@ -3,9 +3,10 @@
 # what the Windows build and its tests need (the argument "windows": the
 # mingw-w64 cross compiler, wine, GoogleTest's sources, and groff, zip and
 # unzip for the release archive), what the DOS build and its tests in two
-# emulators need (the argument "dos"), or also what
+# emulators need (the argument "dos"), what the Linux cross-builds and their
+# tests need (the argument "cross"), or also what
 # tools/test.sh needs (the argument "test"): the packaging tools and
-# checkers, the manual-page checkers, the Windows and DOS builds' packages, clang
+# checkers, the manual-page checkers, the Windows, DOS and cross builds' packages, clang
 # and libFuzzer for the fuzzers, and clang-format and clang-tidy for
 # tools/lint.sh. Asks apt only when a
 # package is missing, and npm only when build/emulators lacks the pinned
@@ -31,10 +32,23 @@ emulators_folder=build/emulators
 # The DOS archive: its manual as text (groff), written by zip, checked with
 # unzip.
 dos="$dos groff-base zip unzip"
+# The Linux cross-builds (tools/test-cross.sh): Debian's cross compilers,
+# GoogleTest's sources, qemu-user with binfmt-support to run the targets'
+# programs, and from Debian's multiarch packages of arm64, armhf and i386
+# the C++ run-time and libvterm for the tests (s390x runs its unit tests
+# on the cross compiler's run-times); dpkg-dev, file and lintian for the
+# arm64 and armhf packages.
+cross="g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-i686-linux-gnu"
+cross="$cross googletest qemu-user-static binfmt-support dpkg-dev file lintian"
+for arch in arm64 armhf i386; do
+  cross="$cross libstdc++6:$arch libvterm-dev:$arch"
+done
 if [ "${1:-}" = windows ]; then
   packages="cmake ninja-build $windows"
 elif [ "${1:-}" = dos ]; then
   packages="cmake ninja-build $dos"
+elif [ "${1:-}" = cross ]; then
+  packages="cmake ninja-build pkg-config util-linux g++ libvterm-dev $cross"
 elif [ "${1:-}" = test ]; then
   # dpkg-shlibdeps (dpkg-dev) and file for `cpack -G DEB`, lintian and
   # hardening-check (devscripts) to check the package; groff and mandoc
@@ -46,9 +60,9 @@ elif [ "${1:-}" = test ]; then
   # The DOS build's packages also serve clang's 16-bit check of the shared
   # code (tools/check-shared-core.sh).
   packages="$packages libclang-rt-14-dev $windows"
-  packages="$packages $dos"
+  packages="$packages $dos $cross"
 elif [ $# -gt 0 ]; then
-  echo "usage: sh tools/install-deps.sh [test | windows | dos]" >&2
+  echo "usage: sh tools/install-deps.sh [test | windows | dos | cross]" >&2
   exit 2
 fi
 
@@ -64,6 +78,16 @@ esac
 
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  # A package of another architecture (libvterm-dev:arm64) needs that
+  # architecture among dpkg's before apt reads its lists.
+  for package in $missing; do
+    case $package in
+      *:*)
+        arch=${package#*:}
+        dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
+        ;;
+    esac
+  done
   echo "Installing:$missing"
   $sudo apt-get update -qq
   # shellcheck disable=SC2086

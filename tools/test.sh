@@ -2,7 +2,8 @@
 # Installs what is missing and runs every test: the sources' lint; the code
 # every platform shares compiled as 16-bit freestanding code; the normal
 # build with warnings as errors and its tests; the Debian package of the
-# release build, installed, tried and removed; the same tests on the debug
+# release build, installed, tried and removed; the Linux cross-builds
+# (tools/test-cross.sh) under qemu-user; the same tests on the debug
 # build with the address and undefined-behaviour sanitizers; the fuzzers for
 # a short while; the Windows
 # build with its tests under wine; and the DOS build with its tests in
@@ -24,6 +25,14 @@ cmake --build --preset ci
 ctest --preset ci
 
 sh tools/test-package.sh
+
+# The Linux cross-builds: arm64 and armhf with their tests under qemu-user
+# and their packages, s390x (big-endian) with its unit tests, and i686 run
+# on this machine itself; each holds the real lists' catalogs against the
+# ci build's.
+for preset in linux-arm64 linux-armhf linux-s390x linux-i686; do
+  sh tools/test-cross.sh "$preset"
+done
 
 cmake --preset asan
 cmake --build --preset asan

@@ -292,13 +292,14 @@ std::size_t pathLength(const Location& location, bool endsWithSeparator, const F
 // differ in letter case alone, none of them exact, are not guessed between.
 Expected<std::optional<std::string>> entryFor(FileSystem& fs, const std::string& directory,
                                               const std::string& part) {
-  std::vector<std::string> entries = fs.entriesFor(directory, part);
-  if (entries.empty()) return std::optional<std::string>();
-  if (entries.size() > 1) {
+  Expected<std::vector<std::string>> entries = fs.entriesFor(directory, part);
+  if (!entries.ok()) return entries.takeStatus();
+  if (entries->empty()) return std::optional<std::string>();
+  if (entries->size() > 1) {
     return Failure(kFileNotFound, kPlace,
                    "several names differ from \"" + part + "\" in letter case alone");
   }
-  return std::optional<std::string>(std::move(entries.front()));
+  return std::optional<std::string>(std::move(entries->front()));
 }
 
 }  // namespace

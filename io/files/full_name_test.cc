@@ -408,6 +408,17 @@ TEST_F(FullNameTest, SeveralMatchesInOtherLetterCaseAreNotGuessedAt) {
   EXPECT_EQ(built("Sub/notes.txt", NameUse::reading, fs_).path, "/home/bob/work/Sub/notes.txt");
 }
 
+// A directory whose entries cannot all be read fails a name looked up in
+// it in another letter case with its failure: the name is not taken as
+// matching nothing, and so not spelled as typed. A name spelled exactly as
+// its entry needs no reading of the entries.
+TEST_F(FullNameTest, DirectoryThatFailsToListFailsTheLookUp) {
+  fs_.refuseReads("/home/bob/work", kDeviceIoError);
+  EXPECT_EQ(failureOf("files.lst"), kDeviceIoError);
+  EXPECT_EQ(failureOf("sub/notes.txt"), kDeviceIoError);
+  EXPECT_EQ(built("FILES.LST", NameUse::reading, fs_).path, "/home/bob/work/FILES.LST");
+}
+
 // A file written is the file of exactly its typed name, and names that
 // differ in letter case alone are different files.
 TEST_F(FullNameTest, FileWrittenKeepsItsTypedLetters) {

@@ -168,9 +168,10 @@ class FileSystem {
   // The entries of `directory` that a name part may denote: the part alone
   // when an entry is spelled exactly so, else every entry that matches it
   // without regard to letter case, in byte order; none when nothing matches
-  // or the directory cannot be read.
-  virtual std::vector<std::string> entriesFor(const std::string& directory,
-                                              const std::string& part) = 0;
+  // or the directory cannot be opened. A directory that fails while its
+  // entries are read is a failure: what it held past there is unknown.
+  virtual Expected<std::vector<std::string>> entriesFor(const std::string& directory,
+                                                        const std::string& part) = 0;
 
   // Which file `path` leads to (through symbolic links), or nothing when it
   // leads to none.

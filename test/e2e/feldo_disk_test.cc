@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "test/e2e/emulation.h"
 #include "test/e2e/feldo_checks.h"
 #include "test/e2e/tmpfs_disk.h"
 
@@ -377,6 +378,9 @@ TEST(LimitedAddressSpace, EveryRunThatStartsConvertsTheWholeList) {
   if (kSanitized) {
     GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
   }
+  if (runsUnderAnEmulator()) {
+    GTEST_SKIP() << "under an emulator (qemu-user), whose own process takes the address space";
+  }
   ScratchDir dir;
   const std::string list = listWithCatalogOf(6 * 1024 * 1024);
   writeFile(dir / "LIST.LST", list);
@@ -404,6 +408,9 @@ TEST(LimitedAddressSpace, ARunShortOfMemoryEndsWith14AndGivesTheTerminalBack) {
   if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   if (kSanitized) {
     GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
+  }
+  if (runsUnderAnEmulator()) {
+    GTEST_SKIP() << "under an emulator (qemu-user), whose own process takes the address space";
   }
   ScratchDir dir;
   const std::string list = listWithCatalogOf(64 * 1024);

@@ -1,12 +1,24 @@
 // feldo on file lists of some megabytes, many buffers long: the catalog,
 // the failure, the status and the screen are those the model gives, whatever
-// the list holds where its buffers meet.
+// the list holds where its buffers meet. And on a list past 2 GiB, which a
+// 32-bit build must read to its end as a 64-bit one does.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test/e2e/feldo_checks.h"
@@ -155,6 +167,134 @@ TEST(LargeListOnAFullDisk, LeavesNoCatalog) {
   EXPECT_EQ(run.err, "feldo: DISK/CATALOG.TXT: Disk full\n");
   EXPECT_EQ(run.out, usageAfterLabel());
   EXPECT_TRUE(noCatalogLeft(dir / "DISK"));
+}
+
+// --- A list past 2 GiB ----------------------------------------------------------
+
+// The catalog as it comes out of a FIFO, read by a thread of the test and
+// held against the catalog expected, piece by piece as it comes: the whole
+// would not fit in a 32-bit test's memory.
+class StreamedCatalog {
+ public:
+  // The catalog is `block`, `times` over, then `tail`.
+  StreamedCatalog(const std::string& path, std::string block, std::uint64_t times, std::string tail)
+      : block_(std::move(block)), times_(times), tail_(std::move(tail)) {
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
+    // Open for writing too, so that opening never waits and a run that
+    // never opens it leaves the thread nothing to wait for.
+    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("open " + path);
+    reader_ = std::thread([this] { readUntilStopped(); });
+  }
+  ~StreamedCatalog() {
+    finish();
+    close(fd_);
+  }
+  StreamedCatalog(const StreamedCatalog&) = delete;
+  StreamedCatalog& operator=(const StreamedCatalog&) = delete;
+
+  // Once the program has ended: what is left in the pipe is read.
+  void finish() {
+    if (!reader_.joinable()) return;
+    stop_ = true;
+    reader_.join();
+  }
+  std::uint64_t received() const { return received_; }
+  std::uint64_t expectedSize() const { return block_.size() * times_ + tail_.size(); }
+  // The offset of the first byte that differs, or nothing.
+  std::optional<std::uint64_t> firstDifference() const { return firstDifference_; }
+
+ private:
+  void readUntilStopped() {
+    std::vector<char> piece(1 << 16);
+    while (true) {
+      pollfd ready{fd_, POLLIN, 0};
+      const bool stopping = stop_;
+      if (poll(&ready, 1, 20) <= 0) {
+        if (stopping) return;
+        continue;
+      }
+      const ssize_t n = read(fd_, piece.data(), piece.size());
+      if (n > 0) compare(piece.data(), static_cast<std::size_t>(n));
+    }
+  }
+  // Holds the bytes that came next against those expected there, a stretch
+  // of the block or of the tail at a time.
+  void compare(const char* bytes, std::size_t count) {
+    const std::uint64_t blocks = block_.size() * times_;
+    while (count > 0 && !firstDifference_) {
+      const char* expected = nullptr;
+      std::uint64_t room = 0;
+      if (received_ < blocks) {
+        const std::size_t at = static_cast<std::size_t>(received_ % block_.size());
+        expected = block_.data() + at;
+        room = block_.size() - at;
+      } else if (received_ - blocks < tail_.size()) {
+        const std::size_t at = static_cast<std::size_t>(received_ - blocks);
+        expected = tail_.data() + at;
+        room = tail_.size() - at;
+      }
+      const std::size_t span = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+      if (span == 0 || std::memcmp(bytes, expected, span) != 0) {
+        std::size_t same = 0;
+        while (same < span && bytes[same] == expected[same]) ++same;
+        firstDifference_ = received_ + same;
+      }
+      bytes += span;
+      count -= span;
+      received_ += span;
+    }
+    received_ += count;  // what came after a difference
+  }
+
+  const std::string block_;
+  const std::uint64_t times_;
+  const std::string tail_;
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::uint64_t received_ = 0;
+  std::optional<std::uint64_t> firstDifference_;
+  std::thread reader_;
+};
+
+// A list of some lines over and over, 2 GiB of them, then a last entry
+// past 2 GiB: the whole list is converted, the last entry too, with the
+// catalog the model gives. The list takes 2 GiB of the disk while the test
+// runs (the catalog goes through a FIFO), so the test skips where there is
+// no room for it.
+TEST(ListPastTwoGiB, IsConvertedToItsLastEntry) {
+  ScratchDir dir;
+  constexpr std::uint64_t kTwoGiB = std::uint64_t{1} << 31;
+  struct statvfs disk;
+  if (statvfs(dir.path().c_str(), &disk) != 0 ||
+      std::uint64_t{disk.f_bavail} * disk.f_frsize < kTwoGiB + (std::uint64_t{1} << 30)) {
+    GTEST_SKIP() << "the scratch directory's disk has no room for a list of 2 GiB and some";
+  }
+  const std::string block = largeList(1 << 20);
+  const std::uint64_t times = kTwoGiB / block.size() + 1;
+  const std::string tail = "LAST.ZIP    1234  01-02-93      Past two gigabytes\r\n";
+  {
+    const int list = open((dir / "LIST.LST").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(list, 0) << std::strerror(errno);
+    bool written = true;
+    for (std::uint64_t i = 0; i < times && written; ++i) {
+      written = write(list, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    }
+    written = written && write(list, tail.data(), tail.size()) == static_cast<ssize_t>(tail.size());
+    close(list);
+    ASSERT_TRUE(written) << "the list could not be written: " << std::strerror(errno);
+  }
+  StreamedCatalog catalog(dir / "CATALOG.TXT", model::catalogFor(block), times,
+                          model::catalogFor(tail));
+
+  RedirectedRun run = runRedirected(feldoIn(dir, kConvert));
+  catalog.finish();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, completed());
+  EXPECT_EQ(catalog.firstDifference(), std::nullopt) << "the catalog differs";
+  EXPECT_EQ(catalog.received(), catalog.expectedSize());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "test/e2e/emulation.h"
 #include "test/e2e/feldo_checks.h"
 
 namespace feldo::e2e {
@@ -46,6 +47,10 @@ class InterruptedConversion : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(InterruptedConversion, NoCatalogIsLeftAndTerminalIsGivenBack) {
   const SignalCase& c = GetParam();
+  if (c.sig == SIGQUIT && runsUnderAnEmulator()) {
+    GTEST_SKIP() << "under an emulator (qemu-user), which writes a line of its own on the "
+                    "terminal when SIGQUIT ends a program";
+  }
   // SIGQUIT's default action dumps a core, which no one needs here.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
@@ -440,6 +445,10 @@ class InterruptedOpening : public ::testing::TestWithParam<OpeningCase> {};
 
 TEST_P(InterruptedOpening, EndsBySignalBelowTheBanner) {
   const OpeningCase& c = GetParam();
+  if (runsUnderAnEmulator()) {
+    GTEST_SKIP() << "under an emulator (qemu-user), /proc/PID/syscall shows the host's system "
+                    "calls, not the program's";
+  }
   ScratchDir dir;
   const std::string list = generatedList(20);
   if (c.listIsFifo) {

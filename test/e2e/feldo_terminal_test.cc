@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "test/e2e/emulation.h"
 #include "test/e2e/feldo_checks.h"
 #include "test/support/catalog_model.h"
 
@@ -115,6 +116,10 @@ TEST_P(LateAnswer, IsTakenAndDroppedBeforeTheShellGetsTheTerminal) {
   const LateCase& c = GetParam();
   if (c.putsBack && !keysCanBePutBack()) {
     GTEST_SKIP() << "this system lets only root put keys back into a terminal's input";
+  }
+  if (c.putsBack && kBigEndian && runsUnderAnEmulator()) {
+    GTEST_SKIP() << "under an emulator (qemu-user) of a big-endian machine, TIOCSTI puts "
+                    "another byte back than the one it is given";
   }
   ScratchDir dir;
   FifoList fifo(dir / "LIST.LST");

@@ -326,11 +326,12 @@ std::optional<std::string> MemoryFileSystem::driveDirectory(char letter) {
   return drive == driveDirectories_.end() ? std::nullopt : drive->second;
 }
 
-std::vector<std::string> MemoryFileSystem::entriesFor(const std::string& directory,
-                                                      const std::string& part) {
+Expected<std::vector<std::string>> MemoryFileSystem::entriesFor(const std::string& directory,
+                                                                const std::string& part) {
   std::shared_ptr<Node> node = find(directory);
-  if (!node || node->kind != Kind::directory) return {};
-  if (node->entries.count(part) != 0) return {part};
+  if (!node || node->kind != Kind::directory) return std::vector<std::string>();
+  if (node->entries.count(part) != 0) return std::vector<std::string>{part};
+  if (node->readFailure != 0) return Failure(node->readFailure, "entriesFor");
   std::vector<std::string> matches;
   for (const auto& entry : node->entries) {
     if (sameIgnoringLetterCase(entry.first, part)) matches.push_back(entry.first);

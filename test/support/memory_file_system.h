@@ -47,7 +47,8 @@ class MemoryFileSystem : public FileSystem {
   // holds `bytes` bytes, as on a full disk.
   void limitSize(const std::string& path, std::size_t bytes);
   // Every read, or every write, of the file raises `failureNumber`; 0 lifts
-  // the refusal.
+  // the refusal. Reading a directory's entries, to match a name in another
+  // letter case, is refused so too.
   void refuseReads(const std::string& path, int failureNumber);
   void refuseWrites(const std::string& path, int failureNumber);
   // At most this many bytes per read, so that readers refill often.
@@ -77,8 +78,8 @@ class MemoryFileSystem : public FileSystem {
   }
   std::optional<std::string> currentDirectory() override;
   std::optional<std::string> driveDirectory(char letter) override;
-  std::vector<std::string> entriesFor(const std::string& directory,
-                                      const std::string& part) override;
+  Expected<std::vector<std::string>> entriesFor(const std::string& directory,
+                                                const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::optional<FileIdentity> standardOutputFile() override { return standardOutput_; }
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;

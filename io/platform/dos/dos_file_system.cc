@@ -436,8 +436,9 @@ std::optional<std::string> DosFileSystem::driveDirectory(char letter) {
   return directoryOf(static_cast<uint8_t>(letter - 'A' + 1));
 }
 
-std::vector<std::string> DosFileSystem::entriesFor(const std::string&, const std::string& part) {
-  return {part};
+Expected<std::vector<std::string>> DosFileSystem::entriesFor(const std::string&,
+                                                             const std::string& part) {
+  return std::vector<std::string>{part};
 }
 
 std::optional<FileIdentity> DosFileSystem::identityOf(const std::string& path) {

@@ -24,8 +24,8 @@ class DosFileSystem : public FileSystem {
   std::optional<std::string> currentDirectory() override;
   std::optional<std::string> driveDirectory(char letter) override;
   // DOS matches every part itself.
-  std::vector<std::string> entriesFor(const std::string& directory,
-                                      const std::string& part) override;
+  Expected<std::vector<std::string>> entriesFor(const std::string& directory,
+                                                const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;
   // A device is written itself. A disk file's catalog is written to a new

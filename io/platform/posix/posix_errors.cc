@@ -13,7 +13,8 @@ int failureNumberForErrno(int error, FileOperation operation) {
     case ENOTDIR: return kPathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR: return kPathFileAccessError;
+    case EISDIR:
+    case EOVERFLOW: return kPathFileAccessError;
     case EROFS:
     case ETXTBSY:
     case EBUSY:
@@ -49,6 +50,9 @@ int failureNumberForErrno(int error, FileOperation operation) {
 
 std::string reasonForErrno(int error) {
   if (error == 0 || error == ENOENT || error == ENOSPC) return "";
+  // The system's words, "Value too large for defined data type", say
+  // nothing to a user.
+  if (error == EOVERFLOW) return "a size, position or number too large for the system's calls";
   return std::strerror(error);
 }
 

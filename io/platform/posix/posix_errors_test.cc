@@ -23,6 +23,7 @@ TEST(PosixErrorsTest, EveryRowGivesItsNumberForEveryOperation) {
       {EACCES, kPathFileAccessError},
       {EPERM, kPathFileAccessError},
       {EISDIR, kPathFileAccessError},
+      {EOVERFLOW, kPathFileAccessError},
       {EROFS, kPermissionDenied},
       {ETXTBSY, kPermissionDenied},
       {EBUSY, kPermissionDenied},

@@ -20,6 +20,11 @@
 
 namespace feldo {
 
+// Lists and catalogs past 2 GiB on 32-bit machines too: the build asks for
+// 64-bit file offsets (cmake/large-files.cmake), without which the system
+// refuses such a file, and a directory's entries, with EOVERFLOW.
+static_assert(sizeof(off_t) >= 8, "a 32-bit off_t: build with -D_FILE_OFFSET_BITS=64");
+
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
@@ -324,17 +329,27 @@ std::optional<std::string> PosixFileSystem::currentDirectory() {
   return directory;
 }
 
-std::vector<std::string> PosixFileSystem::entriesFor(const std::string& directory,
-                                                     const std::string& part) {
+Expected<std::vector<std::string>> PosixFileSystem::entriesFor(const std::string& directory,
+                                                               const std::string& part) {
   struct stat status;
-  if (linkStatPath(entryPath(directory, part), status) == 0) return {part};
+  if (linkStatPath(entryPath(directory, part), status) == 0) return std::vector<std::string>{part};
   std::unique_ptr<DIR, DirectoryCloser> entries(openDirectoryPath(directory));
-  if (!entries) return {};
+  if (!entries) return std::vector<std::string>();
   std::vector<std::string> matches;
+  // readdir gives null at the end of the directory and when it fails; only
+  // a failure sets errno.
+  errno = 0;
   while (const dirent* entry = ::readdir(entries.get())) {
     const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (sameIgnoringLetterCase(name, part)) matches.emplace_back(name);
+    if (name != "." && name != ".." && sameIgnoringLetterCase(name, part)) {
+      matches.emplace_back(name);
+    }
+    errno = 0;
+  }
+  if (errno != 0) {
+    const int error = errno;
+    return Failure(failureNumberForErrno(error, FileOperation::openForReading), "entriesFor",
+                   reasonForErrno(error));
   }
   std::sort(matches.begin(), matches.end());
   return matches;

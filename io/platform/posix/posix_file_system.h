@@ -17,8 +17,8 @@ class PosixFileSystem : public FileSystem {
  public:
   NameRules nameRules() const override { return NameRules::posix; }
   std::optional<std::string> currentDirectory() override;
-  std::vector<std::string> entriesFor(const std::string& directory,
-                                      const std::string& part) override;
+  Expected<std::vector<std::string>> entriesFor(const std::string& directory,
+                                                const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::optional<FileIdentity> standardOutputFile() override;
   Expected<std::unique_ptr<FileHandle>> openForReading(const std::string& path) override;

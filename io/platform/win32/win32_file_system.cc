@@ -422,15 +422,15 @@ std::optional<std::string> Win32FileSystem::driveDirectory(char letter) {
   }
 }
 
-std::vector<std::string> Win32FileSystem::entriesFor(const std::string& directory,
-                                                     const std::string& part) {
+Expected<std::vector<std::string>> Win32FileSystem::entriesFor(const std::string& directory,
+                                                               const std::string& part) {
   const std::string path = directory.back() == '/' ? directory + part : directory + '/' + part;
   WIN32_FIND_DATAW entry;
   const HANDLE search = FindFirstFileExW(systemPath(path).c_str(), FindExInfoBasic, &entry,
                                          FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return {};
+  if (search == INVALID_HANDLE_VALUE) return std::vector<std::string>();
   FindClose(search);
-  return {utf8FromWide(entry.cFileName)};
+  return std::vector<std::string>{utf8FromWide(entry.cFileName)};
 }
 
 std::size_t Win32FileSystem::lengthOf(std::string_view path) const {

@@ -31,8 +31,8 @@ class Win32FileSystem : public FileSystem {
   std::optional<std::string> driveDirectory(char letter) override;
   // The one entry the file system matches, in its own spelling: its long
   // name, also when `part` is its short one.
-  std::vector<std::string> entriesFor(const std::string& directory,
-                                      const std::string& part) override;
+  Expected<std::vector<std::string>> entriesFor(const std::string& directory,
+                                                const std::string& part) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::optional<FileIdentity> standardOutputFile() override;
   // Shares reading and writing with others, so that the catalog's opening

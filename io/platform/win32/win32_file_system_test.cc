@@ -109,8 +109,9 @@ TEST_F(Win32FileSystemTest, NamesOpenWhateverTheirLetterCaseAndKeepTheirSpelling
   EXPECT_EQ(entriesOf(directory_),
             (std::set<std::string>{"Files.Lst", "Report.Txt", "Sub", "out.txt"}));
   EXPECT_EQ(readFile("Report.Txt"), "new\r\n");
-  EXPECT_TRUE(
-      fs_.entriesFor(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME").empty());
+  const Expected<std::vector<std::string>> none =
+      fs_.entriesFor(fsys::current_path().string().substr(0, 2) + "/", "NO SUCH NAME");
+  EXPECT_TRUE(none.ok() && none->empty());
 }
 
 // The catalog is written beside the old one, which it replaces at the close
