@@ -20,6 +20,7 @@
 # for byte.
 set -eu
 cd "$(dirname "$0")/.."
+. tools/archive-checks.sh
 sh tools/install-deps.sh dos
 
 # The Linux build whose catalogs and exit statuses FELDO.EXE must give.
@@ -52,23 +53,12 @@ trap 'rm -rf "$scratch"' EXIT
 # most. The suite above ran the archive's FELDO.EXE in DOSBox.
 version=$(build/dos-host/feldo --version | cut -d' ' -f2)
 zip=build/dos/feldo-$version-dos.zip
-[ -f "$zip" ] || { echo "test-dos: the build made no $zip" >&2; exit 1; }
-members=$(unzip -Z1 "$zip" | tr '\n' ' ')
-[ "$members" = "FELDO.DOC FELDO.EXE FILE_ID.DIZ LICENSE.TXT WHATSNEW.TXT " ] ||
-  { echo "test-dos: $zip holds '$members'" >&2; exit 1; }
-newest=$(sed -n 's/^## [0-9][^ ]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
-epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$newest" +%s)}
-day=$(TZ=UTC0 date -d "@$epoch" '+%Y%m%d.%H%M')
-undated=$(unzip -Z -T "$zip" | grep '^-' | grep -v " $day[0-9][0-9] " || true)
-[ -z "$undated" ] || { echo "test-dos: $zip: members not dated $day: $undated" >&2; exit 1; }
-unzip -q "$zip" -d "$scratch/archive"
+check_archive "$zip" "$scratch/archive" FELDO.DOC FELDO.EXE FILE_ID.DIZ LICENSE.TXT WHATSNEW.TXT
 cmp build/dos/FELDO.EXE "$scratch/archive/FELDO.EXE" ||
   { echo "test-dos: $zip holds another FELDO.EXE than the build's" >&2; exit 1; }
 for text in FELDO.DOC FILE_ID.DIZ LICENSE.TXT WHATSNEW.TXT; do
   file=$scratch/archive/$text
-  lines=$(tr -cd '\n' <"$file" | wc -c)
-  [ "$lines" -gt 0 ] && [ "$lines" = "$(grep -c "$(printf '\r')\$" "$file")" ] ||
-    { echo "test-dos: $zip: $text is empty or has lines without CR LF" >&2; exit 1; }
+  check_crlf "$file"
   iconv -f CP437 -t UTF-8 "$file" | tr -d '\r' | awk -v text="$text" '
     length > 80 { print "test-dos: " text ":" NR ": " length " columns" > "/dev/stderr"; wide = 1 }
     END { exit wide }' || exit 1
@@ -76,7 +66,7 @@ done
 tr -d '\r' <"$scratch/archive/FILE_ID.DIZ" | awk 'length > 45 || NR > 10 { exit 1 }' ||
   { echo "test-dos: $zip: FILE_ID.DIZ does not fit 10 lines of 45 characters" >&2; exit 1; }
 python3 tools/check-manual-text.py "$scratch/archive/FELDO.DOC" dos build/dos/man/feldo.1
-echo "test-dos: $zip: FELDO.EXE $version and its documents, dated $(TZ=UTC0 date -d "@$epoch")"
+echo "test-dos: $zip: FELDO.EXE $version and its documents, dated $archive_date"
 
 sh tools/build-elsewhere.sh "$scratch/elsewhere" dos
 for file in FELDO.EXE "feldo-$version-dos.zip"; do

@@ -12,6 +12,7 @@
 # to its output.
 set -eu
 cd "$(dirname "$0")/.."
+. tools/archive-checks.sh
 sh tools/install-deps.sh windows
 
 cmake --preset windows
@@ -92,24 +93,10 @@ check_exe "$exe"
 # (a "~" of the version as "-", which Explorer does not take for a short name's)
 name=feldo-$(echo "$version" | tr '~' -)-win64
 zip=build/windows/$name.zip
-[ -f "$zip" ] || { echo "cpack made no $zip" >&2; exit 1; }
-members=$(unzip -Z1 "$zip" | tr '\n' ' ')
-expected="$name/CHANGELOG.md $name/LICENSE.txt $name/MANUAL.txt $name/README.md $name/feldo.exe "
-[ "$members" = "$expected" ] ||
-  { echo "$zip holds '$members', not '$expected'" >&2; exit 1; }
-newest=$(sed -n 's/^## [0-9][^ ]* - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
-epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$newest" +%s)}
-day=$(TZ=UTC0 date -d "@$epoch" '+%Y%m%d.%H%M')
-undated=$(unzip -Z -T "$zip" | grep '^-' | grep -v " $day[0-9][0-9] " || true)
-[ -z "$undated" ] || { echo "$zip: members not dated $day: $undated" >&2; exit 1; }
-! unzip -Z -v "$zip" | grep -q 'extra field contains' ||
-  { echo "$zip: members with extra fields (owners, further times)" >&2; exit 1; }
-unzip -q "$zip" -d "$scratch/archive"
+check_archive "$zip" "$scratch/archive" "$name/CHANGELOG.md" "$name/LICENSE.txt" \
+  "$name/MANUAL.txt" "$name/README.md" "$name/feldo.exe"
 for text in CHANGELOG.md LICENSE.txt MANUAL.txt README.md; do
-  file=$scratch/archive/$name/$text
-  [ "$(tr -cd '\n' <"$file" | wc -c)" -gt 0 ] &&
-    [ "$(tr -cd '\n' <"$file" | wc -c)" = "$(grep -c "$(printf '\r')\$" "$file")" ] ||
-    { echo "$zip: $text is empty or has lines without CR LF" >&2; exit 1; }
+  check_crlf "$scratch/archive/$name/$text"
 done
 grep -q '^EXIT STATUS' "$scratch/archive/$name/MANUAL.txt" ||
   { echo "$zip: MANUAL.txt is not the manual" >&2; exit 1; }
