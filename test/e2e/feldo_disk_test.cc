@@ -370,17 +370,21 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitedResources,
                                        SIZE_MAX}),
                          CaseName());
 
+// Why the address space of a run cannot be limited here, or null.
+const char* whyAddressSpaceCannotBeLimited() {
+  if (!havePrlimit()) return "prlimit (util-linux) is not installed";
+  if (kSanitized) return "the sanitizers' run-time needs far more address space";
+  if (runsUnderAnEmulator()) {
+    return "under an emulator (qemu-user), whose own process takes the address space";
+  }
+  return nullptr;
+}
+
 // With little address space: from a limit too small to load the program at
 // all up to a roomy one, every run that starts converts the whole list, of
 // some megabytes; none is killed by an allocation refused.
 TEST(LimitedAddressSpace, EveryRunThatStartsConvertsTheWholeList) {
-  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
-  if (kSanitized) {
-    GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
-  }
-  if (runsUnderAnEmulator()) {
-    GTEST_SKIP() << "under an emulator (qemu-user), whose own process takes the address space";
-  }
+  if (const char* why = whyAddressSpaceCannotBeLimited()) GTEST_SKIP() << why;
   ScratchDir dir;
   const std::string list = listWithCatalogOf(6 * 1024 * 1024);
   writeFile(dir / "LIST.LST", list);
@@ -405,13 +409,7 @@ TEST(LimitedAddressSpace, EveryRunThatStartsConvertsTheWholeList) {
 // back (the cursor shown, the whole screen to scroll), and leaves no file
 // behind; with a little more it converts the list.
 TEST(LimitedAddressSpace, ARunShortOfMemoryEndsWith14AndGivesTheTerminalBack) {
-  if (!havePrlimit()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
-  if (kSanitized) {
-    GTEST_SKIP() << "the sanitizers' run-time needs far more address space";
-  }
-  if (runsUnderAnEmulator()) {
-    GTEST_SKIP() << "under an emulator (qemu-user), whose own process takes the address space";
-  }
+  if (const char* why = whyAddressSpaceCannotBeLimited()) GTEST_SKIP() << why;
   ScratchDir dir;
   const std::string list = listWithCatalogOf(64 * 1024);
   writeFile(dir / "LIST.LST", list);

@@ -57,6 +57,7 @@ constexpr int kNoCopy = 2;
 constexpr int kNotWritten = 3;
 constexpr size_t kCopyBytes = 4004;
 constexpr uint16_t kEnterKey = 0x1C0D;
+constexpr uint16_t kCtrlZKey = 0x2C1A;
 
 int writeCopy(const char* name, const unsigned char* bytes, uint16_t count = kCopyBytes) {
   Result created = createFile(name);
@@ -154,15 +155,23 @@ int appendVectors(const char* name) {
 }
 
 // The keys as the keyboard gives them: scan code high, character low.
+// `typed` moves past what the key took.
 uint16_t keyFor(const char*& typed) {
-  if (*typed == '~') return kEnterKey;
-  if (*typed == '^' && typed[1] == 'C') return ++typed, kCtrlCKey;
-  if (*typed == '^' && typed[1] == 'Z') return ++typed, 0x2C1A;
-  return static_cast<unsigned char>(*typed);
+  const char first = *typed++;
+  if (first == '~') return kEnterKey;
+  if (first == '^' && *typed == 'C') {
+    ++typed;
+    return kCtrlCKey;
+  }
+  if (first == '^' && *typed == 'Z') {
+    ++typed;
+    return kCtrlZKey;
+  }
+  return static_cast<unsigned char>(first);
 }
 
 int putKeys(const char* typed) {
-  for (; *typed != '\0'; ++typed) {
+  while (*typed != '\0') {
     // INT 16h AH=05h: AL 1 when the buffer is full.
     uint16_t full = 0x0500;
     asm volatile("int $0x16" : "+a"(full) : "c"(keyFor(typed)) : "memory");

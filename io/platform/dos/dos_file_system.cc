@@ -32,14 +32,13 @@ constexpr uint16_t kDriveBits = 0x3F;
 // The byte a Ctrl-C typed at the console gives.
 constexpr char kCtrlC = 0x03;
 
-// Whether a name is the printer's (PRN, LPT1 to LPT3, with any directory
-// or extension, as DOS takes them): an output device, which gives a
-// program that reads it nothing of its own. (DOSBox answers as NUL would,
-// with the buffer as it was, again and again.)
+// Whether a full name ("C:\\BBS\\PRN.TXT") is the printer's (PRN, LPT1 to
+// LPT3, in any directory and with any extension, as DOS takes them): an
+// output device, which gives a program that reads it nothing of its own.
+// (DOSBox answers as NUL would, with the buffer as it was, again and again.)
 bool namesPrinter(const std::string& name) {
   std::string_view part = name;
-  while (!part.empty() && part.back() == ':') part.remove_suffix(1);
-  part.remove_prefix(std::min(part.size(), part.find_last_of("\\:") + 1));
+  part.remove_prefix(part.find_last_of('\\') + 1);
   part = part.substr(0, part.find('.'));
   return part == "PRN" ||
          (part.size() == 4 && part.substr(0, 3) == "LPT" && part[3] >= '1' && part[3] <= '3');

@@ -97,8 +97,9 @@ std::unique_ptr<FileSystem> makeFileSystem() {
   return std::make_unique<dos::DosFileSystem>();
 }
 
+// DOS has no tool of its own for it: the list is mended where it came from.
 const char* howToRestoreCarriageReturns() {
-  return "unix2dos, or sed 's/$/\\r/', gives its lines CR LF ends";
+  return "unix2dos, where the list came from, gives its lines CR LF ends";
 }
 
 }  // namespace feldo

@@ -20,6 +20,7 @@
 #include "io/failure.h"
 #include "io/platform/posix/posix_errors.h"
 #include "io/platform/safe_point.h"
+#include "io/platform/terminal/vt_sequences.h"
 
 namespace feldo {
 
@@ -97,14 +98,8 @@ PosixTerminal::~PosixTerminal() {
 
 void PosixTerminal::giveBackAtOnce() const {
   if (!screen_) return;
-  // The whole screen to scroll again (the cursor kept where it is), the
-  // default colours, the cursor shown, and a line of its own for what
-  // follows.
-  static constexpr char kGiveBack[] =
-      "\x1b"
-      "7\x1b[r\x1b"
-      "8\x1b[0m\x1b[?25h\r\n";
-  writeAll(STDOUT_FILENO, kGiveBack, sizeof kGiveBack - 1);
+  writeAll(STDOUT_FILENO, vt::kShowCursor, std::strlen(vt::kShowCursor));
+  writeAll(STDOUT_FILENO, vt::kGiveBackAtOnce, sizeof vt::kGiveBackAtOnce - 1);
   if (quiet_) tcsetattr(terminalFd_, TCSANOW, &savedMode_);
 }
 

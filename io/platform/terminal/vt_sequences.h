@@ -20,6 +20,14 @@ constexpr const char* kSaveCursor =
 constexpr const char* kRestoreCursor =
     "\x1b"
     "8";
+// The terminal given back by one write, which needs no memory (when memory
+// has run out): the whole screen to scroll again with the cursor kept where
+// it is, the default colours, and a line of its own for what follows. The
+// cursor is shown apart, as the platform does it.
+constexpr char kGiveBackAtOnce[] =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[0m\r\n";
 // Blanks from the cursor to the end of its row, in the current background.
 constexpr const char* kEraseToRowEnd = "\x1b[K";
 

@@ -7,6 +7,7 @@
 
 #include "io/failure.h"
 #include "io/platform/safe_point.h"
+#include "io/platform/terminal/vt_sequences.h"
 #include "io/platform/win32/win32_errors.h"
 #include "io/platform/win32/win32_platform.h"
 #include "io/platform/win32/win32_text.h"
@@ -139,15 +140,9 @@ Win32Terminal::~Win32Terminal() {
 
 void Win32Terminal::giveBackAtOnce() const {
   if (!screen_) return;
-  // The whole window to scroll again (the cursor kept where it is), the
-  // default colours, and a line of its own for what follows; then the
-  // cursor and the mode as they were.
-  static constexpr char kGiveBack[] =
-      "\x1b"
-      "7\x1b[r\x1b"
-      "8\x1b[0m\r\n";
+  // Then the cursor and the mode as they were.
   DWORD written = 0;
-  WriteFile(output_, kGiveBack, sizeof kGiveBack - 1, &written, nullptr);
+  WriteFile(output_, vt::kGiveBackAtOnce, sizeof vt::kGiveBackAtOnce - 1, &written, nullptr);
   if (cursorSaved_) SetConsoleCursorInfo(output_, &savedCursor_);
   if (modeChanged_) SetConsoleMode(output_, savedMode_);
 }
